@@ -1,0 +1,121 @@
+#pragma once
+// The engine: the scene, the frame loop and the services every part of the game reaches.
+//
+// One frame (Step) runs, in this order:
+//   1. input queued since the last frame is dispatched;
+//   2. calls posted with Post() (from any thread) run;
+//   3. Start (first frame of a component) and Update of every active component;
+//   4. routines whose wait is over are resumed;
+//   5. tweens advance;
+//   6. LateUpdate, then layout groups place their children;
+//   7. nodes and components marked for destruction get OnDestroy and are freed.
+// Every phase walks a copy of its list: what is added during a frame first runs in the next.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/routine.h"
+#include "engine/screen.h"
+#include "engine/time.h"
+#include "engine/tween.h"
+
+namespace engine {
+
+class Preferences;
+class Resources;
+class Audio;
+class WebClient;
+class Canvas;
+
+class Engine {
+public:
+    // The clock is not owned; nullptr uses a real clock of the engine's own.
+    explicit Engine(Clock* clock = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Runs one frame with the time read from the clock.
+    void Step();
+    // Runs one frame of exactly dt game seconds (before timeScale); advances the clock first
+    // when it is a ManualClock.
+    void Step(float dt);
+
+    // The scene root: canvases are its children. It has no size and sits at the origin.
+    Node* Root() const { return root_.get(); }
+    // A new node under `parent` (the root when nullptr).
+    Node* CreateNode(std::string name, Node* parent = nullptr);
+    // A child of the root with a Canvas fitted to the screen.
+    Canvas* CreateCanvas(std::string name, Vec2 referenceResolution, float matchWidthOrHeight,
+                         int sortOrder = 0);
+    // Fits every canvas to the screen now (also done at the start of each frame).
+    void FitCanvases();
+    // Runs every dirty layout group now.
+    void ForceLayout();
+
+    Scheduler& Routines() { return scheduler_; }
+    TweenManager& Tweens() { return tweens_; }
+    Input& GetInput() { return input_; }
+    Screen& GetScreen() { return screen_; }
+    const Time& GetTime() const { return time_; }
+    void SetTimeScale(float scale) { time_.timeScale = scale; }
+    void SetTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
+
+    // Thread-safe: fn runs on the frame thread in phase 2 of the next frame.
+    void Post(std::function<void()> fn);
+
+    // Calls OnApplicationPause(paused) on every component (when the state changes).
+    void SetPaused(bool paused);
+    bool IsPaused() const { return paused_; }
+
+    // Stops the frame loop at the end of the current frame (the app's loop reads it).
+    void Quit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
+    bool IsQuitting() const { return quitting_; }
+    // "Linux", "Android", ...: what the game reports as its platform.
+    std::string platform = "Linux";
+
+    // Platform services, installed by the app; not owned, may be null in tests.
+    Preferences* preferences = nullptr;
+    Resources* resources = nullptr;
+    Audio* audio = nullptr;
+    WebClient* web = nullptr;
+
+    // Destruction queue (used by Destroy() and Node::RemoveComponent()).
+    void MarkForDestroy(Node* node);
+    void MarkForDestroy(Component* component);
+
+private:
+    void RunFrame(float unscaledDt);
+    void Notify(Component& c, bool wantEnabled);
+    void DestroyPending();
+    void CollectComponents(Node* node, std::vector<Component*>& out) const;
+
+    std::unique_ptr<Clock> ownClock_;
+    Clock* clock_;
+    double lastClock_ = 0.0;
+    Time time_;
+    Screen screen_;
+    Input input_;
+    Scheduler scheduler_;
+    TweenManager tweens_;
+    std::unique_ptr<Node> root_;
+    std::vector<Node*> pendingNodes_;
+    std::vector<Component*> pendingComponents_;
+    std::mutex postMutex_;
+    std::vector<std::function<void()>> posted_;
+    bool paused_ = false;
+    bool quitRequested_ = false;
+    bool quitting_ = false;
+};
+
+// The engine of the process (the last one constructed and not yet destroyed).
+Engine& Current();
+bool HasCurrent();
+
+}  // namespace engine
