@@ -1,0 +1,243 @@
+#include "engine/preferences.h"
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Keeps the error lines written to spdlog's default logger.
+class ErrorLines final : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    std::vector<std::string> Take() {
+        std::lock_guard lock(mutex_);
+        return std::exchange(lines_, {});
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        if (msg.level == spdlog::level::err) lines_.emplace_back(msg.payload.data(), msg.payload.size());
+    }
+    void flush_() override {}
+
+private:
+    std::vector<std::string> lines_;
+};
+
+class PreferencesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kx-prefs-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        file_ = dir_ / "prefs.sqlite";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Runs `body` in a child process that is then killed with SIGKILL (it never exits normally).
+    static void RunAndKill(const std::function<void()>& body) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            body();
+            raise(SIGKILL);
+            _exit(0);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(WTERMSIG(status), SIGKILL);
+    }
+
+    static std::string ReadBytes(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(PreferencesTest, WritesVisibleAtOnceAndTypedReads) {
+    Preferences prefs(file_);
+    prefs.SetInt("count", 7);
+    prefs.SetFloat("volume", 0.25f);
+    prefs.SetString("name", std::string("a\0b", 3));
+    EXPECT_EQ(prefs.GetInt("count"), 7);
+    EXPECT_FLOAT_EQ(prefs.GetFloat("volume"), 0.25f);
+    EXPECT_EQ(prefs.GetString("name"), std::string("a\0b", 3));
+    // A value of another type, or none, answers the caller's default.
+    EXPECT_EQ(prefs.GetInt("name", -1), -1);
+    EXPECT_EQ(prefs.GetString("count", "none"), "none");
+    EXPECT_EQ(prefs.GetFloat("missing", 1.5f), 1.5f);
+    EXPECT_FALSE(prefs.HasKey("missing"));
+}
+
+TEST_F(PreferencesTest, SavedValuesSurviveReopenIncludingDeletes) {
+    {
+        Preferences prefs(file_);
+        prefs.SetInt("keep", 1);
+        prefs.SetInt("gone", 2);
+        prefs.SetString("quote", "it's \"x\"; DROP TABLE prefs; --");
+        prefs.SetFloat("f", -3.5f);
+        ASSERT_TRUE(prefs.Save());
+        prefs.DeleteKey("gone");
+        prefs.SetInt("keep", 10);
+        ASSERT_TRUE(prefs.Save());
+    }
+    {
+        Preferences prefs(file_);
+        EXPECT_FALSE(prefs.SetAsideFile().has_value());
+        EXPECT_EQ(prefs.GetInt("keep"), 10);
+        EXPECT_FALSE(prefs.HasKey("gone"));
+        EXPECT_EQ(prefs.GetString("quote"), "it's \"x\"; DROP TABLE prefs; --");
+        EXPECT_EQ(prefs.GetFloat("f"), -3.5f);
+        prefs.DeleteAll();
+        prefs.SetInt("after", 1);
+        ASSERT_TRUE(prefs.Save());
+    }
+    Preferences prefs(file_);
+    EXPECT_FALSE(prefs.HasKey("keep"));
+    EXPECT_EQ(prefs.GetInt("after"), 1);
+}
+
+TEST_F(PreferencesTest, KilledProcessKeepsFlushedAndLosesUnflushedWrites) {
+    RunAndKill([&] {
+        Preferences prefs(file_);
+        prefs.SetInt("flushed", 1);
+        prefs.SetString("flushedText", "kept");
+        prefs.Save();
+        prefs.SetInt("flushed", 2);       // overwritten after the flush: lost
+        prefs.SetInt("unflushed", 3);     // never flushed: lost
+        prefs.DeleteKey("flushedText");   // deletion never flushed: the value stays
+    });
+    Preferences prefs(file_);
+    EXPECT_FALSE(prefs.SetAsideFile().has_value());
+    EXPECT_EQ(prefs.GetInt("flushed"), 1);
+    EXPECT_EQ(prefs.GetString("flushedText"), "kept");
+    EXPECT_FALSE(prefs.HasKey("unflushed"));
+}
+
+TEST_F(PreferencesTest, KilledDuringManySavesLeavesALastCompleteSave) {
+    // The child keeps saving a pair of keys that always hold the same number; the parent kills it
+    // at an arbitrary moment. Whatever survives must be one complete save.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Preferences prefs(file_);
+        for (int i = 1;; ++i) {
+            prefs.SetInt("a", i);
+            prefs.SetString("b", std::to_string(i));
+            prefs.Save();
+        }
+    }
+    // Wait until the child has saved at least once, then kill it mid-stream.
+    for (int tries = 0; tries < 2000 && !fs::exists(file_); ++tries) usleep(1000);
+    usleep(50000);
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+    Preferences prefs(file_);
+    EXPECT_FALSE(prefs.SetAsideFile().has_value());
+    ASSERT_TRUE(prefs.HasKey("a"));
+    EXPECT_EQ(std::to_string(prefs.GetInt("a")), prefs.GetString("b"));
+}
+
+enum class Damage { Garbage, Truncated, WrongSchema };
+
+TEST_F(PreferencesTest, DamagedStoreIsSetAsideUntouchedAndAFreshOneUsed) {
+    auto ring = std::make_shared<ErrorLines>();
+    spdlog::default_logger()->sinks().push_back(ring);
+
+    const struct {
+        Damage damage;
+        const char* name;
+    } cases[] = {{Damage::Garbage, "garbage"},
+                 {Damage::Truncated, "truncated"},
+                 {Damage::WrongSchema, "wrong schema"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        switch (c.damage) {
+            case Damage::Garbage: {
+                std::ofstream out(file_, std::ios::binary);
+                for (int i = 0; i < 5000; ++i) out.put(static_cast<char>((i * 7919) % 251));
+                break;
+            }
+            case Damage::Truncated: {
+                {
+                    Preferences prefs(file_);
+                    for (int i = 0; i < 400; ++i) {
+                        prefs.SetString("key" + std::to_string(i), std::string(200, 'x'));
+                    }
+                    ASSERT_TRUE(prefs.Save());
+                }
+                fs::resize_file(file_, fs::file_size(file_) / 2);
+                break;
+            }
+            case Damage::WrongSchema: {
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+                ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings(name TEXT, v INT);"
+                                           "INSERT INTO settings VALUES('a', 1);",
+                                       nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+                sqlite3_close(db);
+                break;
+            }
+        }
+        const std::string damagedBytes = ReadBytes(file_);
+        ring->Take();  // drop earlier lines
+
+        {
+            Preferences prefs(file_);
+            ASSERT_TRUE(prefs.SetAsideFile().has_value());
+            const fs::path aside = *prefs.SetAsideFile();
+            EXPECT_NE(aside.filename().string().find("prefs.sqlite.corrupt-"), std::string::npos);
+            EXPECT_EQ(ReadBytes(aside), damagedBytes);
+            EXPECT_FALSE(prefs.HasKey("key0"));
+
+            bool logged = false;
+            for (const std::string& line : ring->Take()) {
+                if (line.find(aside.string()) != std::string::npos) logged = true;
+            }
+            EXPECT_TRUE(logged) << "no error naming the set-aside file";
+
+            prefs.SetInt("fresh", 5);
+            ASSERT_TRUE(prefs.Save());
+        }
+        Preferences reopened(file_);
+        EXPECT_FALSE(reopened.SetAsideFile().has_value());
+        EXPECT_EQ(reopened.GetInt("fresh"), 5);
+    }
+    auto& sinks = spdlog::default_logger()->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), ring), sinks.end());
+}
+
+TEST_F(PreferencesTest, MemoryOnlyStoreWorksWithoutAFile) {
+    Preferences prefs;
+    prefs.SetInt("a", 1);
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_EQ(prefs.GetInt("a"), 1);
+}
+
+}  // namespace
+}  // namespace engine
