@@ -1,0 +1,100 @@
+// Stack positions of the Klondike table, checked against values worked out by hand.
+//
+// Portrait 720 wide: card 720/7 = 102 x int(1.02*128) = 130, gap min((720-714)/8, 51) = 0,
+// pitch u = 102, C = 306. Top row T = 640 - 30 - 65 - 60 - 40 = 445 (1280 high) or
+// 800 - 195 - 80 = 525 (1600 high); columns at T - 130 - 15 = 300 or T - 130 - 45 = 350.
+// Waste offsets w/3 = 34.
+//
+// Landscape 1280 x 720: card 1280/13 = 98 x 125, gap min(202/12, 49) = 16, u = 114,
+// R = 360 - 45 - 15 - 62 = 238, side columns at +-(640 - 10 - 32 - 49) = +-549, stock at
+// R - 30 - 155 - 125 = -72, waste at R - 155 = 83 with offsets 32, foundations 133 apart.
+//
+// Landscape 1600 x 720: card 123 x 157, gap 20, u = 143, R = 222, side columns +-689, stock -120,
+// waste 67 with offsets 41, foundations 165 apart, columns from -429.
+#include "table/klondike_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using T = StackType;
+
+struct Case {
+    const char* name;
+    TableGeometry geometry;
+    bool landscape;
+    bool leftHand;
+    int cardWidth, cardHeight, gap;
+    std::array<StackPlacement, 15> stacks;
+};
+
+constexpr T Tab = T::Tableau, Fou = T::Foundation, Dis = T::Discard, Mai = T::Main;
+
+const Case kCases[] = {
+    {"portrait 720x1280", {720, 1280, 1280}, false, false, 102, 130, 0,
+     {{{-306, 300, Tab}, {-204, 300, Tab}, {-102, 300, Tab}, {0, 300, Tab}, {102, 300, Tab},
+       {204, 300, Tab}, {306, 300, Tab},
+       {-306, 445, Fou}, {-204, 445, Fou}, {-102, 445, Fou}, {0, 445, Fou},
+       {204, 445, Dis}, {170, 445, Dis}, {136, 445, Dis}, {306, 445, Mai}}}},
+    {"portrait 720x1280 left-handed", {720, 1280, 1280}, false, true, 102, 130, 0,
+     {{{-306, 300, Tab}, {-204, 300, Tab}, {-102, 300, Tab}, {0, 300, Tab}, {102, 300, Tab},
+       {204, 300, Tab}, {306, 300, Tab},
+       {306, 445, Fou}, {204, 445, Fou}, {102, 445, Fou}, {0, 445, Fou},
+       {-136, 445, Dis}, {-170, 445, Dis}, {-204, 445, Dis}, {-306, 445, Mai}}}},
+    {"portrait 720x1600", {720, 1600, 1600}, false, false, 102, 130, 0,
+     {{{-306, 350, Tab}, {-204, 350, Tab}, {-102, 350, Tab}, {0, 350, Tab}, {102, 350, Tab},
+       {204, 350, Tab}, {306, 350, Tab},
+       {-306, 525, Fou}, {-204, 525, Fou}, {-102, 525, Fou}, {0, 525, Fou},
+       {204, 525, Dis}, {170, 525, Dis}, {136, 525, Dis}, {306, 525, Mai}}}},
+    {"portrait 720x1600 left-handed", {720, 1600, 1600}, false, true, 102, 130, 0,
+     {{{-306, 350, Tab}, {-204, 350, Tab}, {-102, 350, Tab}, {0, 350, Tab}, {102, 350, Tab},
+       {204, 350, Tab}, {306, 350, Tab},
+       {306, 525, Fou}, {204, 525, Fou}, {102, 525, Fou}, {0, 525, Fou},
+       {-136, 525, Dis}, {-170, 525, Dis}, {-204, 525, Dis}, {-306, 525, Mai}}}},
+    {"landscape 1280x720", {1280, 720, 1280}, true, false, 98, 125, 16,
+     {{{-342, 238, Tab}, {-228, 238, Tab}, {-114, 238, Tab}, {0, 238, Tab}, {114, 238, Tab},
+       {228, 238, Tab}, {342, 238, Tab},
+       {-549, 238, Fou}, {-549, 105, Fou}, {-549, -28, Fou}, {-549, -161, Fou},
+       {549, 83, Dis}, {517, 83, Dis}, {485, 83, Dis}, {549, -72, Mai}}}},
+    {"landscape 1280x720 left-handed", {1280, 720, 1280}, true, true, 98, 125, 16,
+     {{{-342, 238, Tab}, {-228, 238, Tab}, {-114, 238, Tab}, {0, 238, Tab}, {114, 238, Tab},
+       {228, 238, Tab}, {342, 238, Tab},
+       {549, 238, Fou}, {549, 105, Fou}, {549, -28, Fou}, {549, -161, Fou},
+       {-485, 83, Dis}, {-517, 83, Dis}, {-549, 83, Dis}, {-549, -72, Mai}}}},
+    {"landscape 1600x720", {1600, 720, 1600}, true, false, 123, 157, 20,
+     {{{-429, 222, Tab}, {-286, 222, Tab}, {-143, 222, Tab}, {0, 222, Tab}, {143, 222, Tab},
+       {286, 222, Tab}, {429, 222, Tab},
+       {-689, 222, Fou}, {-689, 57, Fou}, {-689, -108, Fou}, {-689, -273, Fou},
+       {689, 67, Dis}, {648, 67, Dis}, {607, 67, Dis}, {689, -120, Mai}}}},
+    {"landscape 1600x720 left-handed", {1600, 720, 1600}, true, true, 123, 157, 20,
+     {{{-429, 222, Tab}, {-286, 222, Tab}, {-143, 222, Tab}, {0, 222, Tab}, {143, 222, Tab},
+       {286, 222, Tab}, {429, 222, Tab},
+       {689, 222, Fou}, {689, 57, Fou}, {689, -108, Fou}, {689, -273, Fou},
+       {-607, 67, Dis}, {-648, 67, Dis}, {-689, 67, Dis}, {-689, -120, Mai}}}},
+};
+
+}  // namespace
+
+TEST(KlondikeLayout, AllFifteenStacks) {
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const KlondikeLayout k = layout::Klondike(c.geometry, c.landscape, c.leftHand);
+        EXPECT_EQ(k.cardWidth, c.cardWidth);
+        EXPECT_EQ(k.cardHeight, c.cardHeight);
+        EXPECT_EQ(k.gap, c.gap);
+        for (int s = 0; s < 15; ++s) EXPECT_EQ(k.stacks[s], c.stacks[s]) << "stack " << s;
+        EXPECT_EQ(k.wasteOrdering, c.leftHand ? WasteOrdering::BringToFront13_12_11
+                                              : WasteOrdering::SendToBack11_12_13);
+    }
+}
+
+TEST(KlondikeLayout, CardSizeAndGap) {
+    EXPECT_EQ(layout::CardWidth(720, 7), 102);
+    EXPECT_FLOAT_EQ(layout::CardScale(102), 1.02f);
+    EXPECT_EQ(layout::CardHeight(layout::CardScale(102)), 130);
+    EXPECT_EQ(layout::CardWidth(720, 0), 0);
+    // Never more than half a card, and 0 for a zero divider.
+    EXPECT_EQ(layout::HorizontalSpacing(2000, 7, 8, 100), 50);
+    EXPECT_EQ(layout::HorizontalSpacing(720, 7, 0, 100), 0);
+    EXPECT_EQ(layout::HorizontalSpacing(1280, 11, 12, 98), 16);
+}
