@@ -1,0 +1,824 @@
+#include "solver/solver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "solver/rules.h"
+
+namespace solver {
+
+const char* OutcomeName(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kSolved: return "solved";
+    case Outcome::kImpossible: return "impossible";
+    case Outcome::kUndecided: return "undecided";
+    case Outcome::kInvalid: return "invalid";
+  }
+  return "invalid";
+}
+
+namespace {
+
+constexpr int kMaxColumn = 40;  // face-down cards (a handed-in position may have many) plus a run
+constexpr int kMaxTalon = kCards;
+
+struct Column {
+  std::uint8_t n = 0;     // cards in the column
+  std::uint8_t down = 0;  // face-down cards at its bottom; always below n unless the column is empty
+  Card c[kMaxColumn];
+};
+
+enum Kind : std::uint8_t { kTabFound, kTabTab, kTalonTab, kTalonFound, kFoundTab };
+
+struct Move {
+  Kind kind;
+  std::uint8_t from;   // column, or suit for kFoundTab
+  std::uint8_t index;  // first moved card of a column, or talon index
+  std::uint8_t to;     // column (foundations are implied by the suit)
+  std::int16_t score;  // ordering: higher first
+};
+
+struct Undo {
+  Move m;
+  Card card;  // the (first) card moved
+  std::uint8_t count;
+  std::uint8_t flipped;
+  std::uint8_t oldPointer;
+};
+
+struct Key {
+  std::uint64_t lo, hi;
+};
+
+inline std::uint64_t Mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ULL;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebULL;
+  x ^= x >> 31;
+  return x;
+}
+
+// Open-addressing set of 128-bit state keys with an optional small value (the path cost at which a
+// state was last expanded). Grows by doubling up to a fixed limit.
+class VisitedSet {
+ public:
+  explicit VisitedSet(std::uint64_t limit) : limit_(limit) { Resize(1 << 14); }
+
+  // Returns false when the set is full (the budget in states is spent).
+  // `inserted` tells whether the key is new; `value` is the stored value (updated to `newValue`
+  // when `newValue` is smaller or the key is new).
+  bool Insert(Key k, std::uint16_t newValue, bool& inserted, std::uint16_t& oldValue) {
+    if (k.lo == 0 && k.hi == 0) k.lo = 1;
+    if (size_ >= limit_) return false;
+    if ((size_ + 1) * 2 > slots_.size()) Resize(slots_.size() * 2);
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = k.lo & mask;
+    for (;;) {
+      Slot& s = slots_[i];
+      if (s.lo == 0 && s.hi == 0) {
+        s.lo = k.lo, s.hi = k.hi, s.value = newValue;
+        ++size_;
+        inserted = true;
+        oldValue = newValue;
+        return true;
+      }
+      if (s.lo == k.lo && s.hi == k.hi) {
+        inserted = false;
+        oldValue = s.value;
+        if (newValue < s.value) s.value = newValue;
+        return true;
+      }
+      i = (i + 1) & mask;
+    }
+  }
+  std::uint64_t size() const { return size_; }
+  void Clear() {
+    slots_.assign(1 << 14, Slot{});
+    size_ = 0;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t lo = 0, hi = 0;
+    std::uint16_t value = 0;
+  };
+  void Resize(std::size_t n) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(n, Slot{});
+    std::size_t mask = n - 1;
+    for (const Slot& s : old) {
+      if (s.lo == 0 && s.hi == 0) continue;
+      std::size_t i = s.lo & mask;
+      while (slots_[i].lo != 0 || slots_[i].hi != 0) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::uint64_t size_ = 0;
+  std::uint64_t limit_;
+};
+
+struct Reach {
+  std::uint8_t index;  // talon index of the card made playable
+  std::uint8_t taps;   // stock taps (draws and recycles) to get there
+};
+
+enum class Stop { kNone, kFound, kBudget };
+
+class Search {
+ public:
+  Search(const Position& position, const Budget& budget)
+      : budget_(budget), visited_(budget.maxStates), start_(std::chrono::steady_clock::now()) {
+    draw_ = position.draw;
+    prune_ = budget.prune;
+    for (int col = 0; col < kTableaux; ++col) {
+      Column& c = cols_[col];
+      for (const PlacedCard& pc : position.stacks[col]) {
+        c.c[c.n++] = pc.id;
+        if (!pc.up) c.down = c.n;
+      }
+      if (c.n > 0 && c.down == c.n) --c.down;  // an uncovered top turns up by itself
+    }
+    std::vector<Card> waste = WasteCards(position);
+    for (Card c : waste) talon_[tn_++] = c;
+    const auto& stock = position.stacks[kStock];
+    for (auto it = stock.rbegin(); it != stock.rend(); ++it) talon_[tn_++] = it->id;
+    tp_ = static_cast<std::uint8_t>(waste.size());
+    for (int i = 0; i < tn_; ++i) talonMask_ |= 1ULL << talon_[i];
+    for (int f = kFirstFoundation; f < kFirstFoundation + kFoundations; ++f)
+      if (!position.stacks[f].empty()) found_[SuitOf(position.stacks[f][0].id)] = static_cast<std::uint8_t>(position.stacks[f].size());
+  }
+
+  // First pass: depth-first search for any win. Returns kFound with path_ holding the line,
+  // kNone when the reachable space is exhausted, kBudget when a budget ran out.
+  Stop FindAny() {
+    ApplyAutos();
+    return Dfs(false);
+  }
+
+  // Second pass: depth-first branch and bound over path cost (emitted moves, taps included),
+  // keeping the best line below `bestCost`.
+  Stop Shorten(int bestCost, std::vector<Undo>& bestPath, std::uint64_t stateLimit) {
+    while (!path_.empty()) Unmake();
+    bound_ = bestCost;
+    bestPath_ = &bestPath;
+    improved_ = false;
+    stateLimit_ = states_ + stateLimit;
+    visited_.Clear();
+    g_ = 0;
+    ApplyAutos();
+    Stop s = Dfs(true);
+    return improved_ ? Stop::kFound : s;
+  }
+
+  std::vector<Undo>& path() { return path_; }
+  std::uint64_t states() const { return states_; }
+  int bound() const { return bound_; }
+  double Elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  }
+
+  // Cost of the path in emitted moves (every internal move is one move plus its stock taps).
+  static int PathCost(const std::vector<Undo>& path, int) {
+    int cost = 0;
+    for (const Undo& u : path) cost += 1 + TapsOf(u);
+    return cost;
+  }
+
+ private:
+  static int TapsOf(const Undo& u) { return u.m.score; }  // stored in the undo copy of the move
+
+  bool OutOfBudget() {
+    if (stateLimit_ && states_ >= stateLimit_) return true;
+    if ((states_ & 1023) == 0) {
+      if (Elapsed() > budget_.maxSeconds) timeUp_ = true;
+      if (budget_.cancel && budget_.cancel->load(std::memory_order_relaxed)) timeUp_ = true;
+    }
+    return timeUp_;
+  }
+
+  // ---- make / undo -------------------------------------------------------------------------
+
+  bool FlipIfNeeded(Column& a) {
+    if (a.n > 0 && a.down == a.n) {
+      --a.down;
+      return true;
+    }
+    return false;
+  }
+
+  Card TakeTalon(int j) {
+    Card c = talon_[j];
+    std::memmove(talon_ + j, talon_ + j + 1, tn_ - j - 1);
+    --tn_;
+    tp_ = static_cast<std::uint8_t>(j);
+    talonMask_ &= ~(1ULL << c);
+    return c;
+  }
+  void PutTalon(int j, Card c) {
+    std::memmove(talon_ + j + 1, talon_ + j, tn_ - j);
+    talon_[j] = c;
+    ++tn_;
+    talonMask_ |= 1ULL << c;
+  }
+
+  // `taps` is the number of stock taps the move needs first (talon moves only).
+  void Make(const Move& m, int taps) {
+    Undo u{m, 0, 1, 0, tp_};
+    u.m.score = static_cast<std::int16_t>(taps);
+    switch (m.kind) {
+      case kTabFound: {
+        Column& a = cols_[m.from];
+        u.card = a.c[--a.n];
+        ++found_[SuitOf(u.card)];
+        u.flipped = FlipIfNeeded(a);
+        break;
+      }
+      case kTabTab: {
+        Column& a = cols_[m.from];
+        Column& b = cols_[m.to];
+        int count = a.n - m.index;
+        u.card = a.c[m.index];
+        u.count = static_cast<std::uint8_t>(count);
+        std::memcpy(b.c + b.n, a.c + m.index, count);
+        b.n += count;
+        a.n = m.index;
+        u.flipped = FlipIfNeeded(a);
+        break;
+      }
+      case kTalonTab: {
+        u.card = TakeTalon(m.index);
+        Column& b = cols_[m.to];
+        b.c[b.n++] = u.card;
+        break;
+      }
+      case kTalonFound:
+        u.card = TakeTalon(m.index);
+        ++found_[SuitOf(u.card)];
+        break;
+      case kFoundTab: {
+        u.card = MakeCard(m.from, found_[m.from]);
+        --found_[m.from];
+        Column& b = cols_[m.to];
+        b.c[b.n++] = u.card;
+        break;
+      }
+    }
+    g_ += 1 + taps;
+    path_.push_back(u);
+  }
+
+  void Unmake() {
+    Undo u = path_.back();
+    path_.pop_back();
+    g_ -= 1 + u.m.score;
+    const Move& m = u.m;
+    switch (m.kind) {
+      case kTabFound: {
+        Column& a = cols_[m.from];
+        if (u.flipped) ++a.down;
+        a.c[a.n++] = u.card;
+        --found_[SuitOf(u.card)];
+        break;
+      }
+      case kTabTab: {
+        Column& a = cols_[m.from];
+        Column& b = cols_[m.to];
+        if (u.flipped) ++a.down;
+        b.n -= u.count;
+        std::memcpy(a.c + a.n, b.c + b.n, u.count);
+        a.n += u.count;
+        break;
+      }
+      case kTalonTab:
+        --cols_[m.to].n;
+        PutTalon(m.index, u.card);
+        break;
+      case kTalonFound:
+        --found_[SuitOf(u.card)];
+        PutTalon(m.index, u.card);
+        break;
+      case kFoundTab:
+        --cols_[m.to].n;
+        ++found_[m.from];
+        break;
+    }
+    tp_ = u.oldPointer;
+  }
+
+  // ---- the talon ---------------------------------------------------------------------------
+
+  // Every talon card that stock taps can make playable, with the fewest taps to reach it.
+  int Reachable(Reach* out) const {
+    int n = 0;
+    if (tn_ == 0) return 0;
+    if (draw_ == 1) {
+      for (int j = 0; j < tn_; ++j) {
+        int taps = j + 1 >= tp_ ? j + 1 - tp_ : (tn_ - tp_) + 1 + (j + 1);
+        out[n++] = {static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(taps)};
+      }
+      return n;
+    }
+    bool seen[kMaxTalon + 1] = {};
+    int p = tp_, taps = 0;
+    // Two trips round the talon visit every pointer value the taps can reach.
+    for (int guard = 0; guard < 2 * (tn_ / 3 + 2); ++guard) {
+      if (p > 0 && !seen[p]) {
+        seen[p] = true;
+        out[n++] = {static_cast<std::uint8_t>(p - 1), static_cast<std::uint8_t>(taps)};
+      }
+      p = p == tn_ ? 0 : std::min(p + 3, static_cast<int>(tn_));
+      ++taps;
+    }
+    return n;
+  }
+
+  // ---- forced moves ------------------------------------------------------------------------
+
+  // A card may go up without branching when no winning line can need it on the table: both
+  // foundations of the other colour have reached its rank - 1 and the other foundation of its
+  // colour its rank - 2. Then every card that could ever be laid on it is on a foundation and
+  // never has to come down (they could only hold one another), so a winning line that keeps the
+  // card on the table stays winning with it on the foundation. From the stock this holds only in
+  // draw one, where removing a card leaves every other card reachable; in draw three it would
+  // shift the groups of three.
+  bool SafeUp(int card) const {
+    int suit = SuitOf(card), rank = RankOf(card);
+    if (found_[suit] != rank - 1) return false;
+    int other = suit ^ 2;               // same colour, other suit
+    int opp1 = suit ^ 1, opp2 = suit ^ 3;  // the two suits of the other colour
+    return found_[opp1] >= rank - 1 && found_[opp2] >= rank - 1 && found_[other] >= rank - 2;
+  }
+
+  int ApplyAutos() {
+    int made = 0;
+    for (bool again = true; again;) {
+      again = false;
+      for (int col = 0; col < kTableaux; ++col) {
+        const Column& a = cols_[col];
+        if (a.n > 0 && SafeUp(a.c[a.n - 1])) {
+          Make({kTabFound, static_cast<std::uint8_t>(col), 0, 0, 0}, 0);
+          ++made;
+          again = true;
+        }
+      }
+      if (draw_ == 1) {
+        int best = -1, bestTaps = 1 << 20;
+        for (int j = 0; j < tn_; ++j) {
+          if (SafeUp(talon_[j])) {
+            int taps = j + 1 >= tp_ ? j + 1 - tp_ : (tn_ - tp_) + 1 + (j + 1);
+            if (taps < bestTaps) best = j, bestTaps = taps;
+          }
+        }
+        if (best >= 0) {
+          Make({kTalonFound, 0, static_cast<std::uint8_t>(best), 0, 0}, bestTaps);
+          ++made;
+          again = true;
+        }
+      }
+    }
+    return made;
+  }
+
+  void UnmakeMany(int count) {
+    while (count-- > 0) Unmake();
+  }
+
+  // With no face-down card left (and in draw three an empty talon) the game is won: the lowest
+  // card off the foundations is always a column top (each column is one descending run) or, in
+  // draw one, reachable in the talon, and its foundation is waiting for it.
+  bool TriviallyWon() const {
+    for (const Column& c : cols_)
+      if (c.down) return false;
+    return tn_ == 0 || draw_ == 1;
+  }
+
+  void Finish() {
+    for (;;) {
+      int best = -1, bestRank = 99;
+      Move bm{};
+      int taps = 0;
+      for (int col = 0; col < kTableaux; ++col) {
+        const Column& a = cols_[col];
+        if (a.n == 0) continue;
+        Card c = a.c[a.n - 1];
+        if (found_[SuitOf(c)] == RankOf(c) - 1 && RankOf(c) < bestRank) {
+          best = col, bestRank = RankOf(c);
+          bm = {kTabFound, static_cast<std::uint8_t>(col), 0, 0, 0};
+          taps = 0;
+        }
+      }
+      Reach reach[kMaxTalon];
+      int rn = Reachable(reach);
+      for (int k = 0; k < rn; ++k) {
+        Card c = talon_[reach[k].index];
+        if (found_[SuitOf(c)] == RankOf(c) - 1 && RankOf(c) < bestRank) {
+          best = 100, bestRank = RankOf(c);
+          bm = {kTalonFound, 0, reach[k].index, 0, 0};
+          taps = reach[k].taps;
+        }
+      }
+      if (best < 0) return;
+      Make(bm, taps);
+    }
+  }
+
+  int CardsLeft() const { return kCards - found_[0] - found_[1] - found_[2] - found_[3]; }
+
+  // ---- move generation ---------------------------------------------------------------------
+
+  // Where each card can be picked up from right now: a column (0..6) for face-up column cards,
+  // kInTalon for talon cards that taps can reach, kOnFoundation for foundation tops.
+  static constexpr std::uint8_t kInTalon = 7, kOnFoundation = 8, kNowhere = 9;
+
+  void Locate(std::uint8_t* loc, const Reach* reach, int rn) const {
+    std::memset(loc, kNowhere, kCards);
+    for (int col = 0; col < kTableaux; ++col)
+      for (int i = cols_[col].down; i < cols_[col].n; ++i) loc[cols_[col].c[i]] = static_cast<std::uint8_t>(col);
+    for (int k = 0; k < rn; ++k) loc[talon_[reach[k].index]] = kInTalon;
+    for (int suit = 0; suit < 4; ++suit)
+      if (found_[suit]) loc[MakeCard(suit, found_[suit])] = kOnFoundation;
+  }
+
+  // Could `card` be laid somewhere as the next move, from anywhere but column `except`?
+  static bool Free(const std::uint8_t* loc, int card, int except) {
+    return loc[card] != kNowhere && loc[card] != except;
+  }
+
+  // Move generation. With pruning on, a move that changes nothing but where cards lie is only
+  // made when the change can be used at once: a card taken down from a foundation needs a card to
+  // lay on it (or the foundation card below it a place to go); splitting a run needs the card it
+  // uncovers to go up, to take the split card's twin, or to move on; emptying a column needs a
+  // king to fill it; in draw one a card laid from the talon needs a card to lay on it. Such a move
+  // commutes with every move made before its first use, so postponing it to that point loses no
+  // win.
+  void Generate(std::vector<Move>& out, std::vector<std::uint8_t>& taps) {
+    const std::size_t first = out.size();
+    int emptyCol = -1;
+    int topCard[kTableaux];
+    for (int col = 0; col < kTableaux; ++col) {
+      const Column& a = cols_[col];
+      topCard[col] = a.n ? a.c[a.n - 1] : -1;
+      if (!a.n && emptyCol < 0) emptyCol = col;
+    }
+    Reach reach[kMaxTalon];
+    const int rn = Reachable(reach);
+    std::uint8_t loc[kCards];
+    if (prune_) Locate(loc, reach, rn);
+
+    auto fits = [&](int card, int col) {
+      int t = topCard[col];
+      return t >= 0 && RankOf(t) == RankOf(card) + 1 && IsRed(t) != IsRed(card);
+    };
+    auto holders = [&](int card, int except, auto&& emit) {
+      if (RankOf(card) == 13) {
+        if (emptyCol >= 0 && emptyCol != except) emit(emptyCol);
+        return;
+      }
+      for (int col = 0; col < kTableaux; ++col)
+        if (col != except && fits(card, col)) emit(col);
+    };
+    // Is there a card of rank r - 1 and the other colour that could be laid on `card`?
+    auto somethingFor = [&](int card, int except) {
+      int rank = RankOf(card);
+      if (rank == 1) return false;
+      int s1 = IsRed(card) ? 0 : 1;
+      return Free(loc, MakeCard(s1, rank - 1), except) || Free(loc, MakeCard(s1 + 2, rank - 1), except);
+    };
+    auto kingWaiting = [&](int except) {
+      for (int suit = 0; suit < 4; ++suit) {
+        Card k = MakeCard(suit, 13);
+        if (loc[k] == kNowhere || loc[k] == except) continue;
+        if (loc[k] < kTableaux) {
+          const Column& c = cols_[loc[k]];
+          if (c.c[0] == k) continue;  // already at the bottom of its column
+        }
+        return true;
+      }
+      return false;
+    };
+    auto push = [&](Move m, int tapCount) {
+      out.push_back(m);
+      taps.push_back(static_cast<std::uint8_t>(tapCount));
+    };
+
+    for (int col = 0; col < kTableaux; ++col) {
+      const Column& a = cols_[col];
+      if (!a.n) continue;
+      Card top = a.c[a.n - 1];
+      if (found_[SuitOf(top)] == RankOf(top) - 1) {
+        std::int16_t s = a.n - 1 == a.down && a.down ? 1000 + a.down : 900;
+        push({kTabFound, static_cast<std::uint8_t>(col), 0, 0, s}, 0);
+      }
+      for (int i = a.down; i < a.n; ++i) {
+        Card x = a.c[i];
+        std::int16_t s;
+        if (i == a.down && a.down > 0) {
+          s = static_cast<std::int16_t>(800 + a.down * 4);
+          holders(x, col, [&](int to) { push({kTabTab, static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(to), s}, 0); });
+          continue;
+        }
+        if (i == 0) {
+          if (RankOf(x) == 13) continue;  // a king already at the bottom gains nothing
+          if (prune_ && !kingWaiting(col)) continue;
+          s = 400;
+          holders(x, col, [&](int to) { push({kTabTab, static_cast<std::uint8_t>(col), 0, static_cast<std::uint8_t>(to), s}, 0); });
+          continue;
+        }
+        Card under = a.c[i - 1];
+        bool underUp = found_[SuitOf(under)] == RankOf(under) - 1;
+        s = underUp ? 700 : 100;
+        holders(x, col, [&](int to) {
+          if (prune_ && !underUp) {
+            // The split is worth making only if the uncovered card can be used next.
+            Card twin = static_cast<Card>(x < 26 ? x + 26 : x - 26);
+            bool use = Free(loc, twin, col);
+            for (int k = a.down; !use && k < i; ++k) {
+              Card head = a.c[k];
+              if (RankOf(head) == 13) {
+                use = k > 0 && emptyCol >= 0;
+              } else {
+                for (int c2 = 0; c2 < kTableaux && !use; ++c2)
+                  if (c2 != col && c2 != to && fits(head, c2)) use = true;
+              }
+            }
+            if (!use) return;
+          }
+          push({kTabTab, static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(to), s}, 0);
+        });
+      }
+    }
+    for (int k = 0; k < rn; ++k) {
+      Card x = talon_[reach[k].index];
+      int t = reach[k].taps;
+      if (found_[SuitOf(x)] == RankOf(x) - 1)
+        push({kTalonFound, 0, reach[k].index, 0, static_cast<std::int16_t>(850 - t)}, t);
+      if (prune_ && draw_ == 1 && !somethingFor(x, -1)) continue;
+      holders(x, -1, [&](int to) {
+        push({kTalonTab, 0, reach[k].index, static_cast<std::uint8_t>(to), static_cast<std::int16_t>((RankOf(x) == 13 ? 500 : 600) - t)}, t);
+      });
+    }
+    for (int suit = 0; suit < 4; ++suit) {
+      if (found_[suit] < 2) continue;  // an ace on a column can hold nothing
+      Card x = MakeCard(suit, found_[suit]);
+      holders(x, -1, [&](int to) {
+        if (prune_) {
+          // Worth taking down only if a card can be laid on it, or the card below it on the
+          // foundation has somewhere to go.
+          bool use = somethingFor(x, to);
+          Card below = MakeCard(suit, found_[suit] - 1);
+          for (int c2 = 0; c2 < kTableaux && !use; ++c2)
+            if (c2 != to && fits(below, c2)) use = true;
+          if (!use) return;
+        }
+        push({kFoundTab, static_cast<std::uint8_t>(suit), 0, static_cast<std::uint8_t>(to), 50}, 0);
+      });
+    }
+    // Highest score first; insertion sort keeps equal scores in generation order.
+    for (std::size_t i = first + 1; i < out.size(); ++i) {
+      Move m = out[i];
+      std::uint8_t t = taps[i];
+      std::size_t j = i;
+      while (j > first && out[j - 1].score < m.score) {
+        out[j] = out[j - 1];
+        taps[j] = taps[j - 1];
+        --j;
+      }
+      out[j] = m;
+      taps[j] = t;
+    }
+  }
+
+  // ---- state keys --------------------------------------------------------------------------
+
+  // A column is fully described by its face-down count (its face-down cards are always a prefix of
+  // the ones it started with, so the column number names them) and its face-up run, which is its
+  // base card, its length and, for each card above the base, which suit of its colour it is.
+  std::uint32_t ColumnKey(int col) const {
+    const Column& a = cols_[col];
+    if (a.n == 0) return 0;
+    std::uint32_t k = a.c[a.down];
+    std::uint32_t bits = 0;
+    for (int i = a.down + 1; i < a.n; ++i) bits = (bits << 1) | (SuitOf(a.c[i]) >> 1);
+    k |= static_cast<std::uint32_t>(a.n - a.down) << 6;
+    k |= bits << 10;
+    std::uint32_t where = a.down ? static_cast<std::uint32_t>((col + 1) * 32 + a.down) : 0;
+    return k ^ (where << 22) ^ (where >> 10 << 22);
+  }
+
+  Key StateKey() const {
+    std::uint32_t keys[kTableaux];
+    for (int col = 0; col < kTableaux; ++col) keys[col] = ColumnKey(col);
+    std::sort(keys, keys + kTableaux);
+    int pointerClass = 0;
+    if (draw_ == 3 && tp_ % 3 != 0 && tp_ != tn_) pointerClass = tp_;
+    std::uint64_t words[5] = {
+        (std::uint64_t(keys[0]) << 32) | keys[1], (std::uint64_t(keys[2]) << 32) | keys[3],
+        (std::uint64_t(keys[4]) << 32) | keys[5], (std::uint64_t(keys[6]) << 32) | std::uint32_t(pointerClass),
+        talonMask_};
+    std::uint64_t a = 0x243f6a8885a308d3ULL, b = 0x13198a2e03707344ULL;
+    for (std::uint64_t w : words) {
+      a = Mix(a ^ w) + 0x9e3779b97f4a7c15ULL;
+      b = Mix(b + w * 0xff51afd7ed558ccdULL) ^ (b >> 17);
+    }
+    return {a, b};
+  }
+
+  // ---- the search --------------------------------------------------------------------------
+
+  Stop Dfs(bool shortening) {
+    std::vector<Move> moves;
+    std::vector<std::uint8_t> taps;
+    moves.reserve(4096);
+    taps.reserve(4096);
+    struct Frame {
+      std::size_t begin, end, next;
+      int autos;
+      bool childMade;
+    };
+    std::vector<Frame> stack;
+
+    // Enters the current state: 1 when won, 0 when there is nothing to expand, 2 when a frame with
+    // its moves was pushed.
+    auto enter = [&]() -> int {
+      if (TriviallyWon()) {
+        if (!shortening) {
+          Finish();
+          return 1;
+        }
+        std::size_t mark = path_.size();
+        Finish();
+        if (g_ < bound_) {
+          bound_ = g_;
+          *bestPath_ = path_;
+          improved_ = true;
+        }
+        while (path_.size() > mark) Unmake();
+        return 0;
+      }
+      if (shortening && g_ + CardsLeft() >= bound_) return 0;
+      bool inserted;
+      std::uint16_t old;
+      std::uint16_t gv = static_cast<std::uint16_t>(std::min(g_, 65535));
+      if (!visited_.Insert(StateKey(), gv, inserted, old)) {
+        full_ = true;
+        return 0;
+      }
+      if (!inserted && (!shortening || old <= gv)) return 0;
+      ++states_;
+      std::size_t b = moves.size();
+      Generate(moves, taps);
+      stack.push_back({b, moves.size(), b, 0, false});
+      return 2;
+    };
+
+    int r = enter();
+    if (r == 1) return Stop::kFound;
+    if (r == 0) return full_ ? Stop::kBudget : Stop::kNone;
+    while (!stack.empty()) {
+      if (full_ || OutOfBudget()) {
+        // Leave the state at the root of this search.
+        while (!stack.empty()) {
+          Frame& f = stack.back();
+          if (f.childMade) UnmakeMany(f.autos), Unmake();
+          stack.pop_back();
+        }
+        return Stop::kBudget;
+      }
+      Frame& f = stack.back();
+      if (f.childMade) {
+        UnmakeMany(f.autos);
+        Unmake();
+        f.childMade = false;
+      }
+      if (f.next == f.end) {
+        moves.resize(f.begin);
+        taps.resize(f.begin);
+        stack.pop_back();
+        continue;
+      }
+      std::size_t idx = f.next++;
+      Make(moves[idx], taps[idx]);
+      f.autos = ApplyAutos();
+      f.childMade = true;
+      if (enter() == 1) return Stop::kFound;
+    }
+    return full_ ? Stop::kBudget : Stop::kNone;
+  }
+
+  Budget budget_;
+  VisitedSet visited_;
+  std::chrono::steady_clock::time_point start_;
+  int draw_ = 1;
+  bool prune_ = true;
+  Column cols_[kTableaux];
+  Card talon_[kMaxTalon];
+  std::uint8_t tn_ = 0, tp_ = 0;
+  std::uint64_t talonMask_ = 0;
+  std::uint8_t found_[4] = {0, 0, 0, 0};
+  std::vector<Undo> path_;
+  std::uint64_t states_ = 0;
+  std::uint64_t stateLimit_ = 0;
+  bool timeUp_ = false;
+  bool full_ = false;
+  int g_ = 0;
+  int bound_ = 1 << 30;
+  std::vector<Undo>* bestPath_ = nullptr;
+  bool improved_ = false;
+
+
+};
+
+// Writes an internal line as game moves by replaying it on the position under the game's rules,
+// adding the stock taps each talon move needs. Every move is checked as it is replayed.
+bool Emit(const Position& start, const std::vector<Undo>& path, std::vector<std::string>& out, std::string& error) {
+  Position p = start;
+  Normalize(p);
+  auto apply = [&](const std::string& mv) {
+    if (!ApplyMove(p, mv, &error)) {
+      error = "internal line refused at " + mv + ": " + error;
+      return false;
+    }
+    out.push_back(mv);
+    return true;
+  };
+  auto foundationFor = [&](int card) {
+    for (int f = kFirstFoundation; f < kFirstFoundation + kFoundations; ++f) {
+      const auto& s = p.stacks[f];
+      if (RankOf(card) == 1 ? s.empty() : (!s.empty() && s.back().id == card - 1)) return f;
+    }
+    return -1;
+  };
+  for (const Undo& u : path) {
+    const Move& m = u.m;
+    switch (m.kind) {
+      case kTabFound:
+        if (!apply(FormatMove(m.from, static_cast<int>(p.stacks[m.from].size()) - 1, foundationFor(u.card)))) return false;
+        break;
+      case kTabTab:
+        if (!apply(FormatMove(m.from, m.index, m.to))) return false;
+        break;
+      case kTalonTab:
+      case kTalonFound: {
+        for (int guard = 0; !(p.stacks[kWastePlayable].size() && p.stacks[kWastePlayable].back().id == u.card); ++guard) {
+          if (guard > 3 * kCards) {
+            error = "internal line: " + CardName(u.card) + " never became playable";
+            return false;
+          }
+          if (!apply(FormatTap())) return false;
+        }
+        int to = m.kind == kTalonTab ? m.to : foundationFor(u.card);
+        if (!apply(FormatMove(kWastePlayable, 0, to))) return false;
+        break;
+      }
+      case kFoundTab: {
+        int from = -1;
+        for (int f = kFirstFoundation; f < kFirstFoundation + kFoundations; ++f)
+          if (!p.stacks[f].empty() && p.stacks[f].back().id == u.card) from = f;
+        if (from < 0 || !apply(FormatMove(from, static_cast<int>(p.stacks[from].size()) - 1, m.to))) return false;
+        break;
+      }
+    }
+  }
+  if (!IsWon(p)) {
+    error = "internal line does not end in a win";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+SolveResult Solve(const Position& position, const Budget& budget) {
+  const auto t0 = std::chrono::steady_clock::now();
+  SolveResult result;
+  result.error = Validate(position);
+  if (!result.error.empty()) {
+    result.outcome = Outcome::kInvalid;
+    return result;
+  }
+  Search search(position, budget);
+  Stop stop = search.FindAny();
+  if (stop == Stop::kFound) {
+    std::vector<Undo> best = search.path();
+    if (budget.shorten) {
+      std::uint64_t extra = std::clamp<std::uint64_t>(search.states() * 4, budget.shortenStates / 10, budget.shortenStates);
+      search.Shorten(Search::PathCost(best, position.draw), best, extra);
+    }
+    if (Emit(position, best, result.moves, result.error)) {
+      result.outcome = Outcome::kSolved;
+    } else {
+      result.outcome = Outcome::kInvalid;
+      result.moves.clear();
+    }
+  } else {
+    result.outcome = stop == Stop::kNone ? Outcome::kImpossible : Outcome::kUndecided;
+  }
+  result.states = search.states();
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return result;
+}
+
+}  // namespace solver

@@ -1,0 +1,45 @@
+#pragma once
+// The Klondike solver: full information (every card known), the game's exact rules. Draw one or
+// three, unlimited recycling, any face-up run (or part of one) moves as a unit, only a king or a
+// run headed by one fills an empty column, foundation cards may come back to a column, uncovered
+// cards turn up by themselves.
+//
+// Search: depth-first over one mutable state with make/undo; the stock and waste are one
+// sequence with a draw pointer, and every card reachable by drawing is a single macro move (the
+// taps are added when the moves are written out); cards no winning line can need on the table
+// go to the foundations without branching; states are hashed with the column order ignored and
+// kept in a bounded visited set. "Impossible" is only returned after the whole reachable space
+// was searched. A found solution is then shortened by a bounded second pass.
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "solver/position.h"
+
+namespace solver {
+
+enum class Outcome { kSolved, kImpossible, kUndecided, kInvalid };
+const char* OutcomeName(Outcome outcome);  // "solved", "impossible", "undecided", "invalid"
+
+struct Budget {
+  double maxSeconds = 10.0;
+  std::uint64_t maxStates = 10'000'000;  // also bounds the visited set's memory (16 bytes a state)
+  bool shorten = true;                   // spend a bounded extra effort on a shorter solution
+  std::uint64_t shortenStates = 200'000; // at most this many extra states for it
+  bool prune = true;                     // skip moves that can be postponed (see Generate); off
+                                         // only to cross-check verdicts
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+struct SolveResult {
+  Outcome outcome = Outcome::kUndecided;
+  std::vector<std::string> moves;  // "M:14" / "T:from-index-to", replayable from the position
+  std::uint64_t states = 0;        // distinct states visited (both passes)
+  double seconds = 0.0;
+  std::string error;               // why a position is invalid
+};
+
+SolveResult Solve(const Position& position, const Budget& budget = {});
+
+}  // namespace solver
