@@ -1,0 +1,202 @@
+#include "engine/resources.h"
+
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/png.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kTextExtensions = {".txt", ".csv", ".json", ".bytes", ""};
+const std::vector<std::string> kPictureExtensions = {".png", ".jpg", ".jpeg"};
+
+std::string LastPart(std::string_view path) {
+    auto slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+
+Node* Prefab::Instantiate(Node* parent) const { return factory ? factory(parent) : nullptr; }
+
+Resources::Resources(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
+
+std::optional<fs::path> Resources::Resolve(std::string_view path,
+                                           const std::vector<std::string>& extensions) const {
+    if (path.empty()) return std::nullopt;
+    std::error_code ec;
+    for (const auto& root : roots_) {
+        for (const auto& ext : extensions) {
+            fs::path candidate = root / (std::string(path) + ext);
+            if (fs::is_regular_file(candidate, ec)) return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Resources::ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        spdlog::warn("resources: cannot open {}", file.string());
+        return std::nullopt;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    ++filesRead_;
+    return std::move(buffer).str();
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view path) {
+    auto file = Resolve(path, kTextExtensions);
+    if (!file) {
+        spdlog::warn("resources: no text asset at \"{}\"", path);
+        return std::nullopt;
+    }
+    return ReadFile(*file);
+}
+
+std::shared_ptr<TextAsset> Resources::LoadTextAsset(std::string_view path) {
+    auto text = LoadText(path);
+    if (!text) return nullptr;
+    auto asset = std::make_shared<TextAsset>();
+    asset->name = LastPart(path);
+    asset->text = std::move(*text);
+    return asset;
+}
+
+std::optional<std::string> Resources::LoadBytes(std::string_view path) {
+    auto file = Resolve(path, kTextExtensions);
+    if (!file) {
+        spdlog::warn("resources: no file at \"{}\"", path);
+        return std::nullopt;
+    }
+    return ReadFile(*file);
+}
+
+std::shared_ptr<Texture> Resources::LoadTexture(const fs::path& file) {
+    auto it = textures_.find(file);
+    if (it != textures_.end())
+        if (auto alive = it->second.lock()) return alive;
+    auto texture = LoadTextureFile(file);
+    if (!texture) return nullptr;
+    ++filesRead_;
+    textures_[file] = texture;
+    return texture;
+}
+
+std::shared_ptr<Sprite> Resources::LoadPicture(std::string_view path) {
+    auto file = Resolve(path, kPictureExtensions);
+    if (!file) {
+        spdlog::warn("resources: no picture at \"{}\"", path);
+        return nullptr;
+    }
+    return WholeSprite(LoadTexture(*file), LastPart(path));
+}
+
+std::vector<std::shared_ptr<Sprite>> Resources::LoadAtlas(const fs::path& manifest,
+                                                          std::string_view path) {
+    std::vector<std::shared_ptr<Sprite>> sprites;
+    auto text = ReadFile(manifest);
+    if (!text) return sprites;
+
+    nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("pages") ||
+        !doc["pages"].is_array() || !doc.contains("sprites") || !doc["sprites"].is_array()) {
+        spdlog::warn("resources: atlas manifest {} is not a valid atlas; no sprites loaded",
+                     manifest.string());
+        return sprites;
+    }
+
+    std::vector<std::shared_ptr<Texture>> pages;
+    for (const auto& page : doc["pages"]) {
+        if (!page.is_string()) {
+            spdlog::warn("resources: atlas {} has a page that is not a file name", manifest.string());
+            pages.push_back(nullptr);
+            continue;
+        }
+        auto texture = LoadTexture(manifest.parent_path() / page.get<std::string>());
+        if (!texture)
+            spdlog::warn("resources: atlas {} page {} cannot be read", manifest.string(),
+                         page.get<std::string>());
+        pages.push_back(std::move(texture));
+    }
+
+    for (const auto& entry : doc["sprites"]) {
+        try {
+            auto name = entry.at("name").get<std::string>();
+            auto page = entry.value("page", 0);
+            if (page < 0 || page >= static_cast<int>(pages.size()) || !pages[page]) {
+                spdlog::warn("resources: atlas {}: sprite \"{}\" has no readable page",
+                             manifest.string(), name);
+                continue;
+            }
+            Rect rect{entry.at("x").get<float>(), entry.at("y").get<float>(),
+                      entry.at("w").get<float>(), entry.at("h").get<float>()};
+            const auto& texture = pages[page];
+            if (rect.x < 0 || rect.y < 0 || rect.w <= 0 || rect.h <= 0 ||
+                rect.x + rect.w > texture->width || rect.y + rect.h > texture->height) {
+                spdlog::warn("resources: atlas {}: sprite \"{}\" lies outside its page",
+                             manifest.string(), name);
+                continue;
+            }
+            auto sprite = std::make_shared<Sprite>();
+            sprite->name = std::move(name);
+            sprite->texture = texture;
+            sprite->rect = rect;
+            if (entry.contains("border")) {
+                const auto& border = entry["border"];
+                for (size_t i = 0; i < 4 && i < border.size(); ++i)
+                    sprite->border[i] = border[i].get<float>();
+            }
+            sprites.push_back(std::move(sprite));
+        } catch (const nlohmann::json::exception& e) {
+            spdlog::warn("resources: atlas {}: a sprite entry is malformed ({})",
+                         manifest.string(), e.what());
+        }
+    }
+    spdlog::debug("resources: atlas \"{}\" with {} sprites", path, sprites.size());
+    return sprites;
+}
+
+std::vector<std::shared_ptr<Sprite>> Resources::LoadAll(std::string_view path) {
+    if (auto manifest = Resolve(path, {".json"})) return LoadAtlas(*manifest, path);
+    if (auto picture = Resolve(path, kPictureExtensions)) {
+        if (auto sprite = WholeSprite(LoadTexture(*picture), LastPart(path))) return {sprite};
+        return {};
+    }
+    spdlog::warn("resources: nothing to load at \"{}\"", path);
+    return {};
+}
+
+void Resources::RegisterPrefab(std::string path, std::function<Node*(Node* parent)> factory) {
+    auto prefab = std::make_shared<Prefab>();
+    prefab->path = path;
+    prefab->factory = std::move(factory);
+    prefabs_[std::move(path)] = std::move(prefab);
+}
+
+bool Resources::HasPrefab(std::string_view path) const { return prefabs_.find(path) != prefabs_.end(); }
+
+std::shared_ptr<const Prefab> Resources::LoadPrefab(std::string_view path) const {
+    auto it = prefabs_.find(path);
+    if (it == prefabs_.end()) {
+        spdlog::warn("resources: no view registered as \"{}\"", path);
+        return nullptr;
+    }
+    return it->second;
+}
+
+Node* Resources::Instantiate(std::string_view path, Node* parent) const {
+    auto prefab = LoadPrefab(path);
+    return prefab ? prefab->Instantiate(parent) : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#pragma once
+// Loading the app's own assets by path.
+//
+// A resource path has no extension ("Text/default", "Texture/Card", "Prefabs/UIDaily"); the
+// loader tries the extensions that fit the kind asked for, in each root folder in turn (the first
+// root that has the file wins). Nothing here throws: a missing or broken file logs a warning
+// and answers nothing (nullopt, nullptr or an empty list).
+//
+// Atlases: "X/Name" is a sheet of named sprites described by the manifest "X/Name.json":
+//   {"pages": ["Name_0.png", ...],
+//    "sprites": [{"name": "c1", "page": 0, "x": 0, "y": 0, "w": 300, "h": 384,
+//                 "border": [l, b, r, t]}]}
+// Page files are beside the manifest; x, y are pixels from the page's top-left corner; border
+// is optional (slicing borders for panels). A sprite outside its page is skipped with a warning.
+//
+// Views ("Prefabs/...") are C++ factories registered under their path; instantiating one builds
+// the node tree under a parent.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/sprite.h"
+
+namespace engine {
+
+class Node;
+
+// A registered view: builds its node tree under `parent` and answers the view's root node.
+struct Prefab {
+    std::string path;
+    std::function<Node*(Node* parent)> factory;
+    Node* Instantiate(Node* parent) const;
+};
+
+struct TextAsset {
+    std::string name;  // the last part of the path
+    std::string text;  // the file's bytes (UTF-8 for text tables)
+};
+
+class Resources {
+public:
+    explicit Resources(std::vector<std::filesystem::path> roots);
+
+    const std::vector<std::filesystem::path>& Roots() const { return roots_; }
+
+    // The first existing file path + ext for ext in `extensions` ("" = the path as given).
+    std::optional<std::filesystem::path> Resolve(std::string_view path,
+                                                 const std::vector<std::string>& extensions) const;
+
+    // Text assets: .txt, .csv, .json, .bytes, then the path as given.
+    std::optional<std::string> LoadText(std::string_view path);
+    std::shared_ptr<TextAsset> LoadTextAsset(std::string_view path);
+    // Any file's bytes, same extensions as LoadText.
+    std::optional<std::string> LoadBytes(std::string_view path);
+
+    // A picture (.png, .jpg, .jpeg) as one sprite named after the last part of the path.
+    std::shared_ptr<Sprite> LoadPicture(std::string_view path);
+    // Every sprite at the path: all of an atlas, or the one picture there.
+    std::vector<std::shared_ptr<Sprite>> LoadAll(std::string_view path);
+
+    void RegisterPrefab(std::string path, std::function<Node*(Node* parent)> factory);
+    bool HasPrefab(std::string_view path) const;
+    std::shared_ptr<const Prefab> LoadPrefab(std::string_view path) const;
+    // Builds the registered view under parent; nullptr (logged) when none is registered.
+    Node* Instantiate(std::string_view path, Node* parent) const;
+
+    // Files read from disk so far (pictures read once stay shared while in use).
+    uint64_t FilesRead() const { return filesRead_; }
+
+private:
+    std::optional<std::string> ReadFile(const std::filesystem::path& file);
+    std::shared_ptr<Texture> LoadTexture(const std::filesystem::path& file);
+    std::vector<std::shared_ptr<Sprite>> LoadAtlas(const std::filesystem::path& manifest,
+                                                   std::string_view path);
+
+    std::vector<std::filesystem::path> roots_;
+    std::map<std::string, std::shared_ptr<const Prefab>, std::less<>> prefabs_;
+    // Textures by file, reused while something still holds them.
+    std::map<std::filesystem::path, std::weak_ptr<Texture>> textures_;
+    uint64_t filesRead_ = 0;
+};
+
+}  // namespace engine
