@@ -1,0 +1,200 @@
+#include "player/data_statistics.h"
+
+#include <fmt/format.h>
+
+#include "foundation/kx_log.h"
+#include "foundation/kx_player_prefs.h"
+#include "foundation/prefs_key.h"
+#include "player/json_read.h"
+
+namespace {
+
+constexpr const char* kDraw1Old = "draw1ModelStats";
+constexpr const char* kDraw3Old = "draw3ModelStats";
+
+SuitStatistics Zero(int difficulty) {
+    SuitStatistics s;
+    s.difficulty = difficulty;
+    return s;
+}
+
+// An older record: absent, unreadable (logged at debug level) or the record.
+std::optional<Stats> ReadOld(const char* key, const char* label) {
+    const std::string text = KXPlayerPrefs::GetString(key);
+    KXLog::Debug("TotalStats {} json = {}", label, text);
+    if (text.empty()) return std::nullopt;
+    try {
+        return nlohmann::json::parse(text).get<Stats>();
+    } catch (const std::exception& e) {
+        KXLog::Debug("TotalStats {} e = {}", label, e.what());
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void from_json(const nlohmann::json& j, Stats& s) {
+    using namespace player_json;
+    RequireObject(j, "older statistics");
+    s.gamePlayed = Count(j, "gamePlayed");
+    s.gameWon = Count(j, "gameWon");
+    s.winningStreak = Count(j, "winningStreak");
+    s.lastGameResult = Bool(j, "lastGameResult");
+    s.bestMoves = Count(j, "bestMoves");
+    s.bestScore = Int(j, "bestScore");
+    s.bestTime = Count(j, "bestTime");
+    s.cumulativeScore = Int(j, "cumulativeScore");
+}
+
+void to_json(nlohmann::json& j, const SuitStatistics& s) {
+    j = nlohmann::json{{"difficulty", s.difficulty},       {"gamePlayed", s.gamePlayed},
+                       {"gameWin", s.gameWin},             {"winningStreak", s.winningStreak},
+                       {"lastGameResult", s.lastGameResult}, {"bestSteps", s.bestSteps},
+                       {"bestScore", s.bestScore},         {"bestTime", s.bestTime},
+                       {"totalScore", s.totalScore}};
+}
+
+void from_json(const nlohmann::json& j, SuitStatistics& s) {
+    using namespace player_json;
+    RequireObject(j, "statistics record");
+    s.difficulty = Int(j, "difficulty");
+    s.gamePlayed = Count(j, "gamePlayed");
+    s.gameWin = Count(j, "gameWin");
+    s.winningStreak = Count(j, "winningStreak");
+    s.lastGameResult = Bool(j, "lastGameResult");
+    s.bestSteps = Count(j, "bestSteps");
+    s.bestScore = Int(j, "bestScore");
+    s.bestTime = Count(j, "bestTime");
+    s.totalScore = Int(j, "totalScore");
+    if (s.gameWin > s.gamePlayed) throw std::runtime_error("more games won than played");
+}
+
+float SuitStatistics::WinRate() const {
+    return gamePlayed == 0 ? 0.0f : static_cast<float>(gameWin) / static_cast<float>(gamePlayed);
+}
+
+std::string SuitStatistics::WinRateText() const {
+    if (gamePlayed == 0) return "0%";
+    return fmt::format("{:.1f}%", static_cast<double>(gameWin) / gamePlayed * 100.0);
+}
+
+std::optional<SuitStatistics> SuitStatistics::ResetOldStats(int difficulty, const std::optional<Stats>& stats) {
+    if (!stats) return std::nullopt;
+    SuitStatistics s;
+    s.difficulty = difficulty;
+    s.gamePlayed = stats->gamePlayed;
+    s.gameWin = stats->gameWon;
+    s.winningStreak = stats->winningStreak;
+    s.lastGameResult = stats->lastGameResult;
+    s.bestSteps = stats->bestMoves;
+    s.bestScore = stats->bestScore;
+    s.bestTime = stats->bestTime;
+    s.totalScore = stats->cumulativeScore;
+    return s;
+}
+
+DataStatistics::DataStatistics() : stats_(Fresh()) {}
+
+std::map<int, SuitStatistics> DataStatistics::Fresh() { return {{1, Zero(1)}, {3, Zero(3)}}; }
+
+void DataStatistics::Load() {
+    const std::string text = KXPlayerPrefs::GetString(PrefsKey::Player_Statistics);
+    if (!text.empty()) {
+        try {
+            const nlohmann::json j = nlohmann::json::parse(text);
+            player_json::RequireObject(j, "statistics");
+            if (j.size() != 2 || !j.contains("1") || !j.contains("3")) {
+                throw std::runtime_error("the map does not hold exactly the draw modes 1 and 3");
+            }
+            // Each mode is guarded on its own: a damaged mode starts at zero, the other is kept.
+            std::map<int, SuitStatistics> loaded;
+            bool repaired = false;
+            for (const int mode : {1, 3}) {
+                try {
+                    loaded[mode] = j.at(std::to_string(mode)).get<SuitStatistics>();
+                } catch (const std::exception& e) {
+                    KXLog::Warning("Statistics: draw mode {} unreadable ({}); it starts at zero", mode,
+                                   e.what());
+                    loaded[mode] = Zero(mode);
+                    repaired = true;
+                }
+                loaded[mode].difficulty = mode;
+            }
+            stats_ = std::move(loaded);
+            if (repaired) Save();
+            return;
+        } catch (const std::exception& e) {
+            KXLog::Warning("Statistics: stored record unreadable ({}); taking over older records or "
+                           "starting fresh",
+                           e.what());
+        }
+    }
+
+    const auto old1 = SuitStatistics::ResetOldStats(1, ReadOld(kDraw1Old, "jDraw1Stats"));
+    const auto old3 = SuitStatistics::ResetOldStats(3, ReadOld(kDraw3Old, "jDraw3Stats"));
+    if (old1 || old3) {
+        stats_ = {{1, old1 ? *old1 : Zero(1)}, {3, old3 ? *old3 : Zero(3)}};
+        Save();
+        return;
+    }
+    Reset();
+}
+
+void DataStatistics::Save() const {
+    nlohmann::json j = nlohmann::json::object();
+    for (const auto& [mode, record] : stats_) j[std::to_string(mode)] = record;
+    const std::string text = j.dump();
+    if (text.empty()) return;
+    KXPlayerPrefs::SaveString(PrefsKey::Player_Statistics, text);
+}
+
+void DataStatistics::Reset() {
+    stats_ = Fresh();
+    Save();
+}
+
+void DataStatistics::Update(int difficulty, bool completed, int steps, int score, int time, bool save) {
+    const auto it = stats_.find(difficulty);
+    if (it == stats_.end()) {
+        KXLog::Warning("Statistics: no draw mode {}; game not counted", difficulty);
+        return;
+    }
+    SuitStatistics& s = it->second;
+    s.gamePlayed += 1;
+    if (completed) {
+        s.gameWin += 1;
+        if (s.lastGameResult) s.winningStreak += 1;
+    }
+    s.lastGameResult = completed;
+    if (s.bestSteps == 0 || (steps != 0 && steps < s.bestSteps)) s.bestSteps = steps;
+    if (s.bestScore == 0 || s.bestScore < score) s.bestScore = score;
+    if (s.bestTime == 0 || (time != 0 && time < s.bestTime)) s.bestTime = time;
+    s.totalScore += score;
+    if (save) Save();
+}
+
+const SuitStatistics& DataStatistics::Get(int difficulty) const {
+    const auto it = stats_.find(difficulty);
+    if (it != stats_.end()) return it->second;
+    KXLog::Warning("Statistics: no draw mode {}", difficulty);
+    static const SuitStatistics kNone = Zero(0);
+    return kNone;
+}
+
+int DataStatistics::GetTotalWin() const {
+    int total = 0;
+    for (const auto& [mode, s] : stats_) total += s.gameWin;
+    return total;
+}
+
+int DataStatistics::GetTotalPlay() const {
+    int total = 0;
+    for (const auto& [mode, s] : stats_) total += s.gamePlayed;
+    return total;
+}
+
+int DataStatistics::GetTotalWinRate() const {
+    const int wins = GetTotalWin();
+    if (wins == 0) return 0;
+    return static_cast<int>(static_cast<float>(GetTotalPlay()) / static_cast<float>(wins) * 100.0f);
+}
