@@ -1,0 +1,248 @@
+#include "table/share_data.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/preferences.h"
+#include "foundation/event_manager.h"
+#include "foundation/msg_type.h"
+#include "table/card.h"
+#include "table/card_game.h"
+#include "table/stack.h"
+
+int ShareData::referenceScreenWidth = 0;
+int ShareData::referenceScreenHeight = 0;
+int ShareData::gameTableWidth = 0;
+int ShareData::gameTableHeight = 0;
+bool ShareData::HasNotch = false;
+CardGame* ShareData::currentGame = nullptr;
+std::vector<Card*> ShareData::cards;
+std::vector<Stack*> ShareData::stacks;
+MovingCards* ShareData::movingCards = nullptr;
+IGameLogic* ShareData::gameLogic = nullptr;
+IRecordList* ShareData::recordList = nullptr;
+IGameScore* ShareData::gameScore = nullptr;
+Hint* ShareData::hint = nullptr;
+HintAuto* ShareData::hintAuto = nullptr;
+IAutoComplete* ShareData::autoComplete = nullptr;
+ITableSound* ShareData::sound = nullptr;
+ICardSprites* ShareData::cardSprites = nullptr;
+
+// ---- CardAndStack
+
+CardAndStack::CardAndStack(const Card* card, const Stack* stack)
+    : cardId(card ? card->Id() : -1), stackId(stack ? stack->id : -1) {}
+
+Card* CardAndStack::GetCard() const {
+    return cardId >= 0 && cardId < static_cast<int>(ShareData::cards.size()) ? ShareData::cards[cardId] : nullptr;
+}
+
+Stack* CardAndStack::GetStack() const {
+    return stackId >= 0 && stackId < static_cast<int>(ShareData::stacks.size()) ? ShareData::stacks[stackId] : nullptr;
+}
+
+std::string CardAndStack::ToString() const {
+    return fmt::format("[CardAndStack] card = {} , stackId = {}", cardId, stackId);
+}
+
+// ---- screen and table
+
+namespace {
+
+bool ScreenIsLandscape() {
+    const auto o = engine::Current().GetScreen().orientation();
+    return o == engine::ScreenOrientation::LandscapeLeft || o == engine::ScreenOrientation::LandscapeRight;
+}
+
+engine::Preferences* Prefs() {
+    return engine::HasCurrent() ? engine::Current().preferences : nullptr;
+}
+
+}  // namespace
+
+int ShareData::ScreenWidth() {
+    if (!engine::HasCurrent()) return RESOURCE_SCREEN_WIDTH;
+    const auto& s = engine::Current().GetScreen();
+    return ScreenIsLandscape() ? s.height() : s.width();
+}
+
+int ShareData::ScreenHeight() {
+    if (!engine::HasCurrent()) return RESOURCE_SCREEN_HEIGHT;
+    const auto& s = engine::Current().GetScreen();
+    return ScreenIsLandscape() ? s.width() : s.height();
+}
+
+int ShareData::GetReferenceScreenWidth() {
+    if (referenceScreenWidth == 0) {
+        const long long w = ScreenWidth(), h = ScreenHeight();
+        referenceScreenWidth = h > 0 ? static_cast<int>(std::max<long long>(RESOURCE_SCREEN_WIDTH,
+                                                                            w * RESOURCE_SCREEN_HEIGHT / h))
+                                     : RESOURCE_SCREEN_WIDTH;
+    }
+    return referenceScreenWidth;
+}
+
+int ShareData::GetReferenceScreenHeight() {
+    if (referenceScreenHeight == 0) {
+        const long long w = ScreenWidth(), h = ScreenHeight();
+        referenceScreenHeight = w > 0 ? static_cast<int>(std::max<long long>(RESOURCE_SCREEN_HEIGHT,
+                                                                             h * RESOURCE_SCREEN_WIDTH / w))
+                                      : RESOURCE_SCREEN_HEIGHT;
+    }
+    return referenceScreenHeight;
+}
+
+int ShareData::GetMaxReferenceScreenSzie() {
+    return std::max(GetReferenceScreenWidth(), GetReferenceScreenHeight());
+}
+
+void ShareData::SetGameTableSize(int orientation, int left, int right, int top, int bottom) {
+    if (orientation == 0) {
+        gameTableWidth = GetReferenceScreenWidth() - left - right;
+        gameTableHeight = GetReferenceScreenHeight() - top - bottom;
+    } else if (orientation == 1) {
+        gameTableWidth = GetReferenceScreenWidth() - top - bottom;
+        gameTableHeight = GetReferenceScreenHeight() - left - right;
+    }
+}
+
+int ShareData::GetGameTableWidth(bool isLandscape) { return isLandscape ? gameTableHeight : gameTableWidth; }
+int ShareData::GetGameTableHeight(bool isLandscape) { return isLandscape ? gameTableWidth : gameTableHeight; }
+
+// ---- settings
+
+int ShareData::GetSettingDifficulty() {
+    engine::Preferences* p = Prefs();
+    return p ? p->GetInt("Setting_Difficulty", DIFFICULTY_1) : DIFFICULTY_1;
+}
+
+bool ShareData::IsLeftHand() {
+    engine::Preferences* p = Prefs();
+    return p && p->GetInt("Setting_LeftHand_1", 0) != 0;
+}
+
+bool ShareData::IsAutoHint() {
+    engine::Preferences* p = Prefs();
+    return p && p->GetInt("Setting_AutoHint_1", 0) != 0;
+}
+
+int ShareData::GetGameDifficulty() {
+    engine::Preferences* p = Prefs();
+    return p ? p->GetInt("GameData_Difficulty", 0) : 0;
+}
+
+void ShareData::SetGameDifficulty(int difficulty) {
+    if (engine::Preferences* p = Prefs()) {
+        p->SetInt("GameData_Difficulty", difficulty);
+        p->Save();
+    }
+}
+
+// ---- board
+
+void ShareData::UpdateStackSpacing() {
+    for (Stack* s : stacks)
+        if (s) s->UpdateSpacing();
+}
+
+std::vector<CardData> ShareData::GetCardDataList() {
+    std::vector<CardData> out;
+    out.reserve(cards.size());
+    for (const Card* c : cards)
+        if (c) out.push_back(c->GetData());
+    return out;
+}
+
+void ShareData::PlaySound(const char* name) {
+    if (sound) sound->Play(name);
+}
+
+// ---- moves
+
+void ShareData::MoveToStack(Card* card, Stack* destination, bool anim, float duration) {
+    MoveToStack(std::vector<Card*>{card}, std::vector<Stack*>{destination}, 0, anim, duration);
+}
+
+void ShareData::MoveToStack(Card* card, Stack* destination, int option, bool anim, float duration) {
+    MoveToStack(std::vector<Card*>{card}, std::vector<Stack*>{destination}, option, anim, duration);
+}
+
+void ShareData::MoveToStack(const std::vector<Card*>& list, Stack* destination, bool anim, float duration) {
+    MoveToStack(list, std::vector<Stack*>(list.size(), destination), 0, anim, duration);
+}
+
+void ShareData::MoveToStack(const std::vector<Card*>& list, Stack* destination, int option, bool anim,
+                            float duration) {
+    MoveToStack(list, std::vector<Stack*>(list.size(), destination), option, anim, duration);
+}
+
+void ShareData::MoveToStack(const std::vector<Card*>& list, const std::vector<Stack*>& destinations,
+                            int option, bool anim, float duration) {
+    if (list.size() != destinations.size()) {
+        KXLog::Error("MoveToStack: {} cards but {} destinations; nothing moved", list.size(),
+                     destinations.size());
+        return;
+    }
+    if (currentGame) currentGame->SetMovingCard(anim);
+
+    // Recorded and scored before any card leaves, so the cards' stacks are the origins.
+    if (option == 0) {
+        if (recordList) recordList->Add(list);
+        if (gameScore) gameScore->Move(list, destinations);
+    } else if (option == OPTION_REVERSED_RECORD) {
+        if (recordList) recordList->Add(std::vector<Card*>(list.rbegin(), list.rend()));
+        if (gameScore) gameScore->Move(list, destinations);
+    } else if (option == OPTION_UNDO) {
+        if (gameScore) gameScore->Undo(list, destinations);
+    } else if (option == OPTION_MAGIC) {
+        if (gameScore) gameScore->Move(list, destinations);
+    }
+
+    auto completion = [option] {
+        if (option != OPTION_NO_RECORD) UpdateStackSpacing();
+        if (option == 0 && currentGame && !currentGame->IsAutoPlay() && EventManager::Instance())
+            EventManager::Instance()->PostMessage(MsgType::Game_Card_Move);
+        if (currentGame) currentGame->SetMovingCard(false);
+    };
+
+    // The completion rides on the last card that really travels; when every card already lies
+    // on its destination nothing travels and it runs at once.
+    int last = -1;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->stack != destinations[i]) last = static_cast<int>(i);
+
+    for (size_t i = 0; i < list.size(); ++i) {
+        Card* card = list[i];
+        Stack* dest = destinations[i];
+        if (card->stack == dest) continue;
+        card->RemoveFromCurrentStack();
+        if (!anim) {
+            dest->AddCard(card);
+            continue;
+        }
+        if (!klondike::IsWaste(dest->id)) dest->node()->SetAsLastSibling();
+        if (static_cast<int>(i) == last) dest->AddCardWithAnim(card, completion, duration);
+        else dest->AddCardWithAnim(card, nullptr, duration);
+    }
+    if (!anim || last < 0) completion();
+}
+
+void ShareData::Clear() {
+    referenceScreenWidth = referenceScreenHeight = 0;
+    gameTableWidth = gameTableHeight = 0;
+    HasNotch = false;
+    currentGame = nullptr;
+    cards.clear();
+    stacks.clear();
+    movingCards = nullptr;
+    gameLogic = nullptr;
+    recordList = nullptr;
+    gameScore = nullptr;
+    hint = nullptr;
+    hintAuto = nullptr;
+    autoComplete = nullptr;
+    sound = nullptr;
+    cardSprites = nullptr;
+}

@@ -1,0 +1,287 @@
+#include "table/stack.h"
+
+#include <cmath>
+#include <fmt/format.h>
+
+#include "foundation/kx_log.h"
+#include "table/card.h"
+#include "table/card_game.h"
+#include "table/share_data.h"
+
+float Stack::defaultSpacing = Stack::kDownSpacing;
+float Stack::defaultFaceDownSpacing = 20.0f;
+
+Stack* Stack::Create(engine::Node* parent) {
+    engine::Node* n = parent->AddChild("UIStack");
+    n->SetSize({static_cast<float>(ShareData::CARD_WIDTH), static_cast<float>(ShareData::CARD_HEIGHT)});
+    n->SetLocalPosition({0, 0, 0});
+    n->localScale = {1, 1};
+    Stack* s = n->AddComponent<Stack>();
+    s->touchImage_ = n->AddComponent<engine::Image>();
+    s->touchImage_->color = engine::Color::Clear();
+    s->bgGo = n->AddChild("Bg");
+    s->bgGo->sizeDelta = n->sizeDelta;
+    auto placeholder = [&](const char* name) {
+        engine::Node* p = s->bgGo->AddChild(name);
+        p->anchorMin = {0, 0};
+        p->anchorMax = {1, 1};
+        p->sizeDelta = {0, 0};
+        p->AddComponent<engine::Image>()->raycastTarget = false;
+        return p;
+    };
+    s->tableauStyle = placeholder("Tableau");
+    s->foundationStyle = placeholder("Foundation");
+    s->mainStyle = placeholder("Main");
+    for (int k = 0; k < 4; ++k) {
+        engine::Node* p = n->AddChild(fmt::format("Particle{}", k));
+        p->SetActive(false);
+        s->particleLists.push_back(p);
+    }
+    s->cardContainer_ = n->AddChild("Cards");
+    s->SetStyle(Type::NONE);
+    return s;
+}
+
+float Stack::CalculateDownSpacing(float cardScale) {
+    return cardScale <= 0 ? kDownSpacing : kDownSpacing * cardScale;
+}
+
+void Stack::SetId(int newId) {
+    id = newId;
+    node()->name = fmt::format("UIStack[{}]", id);
+}
+
+void Stack::SetStyle(Type t) {
+    type = t;
+    tableauStyle->SetActive(false);
+    foundationStyle->SetActive(false);
+    mainStyle->SetActive(false);
+    SetTouchable(false);
+    if (t == Type::Tableau) tableauStyle->SetActive(true);
+    else if (t == Type::Foundation) foundationStyle->SetActive(true);
+    else if (t == Type::Main) {
+        mainStyle->SetActive(true);
+        SetTouchable(true);
+    }
+}
+
+void Stack::SetTouchable(bool active) { touchImage_->SetEnabled(active); }
+
+void Stack::SetBgImageScale(engine::Vec2 s) { bgGo->localScale = s; }
+
+void Stack::ApplyDefaultSpacing() {
+    spacing = defaultSpacing;
+    faceDwonSpacing = defaultFaceDownSpacing;
+}
+
+void Stack::SetSpacingDirection(SpacingDirection direction) {
+    spacingDirection = direction;
+    shadowStyle = ShadowStyle::BOTTOM;
+}
+
+void Stack::SetSpacingMax(bool isLandscape) {
+    switch (spacingDirection) {
+        case SpacingDirection::UP:
+        case SpacingDirection::LEFT:
+        case SpacingDirection::RIGHT: spacingMax = 0; break;
+        case SpacingDirection::DOWN: {
+            const float b = node()->localPosition().y;
+            const float c = static_cast<float>(isLandscape ? ShareData::GetReferenceScreenWidth()
+                                                           : ShareData::GetReferenceScreenHeight());
+            spacingMax = c - (c * 0.5f - b + static_cast<float>(Card::height / 4));
+            break;
+        }
+        default: break;
+    }
+}
+
+float Stack::GetCardsHeight(float s, float f) const {
+    if (cardList.empty()) return 0;
+    float sum = 0;
+    for (size_t i = 0; i + 1 < cardList.size(); ++i) sum += cardList[i]->isUp ? s : f;
+    return std::fabs(sum) + static_cast<float>(Card::height / 2);
+}
+
+float Stack::GetCurrentCardsHeight() const {
+    if (cardList.empty()) return 0;
+    return std::fabs(cardList.back()->node()->localPosition().y) + static_cast<float>(Card::height / 2);
+}
+
+bool Stack::FixCardSpacing() {
+    const float D = defaultSpacing, F = defaultFaceDownSpacing;
+    if (GetCurrentCardsHeight() > spacingMax) {
+        faceDwonSpacing = F * 0.5f;
+        spacing = std::max(D - kSqueezeStep, kMinSqueezedSpacing);
+        return true;
+    }
+    spacing = D;
+    faceDwonSpacing = F;
+    if (GetCardsHeight(D, F) > spacingMax) {
+        faceDwonSpacing = F * 0.5f;
+        spacing = D - kSqueezeStep;
+        return true;
+    }
+    return false;
+}
+
+float Stack::FanY(int index) const {
+    float y = 0;
+    for (int i = 1; i <= index && i < GetSize(); ++i) y -= cardList[i - 1]->isUp ? spacing : faceDwonSpacing;
+    return y;
+}
+
+void Stack::UpdateSpacing() {
+    if (cardList.empty()) return;
+    if (spacingDirection == SpacingDirection::DOWN) {
+        FixCardSpacing();
+        float y = 0;
+        for (size_t i = 0; i < cardList.size(); ++i) {
+            if (i > 0) y -= cardList[i - 1]->isUp ? spacing : faceDwonSpacing;
+            cardList[i]->SetPosition({0, y, i == 0 ? 0.0f : 1.0f});
+        }
+    } else if (spacingDirection == SpacingDirection::NONE ||
+               static_cast<int>(spacingDirection) > static_cast<int>(SpacingDirection::DOWN)) {
+        for (Card* c : cardList) c->SetPosition(cardContainer_->localPosition());
+    }
+    UpdateShadows();
+}
+
+void Stack::UpdateShadows() {
+    for (size_t i = 0; i < cardList.size(); ++i) {
+        switch (shadowStyle) {
+            case ShadowStyle::NONE: cardList[i]->SetShadowActive(false); break;
+            case ShadowStyle::BOTTOM: cardList[i]->SetShadowActive(i == 0); break;
+            case ShadowStyle::ALL: cardList[i]->SetShadowActive(true); break;
+        }
+    }
+}
+
+void Stack::UpdateFilpState(Card* card) const {
+    const CardGame* game = ShareData::currentGame;
+    if (!game) return;
+    if (game->MainStacksContain(id)) card->Flip(false, false);
+    else if (game->DiscardStacksContain(id)) card->Flip(true, false);
+}
+
+void Stack::AddCard(Card* card) {
+    card->stack = this;
+    cardList.push_back(card);
+    UpdateFilpState(card);
+    card->SetParent(cardContainer_, true);
+}
+
+void Stack::AddCardWithAnim(Card* card, std::function<void()> callback, float duration) {
+    card->stack = this;
+    cardList.push_back(card);
+    UpdateFilpState(card);
+    card->node()->SetParent(cardContainer_, true);
+    const float y = spacingDirection == SpacingDirection::DOWN ? FanY(GetSize() - 1) : 0.0f;
+    card->MoveToPosition({0, y, 1}, std::move(callback), duration);
+}
+
+void Stack::RemoveCard(Card* card) {
+    const int i = GetIndexOfCard(card);
+    if (i >= 0) cardList.erase(cardList.begin() + i);
+}
+
+void Stack::ReplaceCard(int index, Card* card, bool isUp) {
+    if (index < 0 || index >= GetSize()) return;
+    cardList[index] = card;
+    card->stack = this;
+    card->isUp = isUp;
+}
+
+void Stack::Reset() {
+    cardList.clear();
+    spacing = defaultSpacing;
+    faceDwonSpacing = defaultFaceDownSpacing;
+}
+
+Card* Stack::GetCard(int index) const {
+    return index >= 0 && index < GetSize() ? cardList[index] : nullptr;
+}
+
+Card* Stack::GetCardFromTop(int index) const { return GetCard(GetSize() - 1 - index); }
+
+int Stack::GetIndexOfCard(const Card* card) const {
+    for (int i = 0; i < GetSize(); ++i)
+        if (cardList[i] == card) return i;
+    return -1;
+}
+
+int Stack::GetFirstUpCardPos() const {
+    for (int i = 0; i < GetSize(); ++i)
+        if (cardList[i]->isUp) return i;
+    return -1;
+}
+
+Card* Stack::GetFirstUpCard() const { return GetCard(GetFirstUpCardPos()); }
+
+void Stack::FlipTopCardUp() {
+    if (!cardList.empty()) cardList.back()->FlipWithAnim();
+}
+
+bool Stack::IsStackCardMoving() const {
+    for (const Card* c : cardList)
+        if (!c->IsIdel()) return true;
+    return false;
+}
+
+engine::Vec3 Stack::GetHintCardPosition() const {
+    const engine::Vec3 p = node()->localPosition();
+    if (spacingDirection == SpacingDirection::DOWN && !cardList.empty())
+        return {p.x, p.y + cardList.back()->node()->localPosition().y - spacing, 1};
+    return p;
+}
+
+void Stack::PlayOnSiteAnimation(int sound, float seconds) {
+    if (cardList.empty()) return;
+    const int k = cardList.back()->Color() - 1;
+    if (k < 0 || k >= static_cast<int>(particleLists.size())) return;
+    engine::StartRoutine(OnSiteRoutine(k, sound, seconds), node());
+}
+
+engine::Routine Stack::OnSiteRoutine(int k, int sound, float seconds) {
+    co_await engine::Wait(seconds);
+    particleLists[k]->SetActive(false);
+    particleLists[k]->SetActive(true);
+    lastParticle_ = k;
+    co_await engine::Wait(kLandingSoundDelay);
+    if (sound == 2) ShareData::PlaySound(SoundRes::place_card);
+    else if (sound == 1) ShareData::PlaySound(SoundRes::cardbacksite);
+}
+
+void Stack::MoveBackWithAnim(std::function<void()> callback, float duration) {
+    float y = 0;
+    for (size_t i = 0; i < cardList.size(); ++i) {
+        Card* c = cardList[i];
+        c->node()->SetParent(cardContainer_, true);
+        if (spacingDirection == SpacingDirection::DOWN && i > 0)
+            y -= cardList[i - 1]->isUp ? spacing : faceDwonSpacing;
+        c->ShowCardBack(!c->isUp);
+        c->MoveToPosition({0, y, 1}, callback, duration);
+    }
+}
+
+std::vector<int> Stack::GetSaveData() const {
+    std::vector<int> ids;
+    ids.reserve(cardList.size());
+    for (const Card* c : cardList) ids.push_back(c->Id());
+    return ids;
+}
+
+void Stack::Load(const std::vector<int>& cardIds) {
+    Reset();
+    for (int cid : cardIds) {
+        if (cid < 0 || cid >= static_cast<int>(ShareData::cards.size()) || !ShareData::cards[cid]) {
+            KXLog::Warning("Stack {}: stored card id {} does not exist and is skipped", id, cid);
+            continue;
+        }
+        AddCard(ShareData::cards[cid]);
+    }
+    if (ShareData::gameLogic && ShareData::gameLogic->IsWin()) {
+        for (Card* c : cardList) c->node()->SetActive(false);
+    } else {
+        UpdateSpacing();
+    }
+}
