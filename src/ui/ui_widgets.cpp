@@ -1,0 +1,181 @@
+#include "ui/ui_widgets.h"
+
+#include "engine/engine.h"
+#include "engine/tween.h"
+#include "ui/ui_timings.h"
+
+namespace ui {
+namespace {
+
+SpriteLoader& Loader() {
+    static SpriteLoader loader;
+    return loader;
+}
+
+constexpr float kKnobInset = 4.0f;
+
+}  // namespace
+
+void SetUISpriteLoader(SpriteLoader loader) { Loader() = std::move(loader); }
+
+std::shared_ptr<engine::Sprite> LoadUISprite(std::string_view name) {
+    if (!Loader() || name.empty()) return nullptr;
+    return Loader()(name);
+}
+
+void Stretch(engine::Node* node) {
+    node->anchorMin = {0.0f, 0.0f};
+    node->anchorMax = {1.0f, 1.0f};
+    node->pivot = {0.5f, 0.5f};
+    node->sizeDelta = {0.0f, 0.0f};
+    node->anchoredPosition = {0.0f, 0.0f};
+}
+
+engine::Image* AddImage(engine::Node* node, std::string_view spriteName, engine::Color fallback) {
+    auto* image = node->AddComponent<engine::Image>();
+    if (auto sprite = LoadUISprite(spriteName)) {
+        image->sprite = sprite;
+        const float* b = sprite->border;
+        if (b[0] > 0 || b[1] > 0 || b[2] > 0 || b[3] > 0) image->type = engine::Image::Type::Sliced;
+    } else {
+        image->color = fallback;
+    }
+    return image;
+}
+
+engine::Node* MakePanel(engine::Node* parent, std::string name, engine::Vec2 size,
+                        std::string_view spriteName) {
+    engine::Node* panel = parent->AddChild(std::move(name));
+    panel->SetSize(size);
+    AddImage(panel, spriteName, palette::kPanel);
+    return panel;
+}
+
+engine::Text* MakeLabel(engine::Node* parent, std::string name, std::string text,
+                        engine::Vec2 size, int fontSize, engine::Color color) {
+    engine::Node* node = parent->AddChild(std::move(name));
+    node->SetSize(size);
+    auto* label = node->AddComponent<engine::Text>();
+    label->text = std::move(text);
+    label->fontSize = fontSize;
+    label->color = color;
+    return label;
+}
+
+engine::Button* MakeButton(engine::Node* parent, std::string name, std::string label,
+                           engine::Vec2 size, std::function<void()> onClick,
+                           std::string_view spriteName) {
+    engine::Node* node = parent->AddChild(std::move(name));
+    node->SetSize(size);
+    AddImage(node, spriteName, palette::kButton);
+    auto* button = node->AddComponent<engine::Button>();
+    if (onClick) button->onClick.AddListener(std::move(onClick));
+    if (!label.empty()) {
+        engine::Text* text = MakeLabel(node, "Label", std::move(label), size,
+                                       static_cast<int>(size.y * 0.45f));
+        Stretch(text->node());
+    }
+    return button;
+}
+
+float UIToggleSwitch::KnobX(bool on) const {
+    float travel = (node()->RectSize().x - (knob ? knob->RectSize().x : 0.0f)) * 0.5f - kKnobInset;
+    return on ? travel : -travel;
+}
+
+void UIToggleSwitch::ShowValue(bool on, bool animate) {
+    if (track) track->color = on ? palette::kToggleOn : palette::kToggleOff;
+    if (!knob) return;
+    engine::KillTweens(knob);
+    engine::Vec2 to{KnobX(on), 0.0f};
+    if (animate && engine::HasCurrent()) {
+        engine::MoveAnchored(knob, to, timing::kToggleKnobMove)->SetEase(engine::Ease::OutQuad);
+    } else {
+        knob->anchoredPosition = to;
+    }
+}
+
+UIToggleSwitch* MakeToggleSwitch(engine::Node* parent, std::string name, bool on,
+                                 std::function<void(bool)> onChanged) {
+    constexpr engine::Vec2 kSize{96.0f, 48.0f};
+    engine::Node* node = parent->AddChild(std::move(name));
+    node->SetSize(kSize);
+    auto* sw = node->AddComponent<UIToggleSwitch>();
+    // The track is tinted by value, so it is drawn from a white picture or plain white.
+    sw->track = AddImage(node, "toggle_track", engine::Color::White());
+    engine::Node* knob = node->AddChild("Knob");
+    knob->SetSize({kSize.y - 2 * kKnobInset, kSize.y - 2 * kKnobInset});
+    AddImage(knob, "toggle_knob", palette::kToggleKnob)->raycastTarget = false;
+    sw->knob = knob;
+    sw->toggle = node->AddComponent<engine::Toggle>();
+    sw->toggle->SetIsOn(on, false);
+    sw->ShowValue(on, false);
+    sw->toggle->onValueChanged.AddListener([sw, onChanged = std::move(onChanged)](bool value) {
+        sw->ShowValue(value, true);
+        if (onChanged) onChanged(value);
+    });
+    return sw;
+}
+
+engine::Node* MakeDialogSkeleton(engine::Node* parent, std::string name, std::string title) {
+    engine::Node* root = parent->AddChild(std::move(name));
+    Stretch(root);
+    engine::Node* mask = root->AddChild("Mask");
+    mask->SetSize({1280.0f, 1280.0f});
+    AddImage(mask, "", palette::kMask);
+    engine::Node* panel = MakePanel(root, "Panel", {650.0f, 1000.0f});
+    engine::Node* bar = panel->AddChild("TopBar");
+    bar->anchorMin = {0.0f, 1.0f};
+    bar->anchorMax = {1.0f, 1.0f};
+    bar->pivot = {0.5f, 1.0f};
+    bar->sizeDelta = {0.0f, 96.0f};
+    bar->anchoredPosition = {0.0f, 0.0f};
+    AddImage(bar, "dialog_topbar", palette::kTopBar);
+    engine::Text* titleText = MakeLabel(bar, "Title", std::move(title), {400.0f, 80.0f}, 40);
+    titleText->bold = true;
+    engine::Button* close = MakeButton(bar, "CloseButton", "X", {72.0f, 72.0f}, {}, "btn_close");
+    engine::Node* closeNode = close->node();
+    closeNode->anchorMin = closeNode->anchorMax = {1.0f, 0.5f};
+    closeNode->anchoredPosition = {-52.0f, 0.0f};
+    if (auto* image = closeNode->GetComponent<engine::Image>(); image && !image->sprite)
+        image->color = palette::kCloseButton;
+    return root;
+}
+
+engine::Node* MakeLogo(engine::Node* parent, std::string name) {
+    engine::Node* logo = parent->AddChild(std::move(name));
+    logo->SetSize({420.0f, 360.0f});
+    struct CardSpec {
+        const char* name;
+        float x, rotation;
+        engine::Color pip;
+    };
+    const CardSpec cards[] = {
+        {"CardBack", -48.0f, 12.0f, palette::kSuitBlack},
+        {"CardFront", 48.0f, -12.0f, palette::kSuitRed},
+    };
+    for (const CardSpec& spec : cards) {
+        engine::Node* card = logo->AddChild(spec.name);
+        card->SetSize({150.0f, 200.0f});
+        card->anchoredPosition = {spec.x, 60.0f};
+        card->localRotation = spec.rotation;
+        AddImage(card, "", palette::kCardFace)->raycastTarget = false;
+        // A large pip in the middle and a small one in the corner, as on a real card.
+        engine::Node* pip = card->AddChild("Pip");
+        pip->SetSize({64.0f, 64.0f});
+        pip->localRotation = 45.0f;
+        AddImage(pip, "", spec.pip)->raycastTarget = false;
+        engine::Node* corner = card->AddChild("Corner");
+        corner->anchorMin = corner->anchorMax = {0.0f, 1.0f};
+        corner->anchoredPosition = {24.0f, -26.0f};
+        corner->SetSize({20.0f, 20.0f});
+        corner->localRotation = 45.0f;
+        AddImage(corner, "", spec.pip)->raycastTarget = false;
+    }
+    engine::Text* title = MakeLabel(logo, "Title", "Solitaire", {420.0f, 90.0f}, 72);
+    title->bold = true;
+    title->node()->anchoredPosition = {0.0f, -120.0f};
+    return logo;
+}
+
+}  // namespace ui
