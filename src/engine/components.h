@@ -146,6 +146,7 @@ public:
     void OnDestroy() override;
 
 private:
+    friend class ToggleGroup;
     bool isOn_ = false;
     ToggleGroup* group_ = nullptr;
 };
@@ -172,7 +173,8 @@ struct Padding {
 };
 
 // Places the active children of its node. The children get top-left anchors (0,1) and keep
-// their own size and pivot. Runs after LateUpdate every frame, or at once through Rebuild().
+// their own size and pivot. The engine runs every layout group after LateUpdate each frame
+// (parents before children); Rebuild() places the children at once.
 class LayoutGroup : public Component {
 public:
     Padding padding;
@@ -180,7 +182,6 @@ public:
     void MarkDirty() { dirty_ = true; }
     bool dirty() const { return dirty_; }
     void Rebuild();
-    void LateUpdate(float dt) override { Rebuild(); }
 
 protected:
     virtual void Arrange() = 0;

@@ -182,6 +182,9 @@ private:
     friend class Component;
     void Attach(std::unique_ptr<Component> component);
     void NotifyActiveChanged(bool wasActive);
+    static void Propagate(Node* node, bool now);
+    // OnEnable when `active` and not yet notified, OnDisable in the reverse case.
+    static void NotifyComponent(Component* c, bool active);
     Vec2 ParentSize() const;
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {

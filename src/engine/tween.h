@@ -9,6 +9,7 @@
 // read then (after its delay). When it ends it jumps to the end value, OnComplete runs exactly
 // once, and the manager lets it go. Tweens bound to a node stop when the node is destroyed.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -32,7 +33,7 @@ float Evaluate(Ease ease, float t);
 
 enum class LoopType { Restart, Yoyo };
 
-class Tween {
+class Tween : public std::enable_shared_from_this<Tween> {
 public:
     virtual ~Tween() = default;
 
@@ -69,17 +70,27 @@ public:
 protected:
     friend class TweenManager;
     friend class Sequence;
+    using NodeSet = std::unordered_set<const Node*>;
+    using ComponentSet = std::unordered_set<const Component*>;
+
     // Called once, when the tween first reaches the end of its delay.
     virtual void Begin() {}
-    // Shows the tween at `t` seconds into one loop (0..Duration()), playing forwards or back.
+    // Shows the tween at `t` seconds into one loop (0..Duration()); backwards on yoyo returns.
     virtual void Show(float t, bool backwards) = 0;
-    virtual bool Binds(const Node* node, const Component* component) const;
-    // Advances by dt; returns false once the tween has completed.
-    bool Advance(float dt);
-    // Positions the tween at `t` seconds from its start (delay included).
+    // Called when a loop starts to be shown (loop 0 included).
+    virtual void OnLoopStart(int loop, bool backwards) {}
+    // Whether the tween animates one of these nodes or components.
+    virtual bool BoundTo(const NodeSet& nodes, const ComponentSet& components) const;
+    // Positions the tween at `t` seconds from its start (delay included), running step and
+    // completion callbacks as their moments are passed.
     void Goto(float t);
+    // Back to the start value (a sequence rewinding past this tween's start).
+    void Rewind();
+    // Advances by dt; returns false once the tween has completed or was killed.
+    bool Advance(float dt);
     float Progress(float t) const { return Evaluate(ease_, t); }
-    void Finish();
+    bool Backwards(int loop) const { return loopType_ == LoopType::Yoyo && loop % 2 == 1; }
+    void FireComplete();
 
     Ease ease_ = Ease::OutQuad;
     float delay_ = 0.0f;
@@ -90,8 +101,11 @@ protected:
     bool killed_ = false;
     bool begun_ = false;
     bool inSequence_ = false;
+    bool endReported_ = false;
     float elapsed_ = 0.0f;
     int completedLoops_ = 0;
+    int currentLoop_ = -1;
+    uint64_t addedFrame_ = 0;
     Node* target_ = nullptr;
     std::function<void()> onComplete_, onStep_, onUpdate_;
 };
@@ -116,8 +130,8 @@ protected:
         float p = duration_ > 0.0f ? Progress(t / duration_) : 1.0f;
         set_(start_ + (end_ - start_) * p);
     }
-    bool Binds(const Node* node, const Component* component) const override {
-        return Tween::Binds(node, component) || (component && component == component_);
+    bool BoundTo(const NodeSet& nodes, const ComponentSet& components) const override {
+        return Tween::BoundTo(nodes, components) || (component_ && components.count(component_));
     }
 
 private:
@@ -132,12 +146,17 @@ private:
 // Tweens and callbacks placed on one timeline. Tweens added to a sequence belong to it.
 class Sequence : public Tween {
 public:
+    Sequence() { ease_ = Ease::Linear; }
     Sequence* Append(std::shared_ptr<Tween> tween);
     // At the same start as the last appended or joined tween.
     Sequence* Join(std::shared_ptr<Tween> tween);
     Sequence* AppendInterval(float seconds);
     Sequence* AppendCallback(std::function<void()> fn);
     Sequence* Insert(float at, std::shared_ptr<Tween> tween);
+    // The same for a tween reached through a chained setter (`Move(...)->SetEase(...)`).
+    Sequence* Append(Tween* tween) { return Append(Shared(tween)); }
+    Sequence* Join(Tween* tween) { return Join(Shared(tween)); }
+    Sequence* Insert(float at, Tween* tween) { return Insert(at, Shared(tween)); }
     Sequence* InsertCallback(float at, std::function<void()> fn);
     Sequence* SetLoops(int loops, LoopType type = LoopType::Restart) {
         Tween::SetLoops(loops, type);
@@ -151,7 +170,8 @@ public:
 
 protected:
     void Show(float t, bool backwards) override;
-    bool Binds(const Node* node, const Component* component) const override;
+    void OnLoopStart(int loop, bool backwards) override;
+    bool BoundTo(const NodeSet& nodes, const ComponentSet& components) const override;
 
 private:
     struct Item {
@@ -160,6 +180,7 @@ private:
         std::function<void()> callback;
     };
     void Add(float at, std::shared_ptr<Tween> tween);
+    static std::shared_ptr<Tween> Shared(Tween* t) { return t ? t->shared_from_this() : nullptr; }
     std::vector<Item> items_;
     float duration_ = 0.0f;
     float lastStart_ = 0.0f;
@@ -185,9 +206,12 @@ public:
     void KillOwnedBy(const std::unordered_set<const Node*>& nodes,
                      const std::unordered_set<const Component*>& components);
     size_t Count() const;
+    // The frame being run: a tween added during frame F first advances in frame F + 1.
+    void SetFrame(uint64_t frame) { frame_ = frame; }
 
 private:
     std::vector<std::shared_ptr<Tween>> tweens_;
+    uint64_t frame_ = 0;
 };
 
 // ---- Factories: each creates a tween on the current engine's manager.
