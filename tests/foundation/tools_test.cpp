@@ -1,0 +1,94 @@
+#include "engine/headless.h"
+#include "foundation/common_tools.h"
+#include "foundation/kx_utils.h"
+#include "foundation/singleton.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+TEST(CommonToolsTest, TimeString) {
+    const struct {
+        long long seconds;
+        const char* text;
+    } cases[] = {
+        {0, "00:00"},      {59, "00:59"},          {60, "01:00"},         {3599, "59:59"},
+        {3600, "01:00:00"}, {3661, "01:01:01"},     {86399, "23:59:59"},   {360000, "100:00:00"},
+        {-5, "00:-05"},    {-61, "-01:-01"},       {-3600, "-01:00:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CommonTools::TimeString(c.seconds), c.text) << c.seconds;
+}
+
+TEST(CommonToolsTest, DragThresholdFrameRateAndLists) {
+    engine::HeadlessEngine headless(720, 1280, 420.0f);
+    CommonTools::SetDragThresholdAndFrameRate(60);
+    EXPECT_EQ(headless->GetInput().dragThreshold, 42.0f);
+    EXPECT_EQ(headless->GetTime().targetFrameRate, 60);
+    EXPECT_EQ(CommonTools::DragThresholdForDpi(96.0f), 10);
+    EXPECT_EQ(CommonTools::DragThresholdForDpi(401.0f), 41);
+
+    EXPECT_EQ(CommonTools::MinAtIntList({4, -2, 7}), -2);
+    EXPECT_FALSE(CommonTools::LoadTextFile("").has_value());
+    EXPECT_FALSE(CommonTools::LoadTextFile("/nonexistent/file").has_value());
+}
+
+class UtilsTest : public ::testing::Test {
+protected:
+    void TearDown() override { KX::Utils::SetRandomSource({}); }
+};
+
+TEST_F(UtilsTest, ShuffleSwapsWithEachDrawFromTheTop) {
+    std::deque<int> draws = {0, 1, 0};
+    std::vector<int> asked;
+    KX::Utils::SetRandomSource([&](int n) {
+        asked.push_back(n);
+        const int k = draws.front();
+        draws.pop_front();
+        return k;
+    });
+    std::vector<int> list = {10, 11, 12, 13};
+    KX::Utils::Shuffle(&list);
+    // n=4: k=0 swaps [0],[3]; n=3: k=1 swaps [1],[2]; n=2: k=0 swaps [0],[1].
+    EXPECT_EQ(list, (std::vector<int>{12, 13, 11, 10}));
+    EXPECT_EQ(asked, (std::vector<int>{4, 3, 2}));
+
+    std::vector<int> one = {7};
+    KX::Utils::Shuffle(&one);
+    EXPECT_EQ(one, std::vector<int>{7});
+    EXPECT_EQ(asked.size(), 3u);  // no draw for a single element
+    KX::Utils::Shuffle<int>(nullptr);
+}
+
+struct Counter : ManagerSingleton<Counter> {
+    int inits = 0;
+    void Init() override { ++inits; }
+};
+struct Service : KX::Singleton<Service> {};
+
+TEST(SingletonTest, ManagerCreatedOnceAndServiceNamedAndGoneAfterQuit) {
+    {
+        engine::HeadlessEngine headless;
+        Counter* counter = Counter::Instance();
+        ASSERT_NE(counter, nullptr);
+        EXPECT_EQ(Counter::Instance(), counter);
+        EXPECT_EQ(counter->inits, 1);
+
+        Service* service = Service::Instance();
+        ASSERT_NE(service, nullptr);
+        EXPECT_EQ(service->node()->name, "(singleton) (anonymous namespace)::Service");
+        EXPECT_EQ(Service::Instance(), service);
+
+        headless->Quit();
+        KXLogCapture log;
+        EXPECT_EQ(Service::Instance(), nullptr);
+        EXPECT_EQ(log.Count(KXLog::Level::Warning), 1);
+    }
+    // A new engine gets new instances.
+    engine::HeadlessEngine next;
+    EXPECT_EQ(Counter::Instance()->inits, 1);
+    EXPECT_NE(Service::Instance(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#pragma once
+// A fresh player: an in-memory (or file) preference store bound for KXPlayerPrefs, a headless
+// engine for the managers, and a manual wall clock. Restart() ends the run (managers die with
+// the engine; the store keeps only what was flushed when it is a file) and starts a new one.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/headless.h"
+#include "engine/preferences.h"
+#include "engine/wall_clock.h"
+#include "foundation/kx_player_prefs.h"
+#include "player/player_hooks.h"
+#include "player/player_manager.h"
+
+class PlayerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::SetWallClock(&clock_);
+        DataGameOpts::Reset();
+        PlayerHooks::Reset();
+        file_ = std::filesystem::temp_directory_path() /
+                ("kx-player-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sqlite");
+        std::filesystem::remove(file_);
+        Start();
+    }
+    void TearDown() override {
+        headless_.reset();
+        KXPlayerPrefs::Bind(nullptr);
+        store_.reset();
+        std::filesystem::remove(file_);
+        engine::SetWallClock(nullptr);
+        DataGameOpts::Reset();
+        PlayerHooks::Reset();
+    }
+
+    void Start() {
+        store_ = std::make_unique<engine::Preferences>(file_);
+        KXPlayerPrefs::Bind(store_.get());
+        headless_ = std::make_unique<engine::HeadlessEngine>();
+    }
+    void Restart() {
+        headless_.reset();
+        KXPlayerPrefs::Bind(nullptr);
+        store_.reset();
+        Start();
+    }
+
+    engine::Preferences& store() { return *store_; }
+    PlayerManager& player() { return *PlayerManager::Instance(); }
+
+    engine::ManualWallClock clock_{{2024, 3, 15, 12, 0, 0}};
+    std::filesystem::path file_;
+    std::unique_ptr<engine::Preferences> store_;
+    std::unique_ptr<engine::HeadlessEngine> headless_;
+};
