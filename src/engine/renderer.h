@@ -1,0 +1,100 @@
+#pragma once
+// Draws the scene onto an SDL_Renderer.
+//
+// Canvases (children of the scene root with a Canvas) are drawn by sortOrder, lowest first;
+// inside a canvas every active node is drawn before its children, children in order. A node
+// shows its Image (simple, sliced, filled, preserveAspect), RawImage or Text, tinted by the
+// graphic's colour and faded by every CanvasGroup above it; a Mask clips its subtree to its
+// rectangle. Quads go through the node's full world transform (scale, rotation, position), so
+// what is drawn matches the layout and the hit tests exactly.
+//
+// World space is screen points (origin bottom left, y up); the output may have more pixels
+// than points (a high-density window), the renderer scales.
+//
+// GPU copies of textures are made on first use and kept per renderer while the texture lives.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/fonts.h"
+#include "engine/math.h"
+#include "engine/sprite.h"
+#include "engine/text_render.h"
+
+namespace engine {
+
+class Engine;
+class Node;
+class Image;
+class RawImage;
+class Text;
+
+class Renderer {
+public:
+    // `sdl` is not owned and must outlive the renderer.
+    Renderer(SDL_Renderer* sdl, Fonts& fonts);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears with clearColor and draws the engine's scene (does not present).
+    void Draw(Engine& engine);
+    // Draws one subtree with a given canvas scale (text is rendered at fontSize * scale).
+    void DrawTree(Node* node, float canvasScale, Vec2 screenSize);
+
+    Color clearColor = Color::Black();
+    SDL_Renderer* sdl() const { return sdl_; }
+
+    // The pixels drawn so far this frame as an RGBA32 surface.
+    std::shared_ptr<SDL_Surface> ReadPixels() const;
+    // Writes them as PNG (false and logged on failure).
+    bool SaveFramePng(const std::string& file) const;
+
+    // Statistics of the last Draw: quads sent and textures on the GPU.
+    int QuadsDrawn() const { return quads_; }
+    size_t TexturesCached() const { return textures_.size(); }
+
+private:
+    struct Cached {
+        std::weak_ptr<Texture> owner;
+        SDL_Texture* texture = nullptr;
+    };
+    struct Frame {
+        Vec2 pointScale{1, 1};  // output pixels per screen point
+        float outputHeight = 0;
+    };
+
+    void DrawNode(Node* node, float parentAlpha, float canvasScale, std::optional<SDL_Rect> clip);
+    void DrawImage(const Node& node, const Image& image, const Matrix& world, float alpha);
+    void DrawRawImage(const Node& node, const RawImage& raw, const Matrix& world, float alpha);
+    void DrawText(const Node& node, const Text& text, const Matrix& world, float alpha,
+                  float canvasScale);
+    // A textured quad: local rectangle -> world through `world`; uv in texture fractions with
+    // v from the top.
+    void Quad(const std::shared_ptr<Texture>& texture, const Matrix& world, Rect local, Rect uv,
+              SDL_Color color);
+    void Triangles(const std::shared_ptr<Texture>& texture, const std::vector<SDL_Vertex>& vertices);
+    SDL_FPoint ToScreen(Vec2 world) const;
+    SDL_Texture* Upload(const std::shared_ptr<Texture>& texture);
+    void Flush();
+    void SetClip(const std::optional<SDL_Rect>& clip);
+    void Sweep();
+
+    SDL_Renderer* sdl_;
+    TextRenderer text_;
+    Frame frame_;
+    std::unordered_map<uint64_t, Cached> textures_;
+    // Batched geometry for one texture and one clip.
+    SDL_Texture* batchTexture_ = nullptr;
+    std::vector<SDL_Vertex> batch_;
+    std::optional<SDL_Rect> currentClip_;
+    int quads_ = 0;
+    uint64_t frames_ = 0;
+};
+
+}  // namespace engine
