@@ -224,6 +224,12 @@ void Card::MoveToPosition(engine::Vec3 position, std::function<void()> callback,
     });
 }
 
+void Card::StopMoving() {
+    if (moveTween_ && moveTween_->IsActive()) moveTween_->Kill(false);
+    moveTween_.reset();
+    state = State::Idle;
+}
+
 void Card::RemoveFromCurrentStack() {
     if (!stack) return;
     stack->RemoveCard(this);

@@ -107,6 +107,8 @@ public:
     // Animates the local position with an out-cubic ease; the card is Moving until it lands,
     // then Idle, then the callback runs.
     void MoveToPosition(engine::Vec3 position, std::function<void()> callback, float duration);
+    // Ends a movement where the card is, without its completion (the table is being rebuilt).
+    void StopMoving();
     void RemoveFromCurrentStack();
     void SaveOldPosition();
     void ReturnToOldPosition();

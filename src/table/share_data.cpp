@@ -5,7 +5,8 @@
 #include <memory>
 
 #include "engine/engine.h"
-#include "engine/preferences.h"
+#include "foundation/kx_player_prefs.h"
+#include "foundation/prefs_key.h"
 #include "foundation/event_manager.h"
 #include "foundation/msg_type.h"
 #include "table/card.h"
@@ -54,10 +55,6 @@ namespace {
 bool ScreenIsLandscape() {
     const auto o = engine::Current().GetScreen().orientation();
     return o == engine::ScreenOrientation::LandscapeLeft || o == engine::ScreenOrientation::LandscapeRight;
-}
-
-engine::Preferences* Prefs() {
-    return engine::HasCurrent() ? engine::Current().preferences : nullptr;
 }
 
 }  // namespace
@@ -114,30 +111,17 @@ int ShareData::GetGameTableHeight(bool isLandscape) { return isLandscape ? gameT
 // ---- settings
 
 int ShareData::GetSettingDifficulty() {
-    engine::Preferences* p = Prefs();
-    return p ? p->GetInt("Setting_Difficulty", DIFFICULTY_1) : DIFFICULTY_1;
+    return KXPlayerPrefs::GetInt(PrefsKey::Setting_Difficulty, DIFFICULTY_1);
 }
 
-bool ShareData::IsLeftHand() {
-    engine::Preferences* p = Prefs();
-    return p && p->GetInt("Setting_LeftHand_1", 0) != 0;
-}
+bool ShareData::IsLeftHand() { return KXPlayerPrefs::GetBool(PrefsKey::Setting_LeftHand_1, false); }
 
-bool ShareData::IsAutoHint() {
-    engine::Preferences* p = Prefs();
-    return p && p->GetInt("Setting_AutoHint_1", 0) != 0;
-}
+bool ShareData::IsAutoHint() { return KXPlayerPrefs::GetBool(PrefsKey::Setting_AutoHint_1, false); }
 
-int ShareData::GetGameDifficulty() {
-    engine::Preferences* p = Prefs();
-    return p ? p->GetInt("GameData_Difficulty", 0) : 0;
-}
+int ShareData::GetGameDifficulty() { return KXPlayerPrefs::GetInt(PrefsKey::GameData_Difficulty, 0); }
 
 void ShareData::SetGameDifficulty(int difficulty) {
-    if (engine::Preferences* p = Prefs()) {
-        p->SetInt("GameData_Difficulty", difficulty);
-        p->Save();
-    }
+    KXPlayerPrefs::SaveInt(PrefsKey::GameData_Difficulty, difficulty);
 }
 
 // ---- board

@@ -1,0 +1,278 @@
+#include "play/game_logic.h"
+
+#include <chrono>
+#include <string>
+
+#include "foundation/event_manager.h"
+#include "foundation/kx_log.h"
+#include "foundation/kx_player_prefs.h"
+#include "foundation/msg_type.h"
+#include "foundation/prefs_key.h"
+#include "play/game_score.h"
+#include "play/record_list.h"
+#include "table/card.h"
+#include "table/card_game.h"
+#include "table/moving_cards.h"
+#include "table/share_data.h"
+#include "table/stack.h"
+
+namespace {
+
+const char* TypeName(GameType t) {
+    switch (t) {
+        case GameType::Normal: return "Normal";
+        case GameType::Daily: return "Daily";
+        case GameType::Winnable: return "Winnable";
+    }
+    return "Unknown";
+}
+
+EventManager* Bus() { return EventManager::Instance(); }
+
+}  // namespace
+
+GameLogic::GameLogic(GameScore* score, RecordList* records) : score_(score), records_(records) {}
+
+// ---- choosing and dealing
+
+void GameLogic::NewGame(GameType gameType, const engine::CivilTime& when) {
+    if (ShareData::currentGame && ShareData::currentGame->IsAutoPlay()) return;
+    gType = gameType;
+    date = when;
+    diffculty = ShareData::GetSettingDifficulty();
+    ShareData::SetGameDifficulty(diffculty);
+
+    std::optional<LevelDeal> deal;
+    bool needRandom = false;
+    if (gameType == GameType::Normal || gameType == GameType::Winnable) {
+        if (dealSource) deal = dealSource->Next(diffculty);
+        needRandom = ShouldRandomLevelCardIds(gameType, diffculty);
+        if (winningDealRule) winningDealRule->SetRandomDeal(needRandom);
+    } else if (gameType == GameType::Daily) {
+        if (dealSource) deal = dealSource->Daily(diffculty, when);
+    }
+
+    std::vector<CardData> chosen = deal && !deal->cardIds.empty() ? GetCardDatas(deal->cardIds)
+                                                                    : std::vector<CardData>{};
+    if (chosen.size() == static_cast<size_t>(cardid::kDeckSize)) {
+        randoms = std::move(chosen);
+        if (needRandom) {
+            deal->code = kShuffledLevelCode;
+            Randomize(randoms);
+        }
+        levelCode = deal->code;
+        KXLog::Info("NewGame level code:{} ,needRandom: {} ,gameType: {}", levelCode,
+                    needRandom ? "True" : "False", TypeName(gType));
+    } else {
+        if (deal && !deal->cardIds.empty())
+            KXLog::Warning("Library deal {} holds {} usable cards instead of 52", deal->code, chosen.size());
+        KXLog::Info("NewGame randoms! level not found");
+        randoms = ShareData::GetCardDataList();
+        Randomize(randoms);
+    }
+
+    Redeal();
+
+    if (analytics) {
+        analytics->LevelStart(diffculty, levelCode, gType);
+        analytics->PlayerStepLevelStart();
+        if (gType == GameType::Daily) analytics->DailyGameStart(date);
+        else analytics->FreeGameStart();
+    }
+}
+
+bool GameLogic::ShouldRandomLevelCardIds(GameType gameType, int difficulty) {
+    if (gameType != GameType::Normal) return false;
+    const bool winning = winningDealRule && winningDealRule->IsWinningDeal(difficulty);
+    return !winning;
+}
+
+void GameLogic::Randomize(std::vector<CardData>& array) {
+    std::mt19937 rng(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    Randomize(array, rng);
+}
+
+void GameLogic::Randomize(std::vector<CardData>& array, std::mt19937& rng) {
+    const int n = static_cast<int>(array.size());
+    if (n == 0) return;
+    auto draw = [&](int hi) { return std::uniform_int_distribution<int>(0, hi)(rng); };
+    std::swap(array[n - 1], array[draw(n - 1)]);
+    for (int i = n - 2; i >= 1; --i) {
+        const CardData& fixed = array[i + 1];
+        int b = draw(i);
+        for (int draws = 1; draws < kNeighbourDraws &&
+                            (array[b].rank == fixed.rank || array[b].color == fixed.color);
+             ++draws)
+            b = draw(i);
+        std::swap(array[i], array[b]);
+    }
+}
+
+std::vector<CardData> GameLogic::GetCardDatas(const std::vector<int>& cardIds) {
+    std::vector<CardData> out;
+    out.reserve(cardIds.size());
+    for (int id : cardIds) {
+        if (id < 0 || id >= static_cast<int>(ShareData::cards.size()) || !ShareData::cards[id]) {
+            KXLog::Warning("Card id {} does not exist and is left out of the deal", id);
+            continue;
+        }
+        out.push_back(ShareData::cards[id]->GetData());
+    }
+    return out;
+}
+
+std::vector<int> GameLogic::GetRandomCardIds() const {
+    std::vector<int> ids;
+    ids.reserve(randoms.size());
+    for (const CardData& d : randoms) ids.push_back(d.id);
+    return ids;
+}
+
+void GameLogic::Reset() {
+    isWin = false;
+    useMagicWand = 0;
+    useShuffle = 0;
+    if (score_) score_->Reset();
+    if (records_) records_->Reset();
+    if (ShareData::movingCards) ShareData::movingCards->Reset();
+    for (Stack* s : ShareData::stacks)
+        if (s) s->Reset();
+    CardGame* game = ShareData::currentGame;
+    Stack* deal = game ? game->GetDealStack() : nullptr;
+    if (!deal) return;
+    for (const CardData& d : randoms) {
+        Card* c = ShareData::cards[d.id];
+        c->StopMoving();
+        deal->AddCard(c);
+        c->Flip(false, false);
+        deal->UpdateSpacing();
+    }
+    game->SetMovingCard(false);
+    // Index 0 ends first in its parent's drawing order, so the bottom card is drawn first.
+    for (int i = deal->GetSize() - 1; i >= 0; --i) {
+        engine::Node* n = deal->GetCard(i)->node();
+        n->SetActive(true);
+        n->SetAsFirstSibling();
+    }
+}
+
+void GameLogic::Redeal() {
+    Reset();
+    SetGameState(GameState::Started);
+    if (ShareData::currentGame) ShareData::currentGame->DealNewGame();
+    if (EventManager* bus = Bus()) engine::StartRoutine(PlayDealAudio(), bus->node());
+    CheckForAutoCompleteButton();
+}
+
+engine::Routine GameLogic::PlayDealAudio() {
+    co_await engine::Wait(kDealSoundDelay);
+    for (int i = 0; i < kDealSoundCount; ++i) {
+        ShareData::PlaySound(SoundRes::new_deal);
+        co_await engine::Wait(kDealSoundInterval);
+    }
+}
+
+void GameLogic::ReplayGame() {
+    if (state != GameState::Playing && state != GameState::Complete) return;
+    if (ShareData::currentGame && ShareData::currentGame->IsAutoPlay()) return;
+    if (randoms.empty()) return;
+    Redeal();
+    if (analytics) {
+        analytics->LevelReplay(diffculty, levelCode, gType);
+        if (gType == GameType::Daily) analytics->DailyGameStart(date);
+        else analytics->FreeGameStart();
+    }
+}
+
+// ---- state
+
+void GameLogic::SetGameState(GameState newState) {
+    if (newState == state) return;
+    state = newState;
+    if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::Game_StateChange, static_cast<int>(newState));
+}
+
+void GameLogic::TestIfWon() {
+    if (isWin) return;
+    CardGame* game = ShareData::currentGame;
+    if (!game || !game->WinTest()) {
+        SetGameState(GameState::Playing);
+        return;
+    }
+    isWin = true;
+    if (score_) score_->AddExtraScore();
+    SetGameState(GameState::Complete);
+    KXPlayerPrefs::SaveInt(PrefsKey::GameData_State, static_cast<int>(GameState::Complete));
+    if (records_) records_->Reset();
+    game->OnGameEnd();
+    if (analytics) analytics->LevelComplete(diffculty, levelCode, gType, score_ ? score_->GetScore() : 0);
+}
+
+void GameLogic::CheckForAutoCompleteButton() {
+    CardGame* game = ShareData::currentGame;
+    const bool running = ShareData::autoComplete && ShareData::autoComplete->IsRunning();
+    const bool show = game && !game->IsAutoPlay() && !isWin && game->AutoCompleteStartTest() && !running;
+    if (show && analytics) analytics->FunnelStep(9);
+    if (ShareData::autoComplete) ShareData::autoComplete->SetShowAutoButton(show);
+    if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::Game_ShowAutoComplete, show);
+}
+
+// ---- the stored game
+
+void GameLogic::LoadLatelyGame() {
+    const int stored = KXPlayerPrefs::GetInt(PrefsKey::GameData_State, 0);
+    GameState result = GameState::UnStart;
+    if (stored == 1 || stored == 2) {
+        result = static_cast<GameState>(stored);
+        Load();
+        CheckForAutoCompleteButton();
+    }
+    SetGameState(result);
+}
+
+bool GameLogic::Load() {
+    if (!saveStore) return false;
+    std::optional<SavedGame> g = saveStore->LoadGame();
+    if (!g) return false;
+    int64_t t = 0;
+    try {
+        size_t used = 0;
+        t = std::stoll(g->time, &used);
+        if (used != g->time.size()) t = 0;
+    } catch (const std::exception&) {
+        t = 0;
+    }
+    if (score_) score_->Init(g->score, g->step, t);
+    if (!g->cardState.empty() && g->cardState.size() == ShareData::cards.size())
+        for (size_t i = 0; i < g->cardState.size(); ++i) ShareData::cards[i]->Load(g->cardState[i]);
+    if (!g->stacks.empty() && g->stacks.size() == ShareData::stacks.size())
+        for (size_t i = 0; i < g->stacks.size(); ++i) ShareData::stacks[i]->Load(g->stacks[i]);
+    if (records_) records_->Load(g->records);
+    isWin = g->win;
+    date = g->date;
+    gType = g->type;
+    levelCode = g->levelCode;
+    randoms = GetCardDatas(g->randomCards);
+    diffculty = KXPlayerPrefs::GetInt(PrefsKey::GameData_Difficulty, 0);
+    return true;
+}
+
+void GameLogic::Save() {
+    KXPlayerPrefs::SaveInt(PrefsKey::GameData_State, static_cast<int>(state));
+    if (!IsGamePlayStete() || !saveStore) return;
+    SavedGame g;
+    for (const Stack* s : ShareData::stacks) g.stacks.push_back(s->GetSaveData());
+    for (const Card* c : ShareData::cards) g.cardState.push_back(c->GetSaveState());
+    g.randomCards = GetRandomCardIds();
+    if (records_) g.records = records_->GetSaveData();
+    g.win = isWin;
+    if (score_) {
+        g.score = score_->GetScore();
+        g.step = score_->GetStep();
+        g.time = std::to_string(score_->GetTime());
+    }
+    g.date = date;
+    g.type = gType;
+    g.levelCode = levelCode;
+    saveStore->SaveGame(g);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The life of one game from deal to win: which deal is played, stacking and dealing it, the game
+// state with its "Game_StateChange" notices, the win, the auto-complete button, the power-up
+// counters, and restoring or storing the game in progress.
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/routine.h"
+#include "engine/wall_clock.h"
+#include "play/game_services.h"
+#include "table/card_data.h"
+#include "table/table_services.h"
+
+class GameScore;
+class RecordList;
+
+class GameLogic : public IGameLogic {
+public:
+    // Code of a library deal that was shuffled for a free game.
+    static constexpr int kShuffledLevelCode = 999999;
+    // How many draws Randomize makes to find a card unlike its neighbour.
+    static constexpr int kNeighbourDraws = 10;
+    // Deal sound: first after this delay, then this many times at this interval.
+    static constexpr float kDealSoundDelay = 0.1f;
+    static constexpr int kDealSoundCount = 3;
+    static constexpr float kDealSoundInterval = 0.3f;
+
+    GameLogic(GameScore* score, RecordList* records);
+
+    // Services installed by their owners (not owned; may stay null).
+    IDealSource* dealSource = nullptr;
+    IWinningDealRule* winningDealRule = nullptr;
+    IGameAnalytics* analytics = nullptr;
+    IGameSaveStore* saveStore = nullptr;
+
+    void NewGame(GameType gameType, const engine::CivilTime& date);
+    void Redeal();
+    void ReplayGame();
+    void Reset();
+    static void Randomize(std::vector<CardData>& array);
+    static void Randomize(std::vector<CardData>& array, std::mt19937& rng);
+    static std::vector<CardData> GetCardDatas(const std::vector<int>& cardIds);
+    std::vector<int> GetRandomCardIds() const;
+    bool ShouldRandomLevelCardIds(GameType gameType, int difficulty);
+
+    void SetGameState(GameState newState) override;
+    GameState GetGameState() const { return state; }
+    bool IsWin() const override { return isWin; }
+    GameType GetGameType() const { return gType; }
+    int GetLevelCode() const { return levelCode; }
+    int GetDifficulty() const { return diffculty; }
+    const engine::CivilTime& GetDateTime() const { return date; }
+    bool IsGamePlayStete() const { return state == GameState::Started || state == GameState::Playing; }
+
+    void TestIfWon();
+    void CheckForAutoCompleteButton();
+    void AddUseMagicWandCount() { ++useMagicWand; }
+    void AddUseShuffleCount() { ++useShuffle; }
+    engine::Routine PlayDealAudio();
+
+    void LoadLatelyGame();
+    bool Load();
+    void Save();
+
+    std::vector<CardData> randoms;
+    bool isWin = false;
+    int diffculty = 1;
+    int levelCode = 0;
+    GameState state = GameState::UnStart;
+    GameType gType = GameType::Normal;
+    engine::CivilTime date;
+    int useMagicWand = 0;
+    int useShuffle = 0;
+
+private:
+    GameScore* score_;
+    RecordList* records_;
+};
