@@ -1,0 +1,87 @@
+#pragma once
+// A headless engine with resources, a UI manager and a few test views registered as prefabs.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/components.h"
+#include "engine/headless.h"
+#include "engine/resources.h"
+#include "ui/ui_dialog.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_prefabs.h"
+#include "ui/ui_widgets.h"
+
+namespace uitest {
+
+// Counts the calls the framework makes, to check Init once and Refresh/Layout per show.
+template <class Base>
+class Counted : public Base {
+public:
+    int inits = 0, refreshes = 0, layouts = 0, hides = 0;
+    void Init() override {
+        ++inits;
+        Base::Init();
+    }
+    void Refresh() override { ++refreshes; }
+    void Layout() override {
+        ++layouts;
+        Base::Layout();
+    }
+    void Hide() override {
+        ++hides;
+        Base::Hide();
+    }
+};
+
+// Full-screen dialogs that hide the others (options, theme) and ones that do not (statistics,
+// daily).
+class HideOtherDialog : public Counted<UIDialog> {};
+class NoneDialog : public Counted<UIDialog> {
+public:
+    UIMode GetUIMode() const override { return UIMode::None; }
+};
+class FixedBar : public Counted<UIView> {
+public:
+    UIType GetUIType() const override { return UIType::Fixed; }
+};
+
+class UITest : public ::testing::Test {
+protected:
+    UITest() : resources_(std::vector<std::filesystem::path>{}) {
+        head_->resources = &resources_;
+        manager_ = UIManager::Create();
+        UIManager::playSound = [this](std::string_view name) { sounds_.emplace_back(name); };
+        head_.Run(1);
+    }
+    ~UITest() override { UIManager::playSound = nullptr; }
+
+    template <class T>
+    void RegisterDialog(const std::string& name) {
+        resources_.RegisterPrefab("Prefabs/" + name, [name](engine::Node* parent) {
+            engine::Node* root = ui::MakeDialogSkeleton(parent, name, name);
+            root->AddComponent<T>();
+            return root;
+        });
+    }
+    template <class T>
+    void RegisterView(const std::string& name) {
+        resources_.RegisterPrefab("Prefabs/" + name, [name](engine::Node* parent) {
+            engine::Node* root = parent->AddChild(name);
+            root->AddComponent<T>();
+            return root;
+        });
+    }
+    // Runs frames until every slide and clip has ended.
+    void Settle() { head_.RunFor(1.0); }
+
+    engine::HeadlessEngine head_;
+    engine::Resources resources_;
+    UIManager* manager_ = nullptr;
+    std::vector<std::string> sounds_;
+};
+
+}  // namespace uitest
