@@ -1,0 +1,176 @@
+#include "presentation/sound_manager.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/headless.h"
+#include "engine/preferences.h"
+#include "engine/resources.h"
+#include "foundation/kx_log.h"
+#include "foundation/prefs_key.h"
+#include "presentation/sound_res.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A mono 16-bit tone long enough to still be playing when the next request arrives.
+void WriteTone(const fs::path& file, double seconds) {
+    const auto samples = static_cast<std::uint32_t>(seconds * 44100);
+    std::vector<std::int16_t> pcm(samples);
+    for (std::uint32_t i = 0; i < samples; ++i)
+        pcm[i] = static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * 330.0 * i / 44100));
+    const std::uint32_t dataBytes = samples * 2;
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(44100 * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    out.write(reinterpret_cast<const char*>(pcm.data()), dataBytes);
+}
+
+class SoundManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SoundManager::SetSoundSwitch(nullptr);
+        dir_ = fs::temp_directory_path() / ("kx_sound_" + std::to_string(::getpid()));
+        fs::create_directories(dir_ / "Sound");
+        // Every effect but two: "undo" is missing and "new_record" is not a sound at all.
+        for (const char* name : SoundRes::All) {
+            std::string n = name;
+            if (n == SoundRes::undo) continue;
+            if (n == SoundRes::new_record) {
+                std::ofstream(dir_ / "Sound" / (n + ".wav")) << "not a wave file";
+                continue;
+            }
+            WriteTone(dir_ / "Sound" / (n + ".wav"), 1.5);
+        }
+        audio_ = engine::Audio::Open(8);
+        resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{dir_});
+        engine_ = std::make_unique<engine::HeadlessEngine>();
+        (*engine_)->preferences = &prefs_;
+        (*engine_)->resources = resources_.get();
+        (*engine_)->audio = audio_.get();
+    }
+    void TearDown() override {
+        engine_.reset();  // the manager and its clips go before the mixer closes
+        audio_.reset();
+        SoundManager::SetSoundSwitch(nullptr);
+        fs::remove_all(dir_);
+    }
+
+    fs::path dir_;
+    engine::Preferences prefs_;
+    std::unique_ptr<engine::Audio> audio_;
+    std::unique_ptr<engine::Resources> resources_;
+    std::unique_ptr<engine::HeadlessEngine> engine_;
+};
+
+TEST_F(SoundManagerTest, PreloadsEveryEffectAndReportsEachBadFileOnce) {
+    KXLogCapture log;
+    SoundManager* sounds = SoundManager::Instance();
+    ASSERT_NE(sounds, nullptr);
+    const std::vector<std::string> expected{
+        "achievement",    "card_error-wav", "cardbacksite-wav", "draw_card1-wav",
+        "draw_card3-wav", "main_menu_slide_in-wav", "main_menu_slide_out-wav", "new_deal-wav",
+        "new_record",     "place_card-wav", "undo", "victory-wav", "card-fireworks"};
+    EXPECT_EQ(sounds->AudioFileList(), expected);
+    for (const std::string& name : expected)
+        EXPECT_EQ(sounds->IsLoaded(name), name != "undo" && name != "new_record") << name;
+    EXPECT_TRUE(log.Contains(KXLog::Level::Warning, "Sound/undo.wav"));
+    EXPECT_TRUE(log.Contains(KXLog::Level::Warning, "new_record"));
+    const int warnings = log.Count(KXLog::Level::Warning);
+
+    // Asking for the bad effects later plays nothing and reports nothing new.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sounds->PlaySound(SoundRes::undo), -1);
+        EXPECT_EQ(sounds->PlaySound(SoundRes::new_record), -1);
+    }
+    EXPECT_EQ(log.Count(KXLog::Level::Warning), warnings);
+    EXPECT_EQ(log.Count(KXLog::Level::Error), 0);
+}
+
+TEST_F(SoundManagerTest, SoundSwitchedOffPlaysAndLogsNothing) {
+    struct Case {
+        const char* what;
+        bool injected;
+    };
+    for (Case c : {Case{"stored setting off", false}, Case{"injected switch off", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.injected) {
+            prefs_.DeleteKey(PrefsKey::Setting_Sound_1);
+            SoundManager::SetSoundSwitch([] { return false; });
+        } else {
+            SoundManager::SetSoundSwitch(nullptr);
+            prefs_.SetInt(PrefsKey::Setting_Sound_1, 0);
+        }
+        SoundManager* sounds = SoundManager::Instance();
+        KXLogCapture log;
+        EXPECT_EQ(sounds->PlaySound(SoundRes::place_card), -1);
+        EXPECT_EQ(sounds->PlaySound(SoundRes::victory), -1);
+        EXPECT_TRUE(log.Lines().empty());
+        EXPECT_EQ(sounds->PoolSize(), 0u);
+    }
+}
+
+TEST_F(SoundManagerTest, SoundIsOnWhenTheSettingWasNeverStored) {
+    if (!audio_->IsOpen()) GTEST_SKIP() << "no audio device, not even the dummy one";
+    SoundManager* sounds = SoundManager::Instance();
+    KXLogCapture log;
+    EXPECT_GE(sounds->PlaySound(SoundRes::place_card), 0);
+    EXPECT_TRUE(log.Contains(KXLog::Level::Debug, "SoundManager PlaySound:place_card-wav"));
+}
+
+TEST_F(SoundManagerTest, OverlappingRequestsEachGetAChannelAndThePoolNeverShrinks) {
+    if (!audio_->IsOpen()) GTEST_SKIP() << "no audio device, not even the dummy one";
+    SoundManager* sounds = SoundManager::Instance();
+    const int first = sounds->PlaySound(SoundRes::new_deal);
+    const int second = sounds->PlaySound(SoundRes::new_deal);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(audio_->IsPlaying(first)) << "a new request must not stop a playing one";
+    EXPECT_TRUE(audio_->IsPlaying(second));
+    EXPECT_EQ(sounds->PoolSize(), 2u);
+
+    audio_->StopAll();
+    EXPECT_GE(sounds->PlaySound(SoundRes::place_card), 0);
+    EXPECT_EQ(sounds->PoolSize(), 2u) << "an idle channel of the pool is used again";
+}
+
+TEST_F(SoundManagerTest, UnknownNamePlaysNothing) {
+    SoundManager* sounds = SoundManager::Instance();
+    EXPECT_EQ(sounds->PlaySound("no-such-effect"), -1);
+    EXPECT_EQ(sounds->PlaySound(""), -1);
+    EXPECT_EQ(sounds->PoolSize(), 0u);
+}
+
+TEST_F(SoundManagerTest, WithoutAudioInstalledTheGameStaysSilent) {
+    (*engine_)->audio = nullptr;
+    KXLogCapture log;
+    SoundManager* sounds = SoundManager::Instance();
+    EXPECT_TRUE(log.Contains(KXLog::Level::Warning, "SoundManager"));
+    EXPECT_FALSE(sounds->IsLoaded(SoundRes::place_card));
+    EXPECT_EQ(sounds->PlaySound(SoundRes::place_card), -1);
+}
+
+}  // namespace
