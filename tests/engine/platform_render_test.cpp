@@ -1,0 +1,234 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/components.h"
+#include "engine/headless.h"
+#include "engine/headless_backend.h"
+#include "engine/png.h"
+
+namespace {
+
+using engine::Color;
+using engine::Node;
+using engine::Vec2;
+
+// A texture whose pixels are set by a function of (x, y), y counted from the top row.
+template <class F>
+std::shared_ptr<engine::Texture> MakeTexture(int w, int h, F colorAt) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Color c = colorAt(x, y);
+            Uint32 v = SDL_MapRGBA(s->format, Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), Uint8(c.a * 255));
+            std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, &v, 4);
+        }
+    return engine::TextureFromSurface(s);
+}
+
+std::shared_ptr<engine::Sprite> Solid(Color c, int w = 4, int h = 4) {
+    return engine::WholeSprite(MakeTexture(w, h, [c](int, int) { return c; }), "solid");
+}
+
+constexpr Color kGreen{0, 1, 0, 1};
+constexpr Color kRed{1, 0, 0, 1};
+constexpr Color kBlue{0, 0, 1, 1};
+constexpr Color kWhite{1, 1, 1, 1};
+
+::testing::AssertionResult Near(Color got, Color want, float tolerance = 0.02f) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b
+                                         << ") want (" << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+// A 200x100 screen and a canvas of the same reference size, under a green backdrop.
+class PlatformRender : public ::testing::Test {
+protected:
+    explicit PlatformRender(int w = 200, int h = 100) : headless_(w, h) {
+        canvas_ = headless_->CreateCanvas("Canvas", {200, 100}, 0.0f);
+        Node* bg = Add("Backdrop", canvas_->node());
+        bg->anchorMin = {0, 0};
+        bg->anchorMax = {1, 1};
+        bg->sizeDelta = {0, 0};
+        bg->AddComponent<engine::Image>()->color = kGreen;
+    }
+    Node* Add(const char* name, Node* parent, Vec2 size = {100, 100}, Vec2 pos = {0, 0}) {
+        Node* n = headless_->CreateNode(name, parent);
+        n->sizeDelta = size;
+        n->anchoredPosition = pos;
+        return n;
+    }
+    engine::Image* AddImage(const char* name, Node* parent, Vec2 size, Vec2 pos, Color c) {
+        auto* image = Add(name, parent, size, pos)->AddComponent<engine::Image>();
+        image->sprite = Solid(c);
+        return image;
+    }
+    // Pixel at a world point (y up).
+    Color At(float x, float y) {
+        return offscreen_.PixelAt(static_cast<int>(x), offscreen_.height() - 1 - static_cast<int>(y));
+    }
+    void Frame() {
+        headless_.Run(1);
+        offscreen_.Render(headless_.engine());
+    }
+
+    engine::HeadlessEngine headless_;
+    engine::OffscreenRenderer offscreen_;
+    engine::Canvas* canvas_ = nullptr;
+};
+
+TEST_F(PlatformRender, ImagesLandWhereTheirRectanglesAre) {
+    // Centre of the canvas is (100, 50) on the screen.
+    AddImage("Red", canvas_->node(), {40, 20}, {-50, 0}, kRed);          // x 30..70, y 40..60
+    auto* tinted = AddImage("Tinted", canvas_->node(), {20, 20}, {50, 30}, kWhite);  // x 140..160, y 70..90
+    tinted->color = kBlue;
+    Frame();
+    ASSERT_EQ(offscreen_.width(), 200);
+    ASSERT_EQ(offscreen_.height(), 100);
+
+    struct Probe { float x, y; Color want; };
+    const Probe probes[] = {
+        {50, 50, kRed}, {32, 42, kRed}, {68, 58, kRed},
+        {27, 50, kGreen}, {73, 50, kGreen}, {50, 37, kGreen}, {50, 63, kGreen},
+        {150, 80, kBlue}, {150, 67, kGreen}, {5, 5, kGreen},
+    };
+    for (const auto& p : probes) {
+        SCOPED_TRACE(testing::Message() << "at " << p.x << "," << p.y);
+        EXPECT_TRUE(Near(At(p.x, p.y), p.want));
+    }
+}
+
+TEST_F(PlatformRender, RotatedAndScaledImages) {
+    // 40x10 bar centred at (150, 50), turned a quarter: it now runs from y 30 to 70.
+    Node* bar = AddImage("Bar", canvas_->node(), {40, 10}, {50, 0}, kBlue)->node();
+    bar->localRotation = 90;
+    // 10x10 square centred at (50, 50), scaled by 3: 35..65 on both axes.
+    Node* square = AddImage("Square", canvas_->node(), {10, 10}, {-50, 0}, kRed)->node();
+    square->localScale = {3, 3};
+    Frame();
+
+    struct Probe { float x, y; Color want; };
+    const Probe probes[] = {
+        {150, 66, kBlue}, {150, 34, kBlue}, {150, 50, kBlue},
+        {165, 50, kGreen}, {135, 50, kGreen}, {150, 74, kGreen},
+        {37, 37, kRed}, {63, 63, kRed}, {50, 50, kRed}, {32, 50, kGreen}, {50, 68, kGreen},
+    };
+    for (const auto& p : probes) {
+        SCOPED_TRACE(testing::Message() << "at " << p.x << "," << p.y);
+        EXPECT_TRUE(Near(At(p.x, p.y), p.want));
+    }
+}
+
+TEST_F(PlatformRender, GroupAlphaMaskAndInactiveNodes) {
+    Node* faded = AddImage("Faded", canvas_->node(), {20, 20}, {-60, 0}, kWhite)->node();
+    faded->AddComponent<engine::CanvasGroup>()->alpha = 0.5f;  // over green: (0.5, 1, 0.5)
+
+    // A 20x20 mask at (100, 50) with a 60x60 red child: only the mask's square shows red.
+    Node* mask = Add("Mask", canvas_->node(), {20, 20}, {0, 0});
+    mask->AddComponent<engine::Mask>()->showMaskGraphic = false;
+    mask->AddComponent<engine::Image>()->color = kBlue;  // hidden: showMaskGraphic is off
+    AddImage("Inside", mask, {60, 60}, {0, 0}, kRed);
+
+    Node* hidden = AddImage("Hidden", canvas_->node(), {20, 20}, {60, 0}, kRed)->node();
+    hidden->SetActive(false);
+    Frame();
+
+    EXPECT_TRUE(Near(At(40, 50), Color{0.5f, 1.0f, 0.5f, 1}, 0.03f));
+    EXPECT_TRUE(Near(At(100, 50), kRed));
+    EXPECT_TRUE(Near(At(93, 57), kRed));
+    EXPECT_TRUE(Near(At(85, 50), kGreen));   // the child reaches here, the mask does not
+    EXPECT_TRUE(Near(At(100, 68), kGreen));
+    EXPECT_TRUE(Near(At(160, 50), kGreen));  // inactive
+}
+
+TEST_F(PlatformRender, SlicedImageKeepsItsBorders) {
+    // A 30x30 sprite: a red 10-pixel frame around a blue centre, borders 10 on every side.
+    auto texture = MakeTexture(30, 30, [](int x, int y) {
+        bool frame = x < 10 || x >= 20 || y < 10 || y >= 20;
+        return frame ? kRed : kBlue;
+    });
+    auto sprite = engine::WholeSprite(texture, "panel");
+    for (float& b : sprite->border) b = 10;
+    auto* panel = Add("Panel", canvas_->node(), {160, 60}, {0, 0})->AddComponent<engine::Image>();
+    panel->sprite = sprite;
+    panel->type = engine::Image::Type::Sliced;  // x 20..180, y 20..80
+    Frame();
+
+    EXPECT_TRUE(Near(At(100, 50), kBlue));  // the centre stretches
+    EXPECT_TRUE(Near(At(40, 50), kBlue));
+    EXPECT_TRUE(Near(At(25, 50), kRed));    // left border: 10 pixels wide
+    EXPECT_TRUE(Near(At(100, 25), kRed));   // bottom border
+    EXPECT_TRUE(Near(At(100, 75), kRed));   // top border
+    EXPECT_TRUE(Near(At(175, 75), kRed));   // corner
+    EXPECT_TRUE(Near(At(15, 50), kGreen));
+}
+
+TEST_F(PlatformRender, FilledImageShowsItsShare) {
+    auto* bar = AddImage("Bar", canvas_->node(), {100, 20}, {0, 0}, kRed);  // x 50..150
+    bar->type = engine::Image::Type::Filled;
+    bar->fillMethod = engine::Image::FillMethod::Horizontal;
+    bar->fillAmount = 0.3f;  // x 50..80
+    Frame();
+    EXPECT_TRUE(Near(At(55, 50), kRed));
+    EXPECT_TRUE(Near(At(77, 50), kRed));
+    EXPECT_TRUE(Near(At(85, 50), kGreen));
+    EXPECT_TRUE(Near(At(140, 50), kGreen));
+}
+
+TEST_F(PlatformRender, TextDrawsInsideItsRectangleInItsColour) {
+    auto* text = Add("Label", canvas_->node(), {180, 60}, {0, 0})->AddComponent<engine::Text>();
+    text->text = "Solitaire";
+    text->fontSize = 30;
+    text->color = kWhite;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    Frame();
+
+    int lit = 0, outside = 0;
+    for (int y = 0; y < offscreen_.height(); ++y)
+        for (int x = 0; x < offscreen_.width(); ++x) {
+            Color c = offscreen_.PixelAt(x, y);
+            if (c.r > 0.9f && c.b > 0.9f) {
+                ++lit;
+                if (x < 10 || x > 190 || y < 20 || y > 80) ++outside;
+            }
+        }
+    EXPECT_GT(lit, 50);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(PlatformRender, FramePngHasTheScreenSize) {
+    auto file = std::filesystem::temp_directory_path() / ("kx_frame_" + std::to_string(::getpid()) + ".png");
+    Frame();
+    ASSERT_TRUE(offscreen_.SaveFramePng(file.string()));
+    SDL_Surface* png = IMG_Load(file.string().c_str());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 200);
+    EXPECT_EQ(png->h, 100);
+    SDL_FreeSurface(png);
+    std::filesystem::remove(file);
+}
+
+// The canvas scales reference pixels to the window: a 400x200 window doubles everything.
+class PlatformRenderScaled : public PlatformRender {
+protected:
+    PlatformRenderScaled() : PlatformRender(400, 200) {}
+};
+
+TEST_F(PlatformRenderScaled, CanvasScaleFactorAppliesToEveryRectangle) {
+    AddImage("Red", canvas_->node(), {40, 20}, {-50, 0}, kRed);  // screen x 60..140, y 80..120
+    Frame();
+    EXPECT_FLOAT_EQ(canvas_->scaleFactor(), 2.0f);
+    EXPECT_TRUE(Near(At(62, 82), kRed));
+    EXPECT_TRUE(Near(At(138, 118), kRed));
+    EXPECT_TRUE(Near(At(56, 100), kGreen));
+    EXPECT_TRUE(Near(At(100, 124), kGreen));
+}
+
+}  // namespace
