@@ -84,6 +84,14 @@ float UIToggleSwitch::KnobX(bool on) const {
 }
 
 void UIToggleSwitch::ShowValue(bool on, bool animate) {
+    if (onSprite && offSprite) {
+        if (track) {
+            track->sprite = on ? onSprite : offSprite;
+            track->color = engine::Color::White();
+        }
+        if (knob) knob->SetActive(false);
+        return;
+    }
     if (track) track->color = on ? palette::kToggleOn : palette::kToggleOff;
     if (!knob) return;
     engine::KillTweens(knob);
@@ -97,15 +105,17 @@ void UIToggleSwitch::ShowValue(bool on, bool animate) {
 
 UIToggleSwitch* MakeToggleSwitch(engine::Node* parent, std::string name, bool on,
                                  std::function<void(bool)> onChanged) {
-    constexpr engine::Vec2 kSize{96.0f, 48.0f};
+    // The pictures are 160 x 88; the switch keeps their shape.
+    constexpr engine::Vec2 kSize{96.0f, 53.0f};
     engine::Node* node = parent->AddChild(std::move(name));
     node->SetSize(kSize);
     auto* sw = node->AddComponent<UIToggleSwitch>();
-    // The track is tinted by value, so it is drawn from a white picture or plain white.
-    sw->track = AddImage(node, "toggle_track", engine::Color::White());
+    sw->onSprite = LoadUISprite("Switch-On");
+    sw->offSprite = LoadUISprite("Switch-Off");
+    sw->track = node->AddComponent<engine::Image>();
     engine::Node* knob = node->AddChild("Knob");
     knob->SetSize({kSize.y - 2 * kKnobInset, kSize.y - 2 * kKnobInset});
-    AddImage(knob, "toggle_knob", palette::kToggleKnob)->raycastTarget = false;
+    AddImage(knob, "", palette::kToggleKnob)->raycastTarget = false;
     sw->knob = knob;
     sw->toggle = node->AddComponent<engine::Toggle>();
     sw->toggle->SetIsOn(on, false);
@@ -133,12 +143,14 @@ engine::Node* MakeDialogSkeleton(engine::Node* parent, std::string name, std::st
     AddImage(bar, "dialog_topbar", palette::kTopBar);
     engine::Text* titleText = MakeLabel(bar, "Title", std::move(title), {400.0f, 80.0f}, 40);
     titleText->bold = true;
-    engine::Button* close = MakeButton(bar, "CloseButton", "X", {72.0f, 72.0f}, {}, "btn_close");
+    // The atlas close button carries its own cross; the plain one gets a letter.
+    const bool drawnClose = LoadUISprite("Button-Close") != nullptr;
+    engine::Button* close = MakeButton(bar, "CloseButton", drawnClose ? "" : "X", {72.0f, 72.0f},
+                                       {}, "Button-Close");
     engine::Node* closeNode = close->node();
     closeNode->anchorMin = closeNode->anchorMax = {1.0f, 0.5f};
     closeNode->anchoredPosition = {-52.0f, 0.0f};
-    if (auto* image = closeNode->GetComponent<engine::Image>(); image && !image->sprite)
-        image->color = palette::kCloseButton;
+    if (!drawnClose) closeNode->GetComponent<engine::Image>()->color = palette::kCloseButton;
     return root;
 }
 

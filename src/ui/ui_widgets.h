@@ -48,21 +48,24 @@ void Stretch(engine::Node* node);
 engine::Image* AddImage(engine::Node* node, std::string_view spriteName, engine::Color fallback);
 
 engine::Node* MakePanel(engine::Node* parent, std::string name, engine::Vec2 size,
-                        std::string_view spriteName = "panel_bg");
+                        std::string_view spriteName = "Panel");
 engine::Text* MakeLabel(engine::Node* parent, std::string name, std::string text,
                         engine::Vec2 size, int fontSize = 30,
                         engine::Color color = palette::kLabel);
 // A button with a centred label (the child "Label").
 engine::Button* MakeButton(engine::Node* parent, std::string name, std::string label,
                            engine::Vec2 size, std::function<void()> onClick = {},
-                           std::string_view spriteName = "button_bg");
+                           std::string_view spriteName = "Button-Green");
 
-// A switch: a track that turns green when on and a knob (child "Knob") that slides across.
+// A switch. With the atlas pictures "Switch-On" and "Switch-Off" it shows the one for its
+// value; without them it is a track that turns green when on and a knob (child "Knob") that
+// slides across.
 class UIToggleSwitch : public engine::Component {
 public:
     engine::Toggle* toggle = nullptr;
     engine::Image* track = nullptr;
     engine::Node* knob = nullptr;
+    std::shared_ptr<engine::Sprite> onSprite, offSprite;
     // Places knob and colour for the value, with a short slide or at once.
     void ShowValue(bool on, bool animate);
     // The knob's resting x for a value.

@@ -41,11 +41,11 @@ TEST_F(UITest, ButtonWithLabelClicksOnATap) {
 
 TEST_F(UITest, PiecesUseAtlasPicturesWhenPresentAndColoursOtherwise) {
     auto sprite = std::make_shared<engine::Sprite>();
-    sprite->name = "panel_bg";
+    sprite->name = "Panel";
     sprite->rect = {0, 0, 64, 64};
     sprite->border[0] = sprite->border[1] = sprite->border[2] = sprite->border[3] = 16;
     ui::SetUISpriteLoader([sprite](std::string_view name) {
-        return name == "panel_bg" ? sprite : nullptr;
+        return name == "Panel" ? sprite : nullptr;
     });
     engine::Node* withPicture = ui::MakePanel(manager_->fixedRoot, "A", {100, 100});
     engine::Node* without = ui::MakePanel(manager_->fixedRoot, "B", {100, 100}, "no_such_picture");
@@ -56,6 +56,25 @@ TEST_F(UITest, PiecesUseAtlasPicturesWhenPresentAndColoursOtherwise) {
     EXPECT_EQ(a->type, engine::Image::Type::Sliced);
     EXPECT_EQ(b->sprite, nullptr);
     EXPECT_EQ(b->color, ui::palette::kPanel);
+}
+
+TEST_F(UITest, ToggleSwitchShowsTheAtlasPictureOfItsValue) {
+    auto on = std::make_shared<engine::Sprite>();
+    auto off = std::make_shared<engine::Sprite>();
+    ui::SetUISpriteLoader([&](std::string_view name) -> std::shared_ptr<engine::Sprite> {
+        if (name == "Switch-On") return on;
+        if (name == "Switch-Off") return off;
+        return nullptr;
+    });
+    ui::UIToggleSwitch* sw = ui::MakeToggleSwitch(manager_->fixedRoot, "Hints", true);
+    ui::SetUISpriteLoader(nullptr);
+    EXPECT_EQ(sw->track->sprite, on);
+    EXPECT_FALSE(sw->knob->activeSelf());
+    head_.Run(1);
+    head_.Tap(Centre(sw->node()));
+    head_.Run(1);
+    EXPECT_FALSE(sw->toggle->isOn());
+    EXPECT_EQ(sw->track->sprite, off);
 }
 
 }  // namespace
