@@ -272,7 +272,6 @@ private:
     int lastNearest_ = -1;
     std::shared_ptr<Tween> snapTween_;
     int snapTarget_ = 0;
-    float dragTime_ = 0.0f;
 };
 
 }  // namespace engine

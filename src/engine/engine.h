@@ -92,7 +92,6 @@ public:
 
 private:
     void RunFrame(float unscaledDt);
-    void Notify(Component& c, bool wantEnabled);
     void DestroyPending();
     void CollectComponents(Node* node, std::vector<Component*>& out) const;
 

@@ -25,7 +25,7 @@ H* HandlerOn(Node* node) {
 
 bool IsHitTarget(const Node* n) {
     for (auto& c : n->components()) {
-        if (!c->enabled()) continue;
+        if (!c->isActiveAndEnabled()) continue;
         Component* p = c.get();
         if (auto* g = dynamic_cast<Graphic*>(p); g && g->raycastTarget) return true;
         if (dynamic_cast<IPointerDownHandler*>(p) || dynamic_cast<IPointerUpHandler*>(p) ||
@@ -98,6 +98,7 @@ void Input::Dispatch(Node* root, double time) {
     backThisFrame_ = false;
     auto events = std::move(queue_);
     queue_.clear();
+    if (!pointerEnabled && down_) CancelPress();  // a press cut off by disabling is forgotten
     for (auto& e : events) {
         switch (e.kind) {
             case Kind::Down:

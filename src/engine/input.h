@@ -137,12 +137,12 @@ private:
     int lastClickCount_ = 0;
 };
 
-// The first enabled component implementing Handler on `node` or up its parent chain.
+// The first active and enabled component implementing Handler on `node` or up its parents.
 template <class Handler>
 Handler* FindHandler(Node* node, Node** where = nullptr) {
     for (Node* n = node; n; n = n->parent()) {
         for (auto& c : n->components()) {
-            if (!c->enabled()) continue;
+            if (!c->isActiveAndEnabled()) continue;
             if (auto* h = dynamic_cast<Handler*>(c.get())) {
                 if (where) *where = n;
                 return h;
