@@ -123,9 +123,10 @@ void ClubPath(cairo_t* cr) {
   cairo_new_sub_path(cr);
   cairo_arc(cr, 0.73, 0.58, r, 0, 2 * M_PI);
   cairo_close_path(cr);
+  // The heart of the club, reaching down over the top of the stem so no seam shows.
   cairo_move_to(cr, 0.5, 0.36);
-  cairo_line_to(cr, 0.66, 0.6);
-  cairo_line_to(cr, 0.34, 0.6);
+  cairo_line_to(cr, 0.66, 0.67);
+  cairo_line_to(cr, 0.34, 0.67);
   cairo_close_path(cr);
   StemPath(cr);
 }
