@@ -135,28 +135,39 @@ TEST_F(PreferencesTest, KilledProcessKeepsFlushedAndLosesUnflushedWrites) {
 }
 
 TEST_F(PreferencesTest, KilledDuringManySavesLeavesALastCompleteSave) {
-    // The child keeps saving a pair of keys that always hold the same number; the parent kills it
-    // at an arbitrary moment. Whatever survives must be one complete save.
+    // The child keeps saving a pair of keys that always hold the same number and reports each
+    // completed save through a pipe; the parent kills it after some saves, most likely in the
+    // middle of the next one. Whatever survives must be one complete save.
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        close(pipeFds[0]);
         Preferences prefs(file_);
         for (int i = 1;; ++i) {
             prefs.SetInt("a", i);
             prefs.SetString("b", std::to_string(i));
-            prefs.Save();
+            if (prefs.Save() && write(pipeFds[1], "s", 1) != 1) _exit(1);
         }
     }
-    // Wait until the child has saved at least once, then kill it mid-stream.
-    for (int tries = 0; tries < 2000 && !fs::exists(file_); ++tries) usleep(1000);
-    usleep(50000);
+    close(pipeFds[1]);
+    char buffer[25];
+    size_t got = 0;
+    while (got < sizeof buffer) {
+        const ssize_t n = read(pipeFds[0], buffer + got, sizeof buffer - got);
+        ASSERT_GT(n, 0);
+        got += static_cast<size_t>(n);
+    }
     kill(pid, SIGKILL);
+    close(pipeFds[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
 
     Preferences prefs(file_);
     EXPECT_FALSE(prefs.SetAsideFile().has_value());
     ASSERT_TRUE(prefs.HasKey("a"));
+    EXPECT_GE(prefs.GetInt("a"), 25);
     EXPECT_EQ(std::to_string(prefs.GetInt("a")), prefs.GetString("b"));
 }
 
