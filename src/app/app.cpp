@@ -1,0 +1,170 @@
+#include "app/app.h"
+
+#include <spdlog/spdlog.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <system_error>
+
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/headless_backend.h"
+#include "engine/preferences.h"
+#include "engine/resources.h"
+#include "engine/sdl_backend.h"
+#include "engine/time.h"
+#include "engine/web.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWindowWidth = 540;
+constexpr int kWindowHeight = 960;
+constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+
+bool ParseCount(const std::string& text, int* out) {
+    int value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 0) return false;
+    *out = value;
+    return true;
+}
+
+}  // namespace
+
+std::string Usage() {
+    return "usage: solitaire [--headless] [--frames N] [--screenshot FILE.png]\n"
+           "                 [--data-dir DIR] [--assets DIR]\n"
+           "  --headless         run without a window (and without sound)\n"
+           "  --frames N         stop after N frames\n"
+           "  --screenshot FILE  write the last frame as PNG\n"
+           "  --data-dir DIR     user data folder (default $XDG_DATA_HOME/solitaire)\n"
+           "  --assets DIR       assets folder (default: the build's assets)\n";
+}
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
+    Options options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string* out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                *error = arg + " needs a value";
+                return false;
+            }
+            *out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--frames") {
+            if (!value(&v)) return std::nullopt;
+            if (!ParseCount(v, &options.frames)) {
+                *error = "--frames wants a whole number of frames, not \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (arg == "--screenshot") {
+            if (!value(&options.screenshot)) return std::nullopt;
+        } else if (arg == "--data-dir") {
+            if (!value(&v)) return std::nullopt;
+            options.dataDir = v;
+        } else if (arg == "--assets") {
+            if (!value(&v)) return std::nullopt;
+            options.assetsDir = v;
+        } else {
+            *error = "unknown option \"" + arg + "\"";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+fs::path DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "solitaire";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "solitaire";
+    return fs::current_path() / "solitaire-data";
+}
+
+fs::path DefaultAssetsDir() {
+#ifdef KX_ASSETS_DIR
+    return KX_ASSETS_DIR;
+#else
+    return fs::current_path() / "assets";
+#endif
+}
+
+int Run(const Options& options, const SceneBuilder& buildScene) {
+    engine::InstallQuitSignals();
+
+    fs::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!fs::is_directory(dataDir, ec)) {
+        spdlog::error("cannot use {} as the data folder", dataDir.string());
+        return 1;
+    }
+    fs::path assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
+    if (!fs::is_directory(assetsDir, ec))
+        spdlog::warn("assets folder {} not found; pictures, sounds and texts will be missing",
+                     assetsDir.string());
+
+    // A headless run makes no sound: the dummy driver keeps the sound code running silently.
+    if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    engine::ManualClock headlessClock;
+    engine::Preferences preferences(dataDir / "prefs.sqlite");
+    engine::Resources resources({assetsDir});
+    auto audio = engine::Audio::Open();
+    engine::Engine engine(options.headless ? &headlessClock : nullptr);
+    engine::WebClient web(&engine);  // after the engine: it hands completions to it
+    engine.preferences = &preferences;
+    engine.resources = &resources;
+    engine.audio = audio.get();
+    engine.web = &web;
+
+    int status = 0;
+    if (options.headless) {
+        engine.GetScreen().SetSize(kWindowWidth, kWindowHeight);
+        buildScene(engine);
+        const int frames = options.frames < 0 ? 1 : options.frames;
+        for (int i = 0; i < frames && !engine.QuitRequested() && !engine::QuitSignalled(); ++i)
+            engine.Step(kHeadlessFrameSeconds);
+        if (!options.screenshot.empty()) {
+            engine::OffscreenRenderer offscreen;
+            offscreen.Render(engine);
+            if (!offscreen.SaveFramePng(options.screenshot)) status = 1;
+        }
+    } else {
+        auto window = engine::Window::Open(engine, {"Solitaire", kWindowWidth, kWindowHeight});
+        if (!window) {
+            spdlog::error("no window could be opened (no display?); try --headless");
+            return 1;
+        }
+        buildScene(engine);
+        int frame = 0;
+        while (true) {
+            window->PumpEvents();
+            if (engine.QuitRequested()) break;
+            engine.Step();
+            window->Draw();
+            bool last = options.frames >= 0 && ++frame >= options.frames;
+            if (last && !options.screenshot.empty() && !window->SaveFramePng(options.screenshot)) status = 1;
+            window->Present();
+            if (last || engine.QuitRequested()) break;
+            window->PaceFrame();
+        }
+        engine.SetPaused(true);
+    }
+
+    if (!preferences.Save()) status = status == 0 ? 1 : status;
+    audio->StopAll();
+    return status;
+}
+
+}  // namespace app

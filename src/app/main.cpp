@@ -1,0 +1,19 @@
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/first_scene.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = app::ParseOptions(args, &error);
+    if (!options) {
+        std::fprintf(stderr, "solitaire: %s\n%s", error.c_str(), app::Usage().c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(app::Usage().c_str(), stdout);
+        return 0;
+    }
+    return app::Run(*options, app::BuildFirstScene);
+}

@@ -1,0 +1,159 @@
+#include "engine/sdl_backend.h"
+
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <csignal>
+
+#include "engine/engine.h"
+
+namespace engine {
+
+namespace {
+
+std::atomic<bool> quitSignal{false};
+
+extern "C" void OnQuitSignal(int) { quitSignal = true; }
+
+int ButtonIndex(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool QuitSignalled() { return quitSignal; }
+
+std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        spdlog::error("window: no video: {}", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window(engine));
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->window_) {
+        spdlog::error("window: cannot open a window: {}", SDL_GetError());
+        return nullptr;
+    }
+    w->sdl_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (w->sdl_) {
+        w->vsync_ = true;
+    } else {
+        spdlog::warn("window: no accelerated renderer ({}); drawing in software", SDL_GetError());
+        w->sdl_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!w->sdl_) {
+        spdlog::error("window: no renderer at all: {}", SDL_GetError());
+        return nullptr;
+    }
+    w->renderer_ = std::make_unique<Renderer>(w->sdl_, w->fonts_);
+    SDL_Window* raw = w->window_;
+    engine.GetScreen().resizeHandler = [raw](int width, int height) { SDL_SetWindowSize(raw, width, height); };
+    w->SyncScreen();
+    w->frameStart_ = SDL_GetPerformanceCounter();
+    return w;
+}
+
+Window::~Window() {
+    engine_.GetScreen().resizeHandler = nullptr;
+    renderer_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::SyncScreen() {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    Screen& screen = engine_.GetScreen();
+    if (w != screen.width() || h != screen.height()) screen.SetSize(w, h);
+    float ddpi = 0, hdpi = 0, vdpi = 0;
+    int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) == 0 && ddpi > 0)
+        screen.SetDpi(ddpi);
+}
+
+Vec2 Window::ToScreenPoint(int x, int y) const {
+    return {static_cast<float>(x), static_cast<float>(engine_.GetScreen().height() - y)};
+}
+
+void Window::PumpEvents() {
+    SDL_Event e;
+    Input& input = engine_.GetInput();
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                engine_.Quit();
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        SyncScreen();
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                        engine_.SetPaused(true);
+                        break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        engine_.SetPaused(false);
+                        break;
+                    case SDL_WINDOWEVENT_CLOSE:
+                        engine_.Quit();
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                input.QueuePointerDown(ToScreenPoint(e.button.x, e.button.y), ButtonIndex(e.button.button));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                input.QueuePointerUp(ToScreenPoint(e.button.x, e.button.y), ButtonIndex(e.button.button));
+                break;
+            case SDL_MOUSEMOTION:
+                input.QueuePointerMove(ToScreenPoint(e.motion.x, e.motion.y));
+                break;
+            case SDL_KEYDOWN:
+                input.QueueKeyDown(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0);
+                break;
+            default:
+                break;
+        }
+    }
+    if (QuitSignalled()) engine_.Quit();
+}
+
+void Window::Draw() {
+    renderer_->clearColor = clearColor;
+    renderer_->Draw(engine_);
+}
+
+void Window::Present() { SDL_RenderPresent(sdl_); }
+
+void Window::PaceFrame() {
+    int fps = engine_.GetTime().targetFrameRate;
+    if (fps <= 0) fps = 60;
+    const double frame = 1.0 / fps;
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    double elapsed = (SDL_GetPerformanceCounter() - frameStart_) / freq;
+    if (elapsed < frame) SDL_Delay(static_cast<Uint32>((frame - elapsed) * 1000.0));
+    frameStart_ = SDL_GetPerformanceCounter();
+}
+
+bool Window::SaveFramePng(const std::string& file) const { return renderer_->SaveFramePng(file); }
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+// Runs the built solitaire program as a child process, as a person or a script would.
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The exit status of `solitaire args...` (-1 when it did not exit normally).
+int RunSolitaire(const std::vector<std::string>& args) {
+    std::vector<std::string> all = {KX_SOLITAIRE_BIN};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class SolitaireCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kx_cli_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(SolitaireCli, HeadlessRunWritesTheLastFrameAndTheStore) {
+    fs::path shot = dir_ / "shots" / "out.png";
+    fs::path data = dir_ / "fresh" / "data";  // does not exist yet
+    ASSERT_EQ(RunSolitaire({"--headless", "--frames", "3", "--screenshot", shot.string(),
+                            "--data-dir", data.string()}),
+              0);
+    ASSERT_TRUE(fs::exists(shot));
+    SDL_Surface* png = IMG_Load(shot.string().c_str());
+    ASSERT_NE(png, nullptr);
+    EXPECT_EQ(png->w, 540);
+    EXPECT_EQ(png->h, 960);
+    SDL_FreeSurface(png);
+    EXPECT_TRUE(fs::is_regular_file(data / "prefs.sqlite"));
+}
+
+TEST_F(SolitaireCli, BadCommandLinesFailWithoutRunning) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, 2},
+        {{"--frames"}, 2},
+        {{"--frames", "three"}, 2},
+        {{"--frames", "-4"}, 2},
+        {{"--headless", "--screenshot"}, 2},
+        {{"--help"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        EXPECT_EQ(RunSolitaire(c.args), c.status);
+    }
+}
+
+TEST_F(SolitaireCli, UnwritableScreenshotIsAFailure) {
+    fs::path blocker = dir_ / "file";
+    std::FILE* f = std::fopen(blocker.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    // A folder cannot be created below a plain file.
+    EXPECT_EQ(RunSolitaire({"--headless", "--frames", "1", "--screenshot", (blocker / "x.png").string(),
+                            "--data-dir", (dir_ / "data").string()}),
+              1);
+}
+
+TEST(SolitaireOptions, DataFolderFollowsXdg) {
+    const char* savedXdg = std::getenv("XDG_DATA_HOME");
+    std::string keep = savedXdg ? savedXdg : "";
+    setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(app::DefaultDataDir(), fs::path("/tmp/xdg-test/solitaire"));
+    unsetenv("XDG_DATA_HOME");
+    setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/root", 1);
+    EXPECT_EQ(app::DefaultDataDir(), fs::path(std::getenv("HOME")) / ".local/share/solitaire");
+    if (savedXdg) setenv("XDG_DATA_HOME", keep.c_str(), 1);
+}
+
+}  // namespace
