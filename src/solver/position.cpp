@@ -224,6 +224,8 @@ std::string Validate(const Position& position) {
         }
       } else if (upSeen) {
         return "column " + std::to_string(col) + ": face-down card above a face-up one";
+      } else if (i >= 31) {
+        return "column " + std::to_string(col) + ": more than 31 face-down cards";
       }
     }
   }

@@ -20,7 +20,7 @@ const char* OutcomeName(Outcome outcome) {
 
 namespace {
 
-constexpr int kMaxColumn = 40;  // face-down cards (a handed-in position may have many) plus a run
+constexpr int kMaxColumn = 48;  // up to 31 face-down cards (a handed-in position may have many) and a run
 constexpr int kMaxTalon = kCards;
 
 struct Column {
@@ -129,8 +129,13 @@ enum class Stop { kNone, kFound, kBudget };
 
 class Search {
  public:
-  Search(const Position& position, const Budget& budget)
-      : budget_(budget), visited_(budget.maxStates), start_(std::chrono::steady_clock::now()) {
+  // A search of `position`. `seed` != 0 perturbs the move order (for restarts); `restricted`
+  // leaves out run splits that free nothing and cards taken back from the foundations, which
+  // makes a smaller space that still holds most wins (such a search can find wins, never prove
+  // a deal impossible).
+  Search(const Position& position, const Budget& budget, std::chrono::steady_clock::time_point deadline,
+         std::uint64_t seed = 0, bool restricted = false)
+      : budget_(budget), visited_(budget.maxStates), deadline_(deadline), seed_(seed), restricted_(restricted) {
     draw_ = position.draw;
     prune_ = budget.prune;
     for (int col = 0; col < kTableaux; ++col) {
@@ -151,49 +156,38 @@ class Search {
       if (!position.stacks[f].empty()) found_[SuitOf(position.stacks[f][0].id)] = static_cast<std::uint8_t>(position.stacks[f].size());
   }
 
-  // First pass: depth-first search for any win. Returns kFound with path_ holding the line,
-  // kNone when the reachable space is exhausted, kBudget when a budget ran out.
-  Stop FindAny() {
-    ApplyAutos();
-    return Dfs(false);
-  }
+  // Runs or resumes the depth-first search for up to `limit` more states. kFound leaves path_
+  // holding the winning line; kNone means the reachable space is exhausted; kBudget means the
+  // slice, the clock or the visited set ran out (TimeUp / Full tell which).
+  Stop Run(std::uint64_t limit) { return Dfs(false, limit); }
 
-  // Second pass: depth-first branch and bound over path cost (emitted moves, taps included),
-  // keeping the best line below `bestCost`.
-  Stop Shorten(int bestCost, std::vector<Undo>& bestPath, std::uint64_t stateLimit) {
-    while (!path_.empty()) Unmake();
+  // Branch and bound over path cost (moves written out, taps included) from the start position,
+  // keeping in `bestPath` the best line cheaper than `bestCost`. Returns kFound if it improved.
+  Stop Shorten(int bestCost, std::vector<Undo>& bestPath, std::uint64_t limit) {
     bound_ = bestCost;
     bestPath_ = &bestPath;
     improved_ = false;
-    stateLimit_ = states_ + stateLimit;
-    visited_.Clear();
-    g_ = 0;
-    ApplyAutos();
-    Stop s = Dfs(true);
+    Stop s = Dfs(true, limit);
     return improved_ ? Stop::kFound : s;
   }
 
   std::vector<Undo>& path() { return path_; }
   std::uint64_t states() const { return states_; }
-  int bound() const { return bound_; }
-  double Elapsed() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
+  bool TimeUp() const { return timeUp_; }
+  bool Full() const { return full_; }
 
-  // Cost of the path in emitted moves (every internal move is one move plus its stock taps).
-  static int PathCost(const std::vector<Undo>& path, int) {
+  // Cost of a line in moves written out: each internal move plus the stock taps it needs.
+  static int PathCost(const std::vector<Undo>& path) {
     int cost = 0;
-    for (const Undo& u : path) cost += 1 + TapsOf(u);
+    for (const Undo& u : path) cost += 1 + u.m.score;  // the undo copy keeps the taps in `score`
     return cost;
   }
 
  private:
-  static int TapsOf(const Undo& u) { return u.m.score; }  // stored in the undo copy of the move
-
   bool OutOfBudget() {
-    if (stateLimit_ && states_ >= stateLimit_) return true;
-    if ((states_ & 1023) == 0) {
-      if (Elapsed() > budget_.maxSeconds) timeUp_ = true;
+    if (states_ >= stateLimit_) return true;
+    if ((++ticks_ & 255) == 0) {
+      if (std::chrono::steady_clock::now() > deadline_) timeUp_ = true;
       if (budget_.cancel && budget_.cancel->load(std::memory_order_relaxed)) timeUp_ = true;
     }
     return timeUp_;
@@ -442,6 +436,46 @@ class Search {
       if (found_[suit]) loc[MakeCard(suit, found_[suit])] = kOnFoundation;
   }
 
+  // Is a card needed on its foundation next: can the next card of its suit go up right after it?
+  // (From the talon the next card only needs to be reachable; in draw one every talon card is.)
+  bool NeededUp(const std::uint8_t* loc, int card) const {
+    if (RankOf(card) == 13) return false;
+    int next = card + 1;
+    if (loc[next] == kInTalon) return true;
+    if (loc[next] < kTableaux) {
+      const Column& c = cols_[loc[next]];
+      return c.c[c.n - 1] == next;
+    }
+    return false;
+  }
+
+  // Taking the cards from index `i` up off column `col` (onto column `to`, or -1 for a
+  // foundation) without turning a card: can the uncovered card be used at once? It can go up,
+  // take the moved card's twin, move on with the cards below it, or (when the column empties)
+  // make room for a king.
+  template <class KingWaiting, class Fits>
+  bool Frees(const std::uint8_t* loc, const bool (*receives)[2], int col, int i, int to, int emptyCol,
+             const KingWaiting& kingWaiting, const Fits& fits) const {
+    const Column& a = cols_[col];
+    if (i == 0) return kingWaiting(col);
+    Card x = a.c[i];
+    Card under = a.c[i - 1];
+    if (found_[SuitOf(under)] == RankOf(under) - 1) return true;
+    Card twin = static_cast<Card>(x < 26 ? x + 26 : x - 26);
+    if (Free(loc, twin, col) && (loc[twin] != kInTalon || draw_ == 3 || receives[RankOf(twin)][IsRed(twin) ? 1 : 0]))
+      return true;
+    for (int k = a.down; k < i; ++k) {
+      Card head = a.c[k];
+      if (RankOf(head) == 13) {
+        if (k > 0 && emptyCol >= 0) return true;
+        continue;
+      }
+      for (int c2 = 0; c2 < kTableaux; ++c2)
+        if (c2 != col && c2 != to && fits(head, c2)) return true;
+    }
+    return false;
+  }
+
   // Could `card` be laid somewhere as the next move, from anywhere but column `except`?
   static bool Free(const std::uint8_t* loc, int card, int except) {
     return loc[card] != kNowhere && loc[card] != except;
@@ -480,13 +514,24 @@ class Search {
       for (int col = 0; col < kTableaux; ++col)
         if (col != except && fits(card, col)) emit(col);
     };
-    // Is there a card of rank r - 1 and the other colour that could be laid on `card`?
-    auto somethingFor = [&](int card, int except) {
-      int rank = RankOf(card);
-      if (rank == 1) return false;
-      int s1 = IsRed(card) ? 0 : 1;
-      return Free(loc, MakeCard(s1, rank - 1), except) || Free(loc, MakeCard(s1 + 2, rank - 1), except);
-    };
+    // receives[r][red]: could a card of rank r and that colour, once on a column, take a card
+    // worth laying on it? A card from a column or a foundation always is; in draw one a talon card
+    // is only worth laying if it in turn can take such a card, since laying it changes nothing
+    // else (in draw three it also regroups the talon, so any reachable talon card counts).
+    bool receives[14][2] = {};
+    if (prune_) {
+      for (int r = 2; r <= 13; ++r)
+        for (int red = 0; red < 2; ++red) {
+          bool ok = false;
+          for (int s = red ? 0 : 1; s < 4 && !ok; s += 2) {
+            Card z = MakeCard(s, r - 1);
+            ok = loc[z] < kTableaux || loc[z] == kOnFoundation ||
+                 (loc[z] == kInTalon && (draw_ == 3 || receives[r - 1][red ? 0 : 1]));
+          }
+          receives[r][red] = ok;
+        }
+    }
+    auto somethingFor = [&](int card, int) { return receives[RankOf(card)][IsRed(card) ? 1 : 0]; };
     auto kingWaiting = [&](int except) {
       for (int suit = 0; suit < 4; ++suit) {
         Card k = MakeCard(suit, 13);
@@ -509,8 +554,11 @@ class Search {
       if (!a.n) continue;
       Card top = a.c[a.n - 1];
       if (found_[SuitOf(top)] == RankOf(top) - 1) {
-        std::int16_t s = a.n - 1 == a.down && a.down ? 1000 + a.down : 900;
-        push({kTabFound, static_cast<std::uint8_t>(col), 0, 0, s}, 0);
+        bool flips = a.n - 1 == a.down && a.down;
+        if (!prune_ || flips || NeededUp(loc, top) || Frees(loc, receives, col, a.n - 1, -1, emptyCol, kingWaiting, fits)) {
+          std::int16_t s = flips ? 1000 + a.down : 900;
+          push({kTabFound, static_cast<std::uint8_t>(col), 0, 0, s}, 0);
+        }
       }
       for (int i = a.down; i < a.n; ++i) {
         Card x = a.c[i];
@@ -522,7 +570,7 @@ class Search {
         }
         if (i == 0) {
           if (RankOf(x) == 13) continue;  // a king already at the bottom gains nothing
-          if (prune_ && !kingWaiting(col)) continue;
+          if ((prune_ || restricted_) && !kingWaiting(col)) continue;
           s = 400;
           holders(x, col, [&](int to) { push({kTabTab, static_cast<std::uint8_t>(col), 0, static_cast<std::uint8_t>(to), s}, 0); });
           continue;
@@ -530,22 +578,9 @@ class Search {
         Card under = a.c[i - 1];
         bool underUp = found_[SuitOf(under)] == RankOf(under) - 1;
         s = underUp ? 700 : 100;
+        if (restricted_ && !underUp) continue;
         holders(x, col, [&](int to) {
-          if (prune_ && !underUp) {
-            // The split is worth making only if the uncovered card can be used next.
-            Card twin = static_cast<Card>(x < 26 ? x + 26 : x - 26);
-            bool use = Free(loc, twin, col);
-            for (int k = a.down; !use && k < i; ++k) {
-              Card head = a.c[k];
-              if (RankOf(head) == 13) {
-                use = k > 0 && emptyCol >= 0;
-              } else {
-                for (int c2 = 0; c2 < kTableaux && !use; ++c2)
-                  if (c2 != col && c2 != to && fits(head, c2)) use = true;
-              }
-            }
-            if (!use) return;
-          }
+          if (prune_ && !underUp && !Frees(loc, receives, col, i, to, emptyCol, kingWaiting, fits)) return;
           push({kTabTab, static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(to), s}, 0);
         });
       }
@@ -553,14 +588,14 @@ class Search {
     for (int k = 0; k < rn; ++k) {
       Card x = talon_[reach[k].index];
       int t = reach[k].taps;
-      if (found_[SuitOf(x)] == RankOf(x) - 1)
+      if (found_[SuitOf(x)] == RankOf(x) - 1 && (!prune_ || draw_ == 3 || NeededUp(loc, x)))
         push({kTalonFound, 0, reach[k].index, 0, static_cast<std::int16_t>(850 - t)}, t);
       if (prune_ && draw_ == 1 && !somethingFor(x, -1)) continue;
       holders(x, -1, [&](int to) {
         push({kTalonTab, 0, reach[k].index, static_cast<std::uint8_t>(to), static_cast<std::int16_t>((RankOf(x) == 13 ? 500 : 600) - t)}, t);
       });
     }
-    for (int suit = 0; suit < 4; ++suit) {
+    for (int suit = 0; suit < 4 && !restricted_; ++suit) {
       if (found_[suit] < 2) continue;  // an ace on a column can hold nothing
       Card x = MakeCard(suit, found_[suit]);
       holders(x, -1, [&](int to) {
@@ -575,6 +610,15 @@ class Search {
         }
         push({kFoundTab, static_cast<std::uint8_t>(suit), 0, static_cast<std::uint8_t>(to), 50}, 0);
       });
+    }
+    if (seed_) {
+      // A restart's own order: each score moves by up to 250, differently at every state.
+      std::uint64_t salt = Mix(seed_ * 0x9e3779b97f4a7c15ULL + states_);
+      for (std::size_t i = first; i < out.size(); ++i) {
+        const Move& m = out[i];
+        std::uint64_t h = Mix(salt ^ (m.kind | m.from << 8 | m.index << 16 | std::uint64_t(m.to) << 24));
+        out[i].score = static_cast<std::int16_t>(out[i].score + static_cast<int>(h % 250));
+      }
     }
     // Highest score first; insertion sort keeps equal scores in generation order.
     for (std::size_t i = first + 1; i < out.size(); ++i) {
@@ -596,16 +640,17 @@ class Search {
   // A column is fully described by its face-down count (its face-down cards are always a prefix of
   // the ones it started with, so the column number names them) and its face-up run, which is its
   // base card, its length and, for each card above the base, which suit of its colour it is.
+  // Bits: 0-5 base card, 6-9 run length, 10-21 suit choices, 22-26 face-down count, 27-29 the
+  // column number (only when it has face-down cards). An empty column is 0.
   std::uint32_t ColumnKey(int col) const {
     const Column& a = cols_[col];
     if (a.n == 0) return 0;
-    std::uint32_t k = a.c[a.down];
     std::uint32_t bits = 0;
-    for (int i = a.down + 1; i < a.n; ++i) bits = (bits << 1) | (SuitOf(a.c[i]) >> 1);
-    k |= static_cast<std::uint32_t>(a.n - a.down) << 6;
-    k |= bits << 10;
-    std::uint32_t where = a.down ? static_cast<std::uint32_t>((col + 1) * 32 + a.down) : 0;
-    return k ^ (where << 22) ^ (where >> 10 << 22);
+    for (int i = a.down + 1; i < a.n; ++i) bits = (bits << 1) | static_cast<std::uint32_t>(SuitOf(a.c[i]) >> 1);
+    std::uint32_t k = a.c[a.down] | static_cast<std::uint32_t>(a.n - a.down) << 6 | bits << 10 |
+                      static_cast<std::uint32_t>(a.down) << 22;
+    if (a.down) k |= static_cast<std::uint32_t>(col) << 27;
+    return k;
   }
 
   Key StateKey() const {
@@ -628,89 +673,90 @@ class Search {
 
   // ---- the search --------------------------------------------------------------------------
 
-  Stop Dfs(bool shortening) {
-    std::vector<Move> moves;
-    std::vector<std::uint8_t> taps;
-    moves.reserve(4096);
-    taps.reserve(4096);
-    struct Frame {
-      std::size_t begin, end, next;
-      int autos;
-      bool childMade;
-    };
-    std::vector<Frame> stack;
+  struct Frame {
+    std::size_t begin, end, next;
+    int autos;
+    bool childMade;
+  };
 
-    // Enters the current state: 1 when won, 0 when there is nothing to expand, 2 when a frame with
-    // its moves was pushed.
-    auto enter = [&]() -> int {
-      if (TriviallyWon()) {
-        if (!shortening) {
-          Finish();
-          return 1;
-        }
-        std::size_t mark = path_.size();
+  // Enters the current state: 1 when won, 0 when there is nothing to expand, 2 when a frame with
+  // its moves was pushed.
+  int Enter() {
+    if (TriviallyWon()) {
+      if (!shortening_) {
         Finish();
-        if (g_ < bound_) {
-          bound_ = g_;
-          *bestPath_ = path_;
-          improved_ = true;
-        }
-        while (path_.size() > mark) Unmake();
-        return 0;
+        return 1;
       }
-      if (shortening && g_ + CardsLeft() >= bound_) return 0;
-      bool inserted;
-      std::uint16_t old;
-      std::uint16_t gv = static_cast<std::uint16_t>(std::min(g_, 65535));
-      if (!visited_.Insert(StateKey(), gv, inserted, old)) {
-        full_ = true;
-        return 0;
+      std::size_t mark = path_.size();
+      Finish();
+      if (g_ < bound_) {
+        bound_ = g_;
+        *bestPath_ = path_;
+        improved_ = true;
       }
-      if (!inserted && (!shortening || old <= gv)) return 0;
-      ++states_;
-      std::size_t b = moves.size();
-      Generate(moves, taps);
-      stack.push_back({b, moves.size(), b, 0, false});
-      return 2;
-    };
+      while (path_.size() > mark) Unmake();
+      return 0;
+    }
+    if (shortening_ && g_ + CardsLeft() >= bound_) return 0;
+    bool inserted;
+    std::uint16_t old;
+    std::uint16_t gv = static_cast<std::uint16_t>(std::min(g_, 65535));
+    if (!visited_.Insert(StateKey(), gv, inserted, old)) {
+      full_ = true;
+      return 0;
+    }
+    if (!inserted && (!shortening_ || old <= gv)) return 0;
+    ++states_;
+    std::size_t b = moves_.size();
+    Generate(moves_, taps_);
+    stack_.push_back({b, moves_.size(), b, 0, false});
+    return 2;
+  }
 
-    int r = enter();
-    if (r == 1) return Stop::kFound;
-    if (r == 0) return full_ ? Stop::kBudget : Stop::kNone;
-    while (!stack.empty()) {
-      if (full_ || OutOfBudget()) {
-        // Leave the state at the root of this search.
-        while (!stack.empty()) {
-          Frame& f = stack.back();
-          if (f.childMade) UnmakeMany(f.autos), Unmake();
-          stack.pop_back();
-        }
-        return Stop::kBudget;
-      }
-      Frame& f = stack.back();
+  Stop Dfs(bool shortening, std::uint64_t limit) {
+    stateLimit_ = states_ + limit;
+    if (!started_) {
+      started_ = true;
+      shortening_ = shortening;
+      ApplyAutos();
+      int r = Enter();
+      if (r == 1) return Stop::kFound;
+      if (r == 0) return full_ ? Stop::kBudget : Stop::kNone;
+    }
+    while (!stack_.empty()) {
+      if (full_ || OutOfBudget()) return Stop::kBudget;  // the search can resume from here
+      Frame& f = stack_.back();
       if (f.childMade) {
         UnmakeMany(f.autos);
         Unmake();
         f.childMade = false;
       }
       if (f.next == f.end) {
-        moves.resize(f.begin);
-        taps.resize(f.begin);
-        stack.pop_back();
+        moves_.resize(f.begin);
+        taps_.resize(f.begin);
+        stack_.pop_back();
         continue;
       }
       std::size_t idx = f.next++;
-      Make(moves[idx], taps[idx]);
+      Make(moves_[idx], taps_[idx]);
       f.autos = ApplyAutos();
       f.childMade = true;
-      if (enter() == 1) return Stop::kFound;
+      if (Enter() == 1) return Stop::kFound;
     }
     return full_ ? Stop::kBudget : Stop::kNone;
   }
 
   Budget budget_;
   VisitedSet visited_;
-  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::uint64_t seed_ = 0;
+  bool restricted_ = false;
+  std::vector<Move> moves_;
+  std::vector<std::uint8_t> taps_;
+  std::vector<Frame> stack_;
+  bool started_ = false;
+  bool shortening_ = false;
+  std::uint64_t ticks_ = 0;
   int draw_ = 1;
   bool prune_ = true;
   Column cols_[kTableaux];
@@ -720,7 +766,7 @@ class Search {
   std::uint8_t found_[4] = {0, 0, 0, 0};
   std::vector<Undo> path_;
   std::uint64_t states_ = 0;
-  std::uint64_t stateLimit_ = 0;
+  std::uint64_t stateLimit_ = ~0ULL;
   bool timeUp_ = false;
   bool full_ = false;
   int g_ = 0;
@@ -793,30 +839,62 @@ bool Emit(const Position& start, const std::vector<Undo>& path, std::vector<std:
 
 SolveResult Solve(const Position& position, const Budget& budget) {
   const auto t0 = std::chrono::steady_clock::now();
+  const auto deadline = t0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(budget.maxSeconds));
   SolveResult result;
   result.error = Validate(position);
   if (!result.error.empty()) {
     result.outcome = Outcome::kInvalid;
     return result;
   }
-  Search search(position, budget);
-  Stop stop = search.FindAny();
-  if (stop == Stop::kFound) {
-    std::vector<Undo> best = search.path();
-    if (budget.shorten) {
-      std::uint64_t extra = std::clamp<std::uint64_t>(search.states() * 4, budget.shortenStates / 10, budget.shortenStates);
-      search.Shorten(Search::PathCost(best, position.draw), best, extra);
-    }
-    if (Emit(position, best, result.moves, result.error)) {
+  // The complete search runs in slices; between slices a fresh restart with its own move order
+  // (every other one on the smaller restricted move set) gets as many states as the slice.
+  // Searches of one deal differ mostly by luck in their first choices, so restarts find the
+  // wins that the complete search would reach only late; the complete search alone can prove
+  // a deal impossible.
+  Search full(position, budget, deadline);
+  std::vector<Undo> line;
+  std::uint64_t probeStates = 0;
+  std::uint64_t slice = 2000;
+  result.outcome = Outcome::kUndecided;
+  for (std::uint64_t round = 1;; ++round) {
+    Stop s = full.Run(slice);
+    if (s == Stop::kFound) {
+      line = full.path();
       result.outcome = Outcome::kSolved;
-    } else {
+      break;
+    }
+    if (s == Stop::kNone) {
+      result.outcome = Outcome::kImpossible;
+      break;
+    }
+    if (full.TimeUp() || full.Full()) break;
+    Budget probeBudget = budget;
+    probeBudget.maxStates = std::min<std::uint64_t>(budget.maxStates, slice + 16);
+    Search probe(position, probeBudget, deadline, round, round % 2 == 1);
+    Stop p = probe.Run(slice);
+    probeStates += probe.states();
+    if (p == Stop::kFound) {
+      line = probe.path();
+      result.outcome = Outcome::kSolved;
+      break;
+    }
+    if (probe.TimeUp()) break;
+    slice = slice * 3 / 2;
+  }
+  result.states = full.states() + probeStates;
+  if (result.outcome == Outcome::kSolved) {
+    if (budget.shorten) {
+      std::uint64_t extra = std::clamp<std::uint64_t>(result.states * 2, budget.shortenStates / 20, budget.shortenStates);
+      Search shortener(position, budget, deadline);
+      shortener.Shorten(Search::PathCost(line), line, extra);
+      result.states += shortener.states();
+    }
+    if (!Emit(position, line, result.moves, result.error)) {
       result.outcome = Outcome::kInvalid;
       result.moves.clear();
     }
-  } else {
-    result.outcome = stop == Stop::kNone ? Outcome::kImpossible : Outcome::kUndecided;
   }
-  result.states = search.states();
   result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   return result;
 }

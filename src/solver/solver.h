@@ -26,7 +26,7 @@ struct Budget {
   double maxSeconds = 10.0;
   std::uint64_t maxStates = 10'000'000;  // also bounds the visited set's memory (16 bytes a state)
   bool shorten = true;                   // spend a bounded extra effort on a shorter solution
-  std::uint64_t shortenStates = 200'000; // at most this many extra states for it
+  std::uint64_t shortenStates = 20'000;  // at most this many extra states for it
   bool prune = true;                     // skip moves that can be postponed (see Generate); off
                                          // only to cross-check verdicts
   const std::atomic<bool>* cancel = nullptr;
