@@ -111,6 +111,90 @@ double DrawSpriteGrid(cairo_t* cr, const std::string& title, const std::vector<S
   return y + SectionHeight(sprites.size());
 }
 
+
+// Nine-slice drawing: corners keep their size (times `scale`), edges and centre stretch.
+void DrawSliced(cairo_t* cr, const Sprite& s, double x, double y, double w, double h, double scale) {
+  if (!s.border) {
+    DrawSpriteInBox(cr, s, x, y, w, h);
+    return;
+  }
+  const double l = (*s.border)[0], b = (*s.border)[1], r = (*s.border)[2], t = (*s.border)[3];
+  const double sw = s.Width(), sh = s.Height();
+  const double srcX[] = {0, l, sw - r, sw}, srcY[] = {0, t, sh - b, sh};
+  const double dstX[] = {x, x + l * scale, x + w - r * scale, x + w};
+  const double dstY[] = {y, y + t * scale, y + h - b * scale, y + h};
+  for (int j = 0; j < 3; ++j) {
+    for (int i = 0; i < 3; ++i) {
+      double sx0 = srcX[i], sx1 = srcX[i + 1], sy0 = srcY[j], sy1 = srcY[j + 1];
+      double dx0 = dstX[i], dx1 = dstX[i + 1], dy0 = dstY[j], dy1 = dstY[j + 1];
+      if (sx1 <= sx0 || sy1 <= sy0 || dx1 <= dx0 || dy1 <= dy0) continue;
+      cairo_save(cr);
+      cairo_rectangle(cr, dx0, dy0, dx1 - dx0, dy1 - dy0);
+      cairo_clip(cr);
+      cairo_translate(cr, dx0, dy0);
+      cairo_scale(cr, (dx1 - dx0) / (sx1 - sx0), (dy1 - dy0) / (sy1 - sy0));
+      cairo_set_source_surface(cr, s.surface.get(), -sx0, -sy0);
+      cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+  }
+}
+
+// A corner of a table in play, to judge the pieces together at the size a player sees them.
+double DrawTableSample(cairo_t* cr, const AssetSet& set, const SpriteLookup& lookup, double y) {
+  const double scale = 1.45, cw = kCardWidth * scale, ch = kCardHeight * scale;
+  const double gap = 22, width = 7 * cw + 8 * gap, height = 60 + ch + 40 + 7 * 32 + 6 * 74 + ch + 60;
+  for (int style = 0; style < 2; ++style) {
+    const double x0 = kMargin + style * (width + 60);
+    DrawTitle(cr, style == 0 ? "Table, face style 0" : "Table, face style 1", y);
+    cairo_save(cr);
+    cairo_rectangle(cr, x0, y + 60, width, height - 80);
+    cairo_clip(cr);
+    const Surface& felt = set.backdrops[style == 0 ? 0 : 1].second;
+    cairo_translate(cr, x0, y + 60);
+    cairo_set_source_surface(cr, felt.get(), -100, -700);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    auto put = [&](const std::string& name, double x, double yy) {
+      if (const Sprite* s = lookup(name)) DrawSpriteInBox(cr, *s, x, yy, cw, ch);
+    };
+    auto back = [&](double x, double yy) {
+      const Box sb = ShadowBox();
+      if (const Sprite* s = lookup("Card-Shadow"))
+        DrawSpriteInBox(cr, *s, x + sb.x * scale, yy + sb.y * scale, sb.w * scale, sb.h * scale);
+      put(BackSpriteName(style == 0 ? 1 : 2), x, yy);
+    };
+    const double top = y + 90;
+    put("Stack-Main", x0 + gap, top);
+    ComposeCard(cr, lookup, 9, 2, style, x0 + 2 * gap + cw, top, scale);
+    put("Stack-Foundation", x0 + 4 * gap + 3 * cw, top);
+    ComposeCard(cr, lookup, 1, 3, style, x0 + 5 * gap + 4 * cw, top, scale);
+    put("Stack-Foundation", x0 + 6 * gap + 5 * cw, top);
+    ComposeCard(cr, lookup, 2, 4, style, x0 + 7 * gap + 6 * cw, top, scale);
+    const int ranks[7][2] = {{13, 1}, {12, 2}, {11, 3}, {10, 4}, {7, 1}, {5, 2}, {3, 3}};
+    for (int col = 0; col < 7; ++col) {
+      double x = x0 + gap + col * (cw + gap), yy = top + ch + 40;
+      if (col == 6) {
+        put("Stack-Tableau", x, yy);
+        continue;
+      }
+      for (int k = 0; k < col; ++k, yy += 32) back(x, yy);
+      ComposeCard(cr, lookup, ranks[col][0], ranks[col][1], style, x, yy, scale);
+      yy += 74;
+      ComposeCard(cr, lookup, ranks[col][0] - 1, ranks[col][1] % 4 + 1, style, x, yy, scale);
+      if (col == 3) {
+        if (const Sprite* frame = lookup("Hint-Frame"))
+          DrawSliced(cr, *frame, x - 10, yy - 10, cw + 20, ch + 20, scale);
+      }
+      if (col == 1) {
+        if (const Sprite* wand = lookup("Magic-Wand"))
+          DrawSpriteInBox(cr, *wand, x + cw - 10, yy - 40, 80 * scale / 1.2, 80 * scale / 1.2);
+      }
+    }
+  }
+  return y + height;
+}
 }  // namespace
 
 Surface ContactSheet(const AssetSet& set) {
@@ -128,7 +212,8 @@ Surface ContactSheet(const AssetSet& set) {
   const double cardsBlock = 60 + 4 * (cardH + 24) + 20;
   const double height = 2 * kMargin + SectionHeight(set.card.sprites.size()) +
                         SectionHeight(set.ui.sprites.size()) + 2 * cardsBlock +
-                        (60 + cardH + 60) + (60 + kThumbHeight + 60);
+                        (60 + cardH + 60) + (60 + kThumbHeight + 60) +
+                        (60 + 1.45 * kCardHeight + 40 + 7 * 32 + 6 * 74 + 1.45 * kCardHeight + 60);
   Surface sheet = NewSurface(static_cast<int>(kSheetW), static_cast<int>(height));
   Canvas cr(sheet);
   cairo_rectangle(cr, 0, 0, kSheetW, height);
@@ -160,6 +245,8 @@ Surface ContactSheet(const AssetSet& set) {
     DrawTextFit(cr, s.name, FontSpec{"DejaVu Sans", false}, x, y + 64 + kThumbHeight, kThumbWidth,
                 24, 11, Hex(0xFFFFFF));
   }
+  y += 60 + kThumbHeight + 60;
+  DrawTableSample(cr, set, lookup, y);
   return sheet;
 }
 
