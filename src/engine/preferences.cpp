@@ -275,7 +275,9 @@ void Preferences::DeleteAll() {
 bool Preferences::Save() {
     if (pending_.empty() && !clearAll_) return true;
     if (!db_) {
-        // Memory only: nothing to write to.
+        // A store without a file keeps nothing by design; one whose file could not be opened
+        // keeps its changes pending, in memory.
+        if (!file_.empty()) return false;
         pending_.clear();
         clearAll_ = false;
         return true;

@@ -243,6 +243,38 @@ TEST_F(PreferencesTest, DamagedStoreIsSetAsideUntouchedAndAFreshOneUsed) {
     sinks.erase(std::remove(sinks.begin(), sinks.end(), ring), sinks.end());
 }
 
+TEST_F(PreferencesTest, RefusedSaveKeepsTheChangesPendingForTheNextOne) {
+    Preferences prefs(file_);
+    prefs.SetInt("a", 1);
+    ASSERT_TRUE(prefs.Save());
+
+    // Another connection holds the write lock: the save is refused and nothing is lost.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    prefs.SetInt("a", 2);
+    prefs.SetString("b", "x");
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_EQ(prefs.GetInt("a"), 2);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(prefs.Save());
+    Preferences reopened(file_);
+    EXPECT_EQ(reopened.GetInt("a"), 2);
+    EXPECT_EQ(reopened.GetString("b"), "x");
+}
+
+TEST_F(PreferencesTest, UnreachableFileKeepsAMemoryStore) {
+    const fs::path blocked = dir_ / "plain-file";
+    std::ofstream(blocked) << "x";
+    Preferences prefs(blocked / "prefs.sqlite");  // a file where a folder should be
+    prefs.SetInt("a", 1);
+    EXPECT_EQ(prefs.GetInt("a"), 1);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_FALSE(prefs.SetAsideFile().has_value());
+}
+
 TEST_F(PreferencesTest, MemoryOnlyStoreWorksWithoutAFile) {
     Preferences prefs;
     prefs.SetInt("a", 1);

@@ -1,3 +1,4 @@
+#include "engine/headless.h"
 #include "engine/preferences.h"
 #include "foundation/data_save_helper.h"
 #include "foundation/kx_log.h"
@@ -83,6 +84,20 @@ TEST_F(StorageTest, SerializationMapKeepsOnlyCompletePairs) {
     EXPECT_EQ(store_.GetString("list"), R"({"target":[4,5]})");
     EXPECT_EQ(KXPlayerPrefs::LoadFromJson<KXSerialization<int>>("list")->ToList(),
               (std::vector<int>{4, 5}));
+}
+
+TEST_F(StorageTest, DataSaveHelperRecordsUnderAName) {
+    engine::HeadlessEngine headless;
+    DataSaveHelper* helper = DataSaveHelper::Instance();
+    ASSERT_NE(helper, nullptr);
+    EXPECT_FALSE(helper->Exist("AnalysicSave"));
+    EXPECT_FALSE(helper->Load<Sample>("AnalysicSave").has_value());
+    helper->Save("AnalysicSave", Sample{7, "y"});
+    EXPECT_TRUE(helper->Exist("AnalysicSave"));
+    EXPECT_EQ(helper->GetData("AnalysicSave"), R"({"a":7,"b":"y"})");
+    EXPECT_EQ(helper->Load<Sample>("AnalysicSave")->a, 7);
+    store_.SetString("AnalysicSave", "{\"a\":");
+    EXPECT_FALSE(helper->Load<Sample>("AnalysicSave").has_value());
 }
 
 TEST(StorageUnboundTest, NoStoreGivesDefaultsAndAnError) {

@@ -85,10 +85,11 @@ TEST(SingletonTest, ManagerCreatedOnceAndServiceNamedAndGoneAfterQuit) {
         EXPECT_EQ(Service::Instance(), nullptr);
         EXPECT_EQ(log.Count(KXLog::Level::Warning), 1);
     }
-    // A new engine gets new instances.
+    // A new engine gets new instances; an instance already in the scene is found, not doubled.
     engine::HeadlessEngine next;
     EXPECT_EQ(Counter::Instance()->inits, 1);
-    EXPECT_NE(Service::Instance(), nullptr);
+    Service* placed = next->CreateNode("Services")->AddChild("Ads")->AddComponent<Service>();
+    EXPECT_EQ(Service::Instance(), placed);
 }
 
 }  // namespace
