@@ -1,0 +1,102 @@
+#include "table/hint.h"
+
+#include "foundation/kx_log.h"
+#include "table/card.h"
+#include "table/card_game.h"
+#include "table/game_controller.h"
+#include "table/share_data.h"
+#include "table/stack.h"
+
+std::vector<Card*> CardsFrom(Card* card) {
+    std::vector<Card*> out;
+    if (!card) return out;
+    Stack* s = card->stack;
+    if (!s) return {card};
+    for (int i = s->GetIndexOfCard(card); i >= 0 && i < s->GetSize(); ++i) out.push_back(s->GetCard(i));
+    return out;
+}
+
+// ---- requested hint
+
+void Hint::Start() {
+    showedFirstHint = false;
+    visited.clear();
+    counter = 0;
+    isRunning = true;
+    MoveCard();
+}
+
+void Hint::MoveCard() {
+    CardGame* game = ShareData::currentGame;
+    std::optional<CardAndStack> found = game ? game->HintTest(visited) : std::nullopt;
+    if (found && found->GetCard() && found->GetStack()) {
+        showedFirstHint = true;
+        MakeHint(found->GetCard(), found->GetStack());
+        ++counter;
+        return;
+    }
+    if (!showedFirstHint) KXLog::Info("hint cardAndStack == null!");
+    Stack* stock = MainStackHint();
+    if (!stock) {
+        isRunning = false;
+        return;
+    }
+    MakeHint(stock);
+    ++counter;
+}
+
+void Hint::MakeHint(Card* card, Stack* destination) {
+    visited.emplace_back(card, destination);
+    gameController->HintMove(CardsFrom(card), destination, [this] { Stop(); });
+}
+
+void Hint::MakeHint(Stack* destination) {
+    gameController->HintMainStack(destination, [this] { Stop(); });
+}
+
+Stack* Hint::MainStackHint() const {
+    CardGame* game = ShareData::currentGame;
+    if (!game || !game->HasMainStacks()) return nullptr;
+    Stack* stock = game->GetMainStack();
+    if (!stock) return nullptr;
+    if (!stock->IsEmpty()) return stock;
+    for (int s = klondike::kWaste1; s <= klondike::kWaste3; ++s)
+        if (!ShareData::stacks[s]->IsEmpty()) return stock;
+    return nullptr;
+}
+
+// ---- automatic hint
+
+void HintAuto::Update(float dt) {
+    if (!isRunning) return;
+    timer -= dt;
+    if (timer <= 0) {
+        timer = HINT_AUTO_TIMER;
+        AutoHint();
+    }
+}
+
+void HintAuto::AutoHint() {
+    CardGame* game = ShareData::currentGame;
+    std::vector<CardAndStack> none;
+    std::optional<CardAndStack> found = game ? game->HintTest(none) : std::nullopt;
+    if (found && found->GetCard()) {
+        MakeHint(found->GetCard());
+        return;
+    }
+    if (Stack* s = MainStackHint()) MakeHint(s);
+}
+
+void HintAuto::MakeHint(Card* card) { gameController->HintAutoCards(CardsFrom(card)); }
+
+void HintAuto::MakeHint(Stack* destination) { gameController->HintAutoStack(destination); }
+
+Stack* HintAuto::MainStackHint() const {
+    CardGame* game = ShareData::currentGame;
+    if (!game || !game->HasMainStacks()) return nullptr;
+    const std::vector<int>& ids = game->GetMainStackIDs();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        if (*it >= 0 && *it < static_cast<int>(ShareData::stacks.size()) && !ShareData::stacks[*it]->IsEmpty())
+            return ShareData::stacks[*it];
+    return nullptr;
+}
