@@ -37,11 +37,9 @@ UILoadingScene* UILoadingScene::Create(engine::Node* parent) {
     bar->AddComponent<engine::Image>()->color = ui::palette::kProgressTrack;
     engine::Node* fillNode = bar->AddChild("Fill");
     ui::Stretch(fillNode);
+    fillNode->anchorMax = {0.0f, 1.0f};
     auto* fill = fillNode->AddComponent<engine::Image>();
     fill->color = ui::palette::kProgressFill;
-    fill->type = engine::Image::Type::Filled;
-    fill->fillMethod = engine::Image::FillMethod::Horizontal;
-    fill->fillAmount = 0.0f;
 
     engine::Node* textNode = root->AddChild("TextLoading");
     textNode->anchoredPosition = {0.0f, -350.0f};
@@ -94,7 +92,8 @@ engine::Routine UILoadingScene::LogoRoutine() {
 void UILoadingScene::SetPercent(int percent) {
     percent_ = percent;
     if (textLoading) textLoading->text = std::to_string(percent) + "%";
-    if (progressFill) progressFill->fillAmount = static_cast<float>(percent) / 100.0f;
+    // The bar's fill reaches across its share of the track.
+    if (progressFill) progressFill->node()->anchorMax.x = static_cast<float>(percent) / 100.0f;
 }
 
 engine::Routine UILoadingScene::LoadingRoutine() {

@@ -38,7 +38,7 @@ public:
     UIAnimation* animCallback = nullptr;
     // Shown when the logo clip starts.
     engine::Node* logo = nullptr;
-    // Filled horizontally with the percentage (optional).
+    // Stretched from the left of the bar's track over the percentage (optional).
     engine::Image* progressFill = nullptr;
     Steps steps;
 

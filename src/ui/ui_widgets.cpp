@@ -160,29 +160,28 @@ engine::Node* MakeLogo(engine::Node* parent, std::string name) {
     struct CardSpec {
         const char* name;
         float x, rotation;
-        engine::Color pip;
+        const char* suit;  // UTF-8
+        engine::Color ink;
     };
+    // An ace of spades fanned under an ace of hearts.
     const CardSpec cards[] = {
-        {"CardBack", -48.0f, 12.0f, palette::kSuitBlack},
-        {"CardFront", 48.0f, -12.0f, palette::kSuitRed},
+        {"AceOfSpades", -56.0f, 10.0f, "\u2660", palette::kSuitBlack},
+        {"AceOfHearts", 56.0f, -10.0f, "\u2665", palette::kSuitRed},
     };
     for (const CardSpec& spec : cards) {
         engine::Node* card = logo->AddChild(spec.name);
-        card->SetSize({150.0f, 200.0f});
+        card->SetSize({150.0f, 205.0f});
         card->anchoredPosition = {spec.x, 60.0f};
         card->localRotation = spec.rotation;
-        AddImage(card, "", palette::kCardFace)->raycastTarget = false;
-        // A large pip in the middle and a small one in the corner, as on a real card.
-        engine::Node* pip = card->AddChild("Pip");
-        pip->SetSize({64.0f, 64.0f});
-        pip->localRotation = 45.0f;
-        AddImage(pip, "", spec.pip)->raycastTarget = false;
-        engine::Node* corner = card->AddChild("Corner");
+        AddImage(card, "Panel", palette::kCardFace)->raycastTarget = false;
+        engine::Text* pip = MakeLabel(card, "Pip", spec.suit, {120.0f, 120.0f}, 96, spec.ink);
+        pip->node()->anchoredPosition = {0.0f, -6.0f};
+        pip->fontFamily = "DejaVu Sans";  // a face known to carry the suit signs
+        engine::Text* rank = MakeLabel(card, "Rank", "A", {40.0f, 44.0f}, 34, spec.ink);
+        rank->bold = true;
+        engine::Node* corner = rank->node();
         corner->anchorMin = corner->anchorMax = {0.0f, 1.0f};
-        corner->anchoredPosition = {24.0f, -26.0f};
-        corner->SetSize({20.0f, 20.0f});
-        corner->localRotation = 45.0f;
-        AddImage(corner, "", spec.pip)->raycastTarget = false;
+        corner->anchoredPosition = {26.0f, -28.0f};
     }
     engine::Text* title = MakeLabel(logo, "Title", "Solitaire", {420.0f, 90.0f}, 72);
     title->bold = true;

@@ -86,7 +86,8 @@ TEST_F(LoadingTest, ProgressBarFollowsTheCount) {
     cover_->Show();
     head_.RunFor(ui::timing::kLogoDelay + ui::timing::kLogoAppear + ui::timing::kLogoHold + 0.2);
     ASSERT_GT(cover_->Percent(), 0);
-    EXPECT_FLOAT_EQ(cover_->progressFill->fillAmount, cover_->Percent() / 100.0f);
+    engine::Node* fill = cover_->progressFill->node();
+    EXPECT_NEAR(fill->RectSize().x, fill->parent()->RectSize().x * cover_->Percent() / 100.0f, 1e-3f);
 }
 
 }  // namespace
