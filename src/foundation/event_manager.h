@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/singleton.h"
@@ -22,10 +23,15 @@ struct Message {
     std::any data;
 
     bool HasData() const { return data.has_value(); }
-    // The value as T; `fallback` when absent or of another type.
+    // The value as T; `fallback` when absent or of another type. Enumerations travel as int,
+    // so a receiver may read one either as its enumeration or as int.
     template <class T>
     T Get(T fallback = T{}) const {
-        if (const T* value = std::any_cast<T>(&data)) return *value;
+        if constexpr (std::is_enum_v<T>) {
+            if (const int* value = std::any_cast<int>(&data)) return static_cast<T>(*value);
+        } else {
+            if (const T* value = std::any_cast<T>(&data)) return *value;
+        }
         return fallback;
     }
 };
@@ -64,7 +70,11 @@ public:
     void PostMessage(std::string_view name) { dispatcher_.PostMessage(name); }
     template <class T>
     void PostMessageData(std::string_view name, T data) {
-        dispatcher_.PostMessageData(name, std::any(std::move(data)));
+        if constexpr (std::is_enum_v<T>) {
+            dispatcher_.PostMessageData(name, std::any(static_cast<int>(data)));
+        } else {
+            dispatcher_.PostMessageData(name, std::any(std::move(data)));
+        }
     }
 
 private:

@@ -4,14 +4,22 @@
 
 namespace {
 engine::Preferences* gBound = nullptr;
+bool gReportedMissing = false;
 }  // namespace
 
-void KXPlayerPrefs::Bind(engine::Preferences* store) { gBound = store; }
+void KXPlayerPrefs::Bind(engine::Preferences* store) {
+    gBound = store;
+    gReportedMissing = false;
+}
 
 engine::Preferences* KXPlayerPrefs::Store() {
     if (gBound) return gBound;
     if (engine::HasCurrent() && engine::Current().preferences) return engine::Current().preferences;
-    KXLog::Error("KXPlayerPrefs: no preference store is bound; reads give defaults, writes are lost");
+    // Said once (until the next Bind): every read and write would repeat it.
+    if (!gReportedMissing) {
+        gReportedMissing = true;
+        KXLog::Error("KXPlayerPrefs: no preference store is bound; reads give defaults, writes are lost");
+    }
     return nullptr;
 }
 

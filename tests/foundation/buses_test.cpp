@@ -31,9 +31,10 @@ TEST(EventManagerTest, NestedPostRunsInsideTheFirstAndCarriesData) {
         trace.push_back("state " + std::to_string(m.Get<int>(-1)));
     });
 
+    enum class State : int { UnStart = 0, Started = 1, Playing = 2 };
     bus->PostMessage(MsgType::Game_Undo);
     trace.push_back("posted");
-    bus->PostMessageData(MsgType::Game_StateChange, 2);
+    bus->PostMessageData(MsgType::Game_StateChange, State::Playing);  // read back as int
     bus->PostMessage(MsgType::UI_Daily_Open);  // nobody listens: nothing happens
 
     const std::vector<std::string> expected = {"undo 3",   "undo 2",   "undo 1", "return 0",
