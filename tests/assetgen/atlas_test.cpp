@@ -84,7 +84,9 @@ class AtlasFiles : public ::testing::Test {
     std::vector<SpriteJob> jobs;
     const uint32_t colors[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
     for (int i = 0; i < 4; ++i) {
-      jobs.push_back({"S" + std::to_string(i), 20 + 10 * i, 30 - 5 * i, [c = colors[i]](cairo_t* cr) {
+      std::string name = "S";
+      name += std::to_string(i);
+      jobs.push_back({name, 20 + 10 * i, 30 - 5 * i, [c = colors[i]](cairo_t* cr) {
                         SetColor(cr, Hex(c));
                         cairo_paint(cr);
                       }});
