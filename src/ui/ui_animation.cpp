@@ -62,7 +62,9 @@ std::shared_ptr<engine::Tween> TipBoxOpenClip(Node* box) {
 std::shared_ptr<engine::Tween> TipBoxCloseClip(Node* box) {
     Vec2 rest = box->anchoredPosition;
     auto seq = engine::NewSequence();
-    seq->Append(Eased(engine::MoveAnchored(box, {rest.x, rest.y - kTipBoxRise}, timing::kTipBoxClose), Ease::InCubic));
+    seq->Append(
+        Eased(engine::MoveAnchored(box, {rest.x, rest.y - kTipBoxRise}, timing::kTipBoxClose),
+              Ease::InCubic));
     seq->Join(Eased(engine::Fade(GroupOf(box), 0.0f, timing::kTipBoxClose), Ease::InQuad));
     // Put the box back where it rests, invisible, for the next opening.
     seq->AppendCallback([box, rest] { box->anchoredPosition = rest; });

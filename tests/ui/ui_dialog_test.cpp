@@ -106,7 +106,8 @@ TEST_F(DialogTest, InterruptedSlidesEndInTheLastRequestedState) {
         EXPECT_EQ(dialog->node()->activeSelf(), !c.closeWhileOpening);
         EXPECT_EQ(dialog->IsActive(), !c.closeWhileOpening);
         EXPECT_EQ(dialog->uiMask->activeSelf(), !c.closeWhileOpening);
-        EXPECT_FLOAT_EQ(dialog->node()->localPosition().x, c.closeWhileOpening ? kTableWidth : 0.0f);
+        EXPECT_FLOAT_EQ(dialog->node()->localPosition().x,
+                        c.closeWhileOpening ? kTableWidth : 0.0f);
         EXPECT_EQ(hidden, c.closeWhileOpening ? 1 : 0);
         dialog->onHideCallback = nullptr;
         if (dialog->IsActive()) dialog->Hide();

@@ -29,7 +29,8 @@ protected:
             events_.push_back(cover_->IsShow() ? "complete while shown" : "complete");
             completedAt_ = head_.clock().Seconds();
         };
-        EventManager::Instance()->AddListener(MsgType::UI_Backdrop_Changed, [this](const Message& m) {
+        EventManager::Instance()->AddListener(MsgType::UI_Backdrop_Changed, [this](
+                                                                                const Message& m) {
             events_.push_back(std::string("backdrop(") + (m.Get<bool>(true) ? "fade" : "no fade") +
                               ")@" + Text());
         });
@@ -87,7 +88,8 @@ TEST_F(LoadingTest, ProgressBarFollowsTheCount) {
     head_.RunFor(ui::timing::kLogoDelay + ui::timing::kLogoAppear + ui::timing::kLogoHold + 0.2);
     ASSERT_GT(cover_->Percent(), 0);
     engine::Node* fill = cover_->progressFill->node();
-    EXPECT_NEAR(fill->RectSize().x, fill->parent()->RectSize().x * cover_->Percent() / 100.0f, 1e-3f);
+    const float track = fill->parent()->RectSize().x;
+    EXPECT_NEAR(fill->RectSize().x, track * cover_->Percent() / 100.0f, 1e-3f);
 }
 
 }  // namespace

@@ -222,12 +222,14 @@ TEST_P(ShowFaultTest, ReturnsNoneWithItsMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShowFaultTest,
-    ::testing::Values(
-        ShowFault{"NotRegistered", Fault::NotRegistered, nullptr},
-        ShowFault{"FactoryFails", Fault::FactoryFails, "[UI] show error with: Prefabs/UIBroken can't load"},
-        ShowFault{"FactoryThrows", Fault::FactoryThrows, "[UI] show error with: Prefabs/UIBroken can't load"},
-        ShowFault{"NoViewComponent", Fault::NoViewComponent,
-                  "[UI] show error with: Prefabs/UIBroken \"UIView\" script is null"}),
+    ::testing::Values(ShowFault{"NotRegistered", Fault::NotRegistered, nullptr},
+                      ShowFault{"FactoryFails", Fault::FactoryFails,
+                                "[UI] show error with: Prefabs/UIBroken can't load"},
+                      ShowFault{"FactoryThrows", Fault::FactoryThrows,
+                                "[UI] show error with: Prefabs/UIBroken can't load"},
+                      ShowFault{
+                          "NoViewComponent", Fault::NoViewComponent,
+                          "[UI] show error with: Prefabs/UIBroken \"UIView\" script is null"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UITest, PopViewOfNothingIsLogged) {

@@ -35,10 +35,13 @@ protected:
         std::filesystem::create_directories(Dir());
     }
     ~RenderTest() override { ui::SetUISpriteLoader(nullptr); }
-    static std::filesystem::path Dir() { return std::filesystem::path(KX_BINARY_DIR) / "ui_frames"; }
+    static std::filesystem::path Dir() {
+        return std::filesystem::path(KX_BINARY_DIR) / "ui_frames";
+    }
     // Pixel at a screen point, y up.
     engine::Color At(float x, float y) {
-        return offscreen_.PixelAt(static_cast<int>(x), offscreen_.height() - 1 - static_cast<int>(y));
+        const int row = offscreen_.height() - 1 - static_cast<int>(y);
+        return offscreen_.PixelAt(static_cast<int>(x), row);
     }
     engine::OffscreenRenderer offscreen_;
 };

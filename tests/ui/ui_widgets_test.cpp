@@ -12,8 +12,8 @@ engine::Vec2 Centre(const engine::Node* node) {
 
 TEST_F(UITest, ToggleSwitchFlipsOnATapAndMovesItsKnobAcross) {
     std::vector<bool> values;
-    ui::UIToggleSwitch* sw =
-        ui::MakeToggleSwitch(manager_->fixedRoot, "Sound", false, [&](bool on) { values.push_back(on); });
+    ui::UIToggleSwitch* sw = ui::MakeToggleSwitch(manager_->fixedRoot, "Sound", false,
+                                                  [&](bool on) { values.push_back(on); });
     head_.Run(1);
     const float offX = sw->knob->anchoredPosition.x;
     EXPECT_LT(offX, 0.0f);
