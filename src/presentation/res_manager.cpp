@@ -1,0 +1,96 @@
+#include "presentation/res_manager.h"
+
+#include "engine/engine.h"
+#include "foundation/kx_log.h"
+
+std::map<std::string, SpriteList, std::less<>> ResManager::atlasDict;
+
+namespace presentation_detail {
+
+engine::Resources* CurrentResources() {
+    if (!engine::HasCurrent() || engine::Current().resources == nullptr) {
+        KXLog::Warning("no resources installed in the engine; nothing can be loaded");
+        return nullptr;
+    }
+    return engine::Current().resources;
+}
+
+std::shared_ptr<engine::Sprite> FindByName(const SpriteList& list, std::string_view name) {
+    for (const auto& sprite : list)
+        if (sprite && sprite->name == name) return sprite;
+    return nullptr;
+}
+
+}  // namespace presentation_detail
+
+using presentation_detail::CurrentResources;
+using presentation_detail::FindByName;
+
+template <>
+std::shared_ptr<const engine::Prefab> ResManager::Load<engine::Prefab>(std::string_view path) {
+    auto* resources = CurrentResources();
+    return resources ? resources->LoadPrefab(path) : nullptr;
+}
+
+template <>
+std::shared_ptr<const engine::TextAsset> ResManager::Load<engine::TextAsset>(std::string_view path) {
+    auto* resources = CurrentResources();
+    return resources ? resources->LoadTextAsset(path) : nullptr;
+}
+
+template <>
+std::shared_ptr<const engine::Sprite> ResManager::Load<engine::Sprite>(std::string_view path) {
+    auto* resources = CurrentResources();
+    return resources ? resources->LoadPicture(path) : nullptr;
+}
+
+SpriteList ResManager::LoadAll(std::string_view path) {
+    auto* resources = CurrentResources();
+    return resources ? resources->LoadAll(path) : SpriteList{};
+}
+
+std::optional<std::string> ResManager::ReadTextFile(std::string_view path) {
+    auto asset = Load<engine::TextAsset>(path);
+    if (!asset) {
+        KXLog::Warning("ReadTextFile not find {}", path);
+        return std::nullopt;
+    }
+    return asset->text;
+}
+
+std::shared_ptr<engine::Sprite> ResManager::FindSpriteFormCache(std::string_view path, std::string_view name) {
+    auto it = atlasDict.find(path);
+    if (it == atlasDict.end()) return nullptr;
+    return SpriteFormAtlas(it->second, name);
+}
+
+std::shared_ptr<engine::Sprite> ResManager::SpriteFormAtlas(const SpriteList& list, std::string_view name) {
+    if (auto sprite = FindByName(list, name)) return sprite;
+    KXLog::Warning("图片名:{}; 在图集中找不到", name);
+    return nullptr;
+}
+
+std::shared_ptr<engine::Sprite> ResManager::LoadAtlasSprite(std::string_view path, std::string_view name) {
+    if (auto it = atlasDict.find(path); it != atlasDict.end())
+        if (auto sprite = FindByName(it->second, name)) return sprite;
+    SpriteList loaded = LoadAll(path);
+    if (atlasDict.find(path) == atlasDict.end()) atlasDict.emplace(std::string(path), loaded);
+    return SpriteFormAtlas(loaded, name);
+}
+
+std::shared_ptr<engine::Sprite> ResManager::LoadCardSprite(std::string_view name) {
+    return LoadAtlasSprite(kCardAtlas, name);
+}
+
+std::shared_ptr<engine::Sprite> ResManager::LoadUISprite(std::string_view name) {
+    return LoadAtlasSprite(kUIAtlas, name);
+}
+
+std::shared_ptr<engine::Sprite> ResManager::LoadBackdropSprite(std::string_view name) {
+    return LoadAtlasSprite(kBackdropAtlas, name);
+}
+
+engine::Node* ResManager::Instantiate(std::string_view path, engine::Node* parent) {
+    auto prefab = Load<engine::Prefab>(path);
+    return prefab ? prefab->Instantiate(parent) : nullptr;
+}
