@@ -178,5 +178,37 @@ TEST(CoreRoutine, StopAllOfOwnerAndEngineTeardownFreeFrames) {
     EXPECT_EQ(alive, 0);
 }
 
+Routine DestroysItsOwner(Node* owner, int* alive, int* steps) {
+    Alive a(alive);
+    ++*steps;
+    Destroy(owner);
+    co_await NextFrame();  // never resumed: the owner is gone by then
+    ++*steps;
+}
+
+// Starts, while being destroyed, a routine owned by its own dying node.
+struct RestartsOnDestroy : Component {
+    int* alive = nullptr;
+    int* steps = nullptr;
+    void OnDestroy() override { StartRoutine(DestroysItsOwner(node(), alive, steps), node()); }
+};
+
+TEST(CoreRoutine, OwnersDestroyedFromInsideTheirRoutinesOrTheirOnDestroy) {
+    HeadlessEngine h;
+    int alive = 0, steps = 0;
+    Node* a = h->CreateNode("a");
+    h->Routines().Start(DestroysItsOwner(a, &alive, &steps), a);
+    Node* b = h->CreateNode("b");
+    auto* r = b->AddComponent<RestartsOnDestroy>();
+    r->alive = &alive;
+    r->steps = &steps;
+    Destroy(b);
+    h.Run(3);
+    EXPECT_EQ(steps, 2);  // each routine ran up to its first await only
+    EXPECT_EQ(alive, 0);
+    EXPECT_EQ(h->Routines().Count(), 0u);
+    EXPECT_EQ(h->Root()->childCount(), 0u);
+}
+
 }  // namespace
 }  // namespace engine
