@@ -226,7 +226,32 @@ void DrawRobe(cairo_t* cr, int rank, int suit, const CourtColors& c, double line
   cairo_line_to(cr, 0.64, 0.665);
   cairo_curve_to(cr, 0.82, 0.7, 0.9, 0.8, 0.9, 1.0);
   cairo_close_path(cr);
+  cairo_path_t* robe = cairo_copy_path(cr);
   FillOutlined(cr, c.robe, line, detail);
+  if (detail) {
+    // Brocade: the suit woven into the cloth, a shade darker than the robe.
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_append_path(cr, robe);
+    cairo_clip(cr);
+    const Rgba weave = Darker(c.robe, 0.18);
+    for (int row = 0; row < 5; ++row) {
+      for (int col = 0; col < 11; ++col) {
+        double x = 0.08 + col * 0.085 + (row % 2 ? 0.0425 : 0), y = 0.68 + row * 0.075;
+        DrawSuit(cr, suit, x - 0.02, y - 0.02, 0.04, weave, true);
+      }
+    }
+    cairo_restore(cr);
+    // Gold piping along the shoulders.
+    cairo_move_to(cr, 0.125, 0.95);
+    cairo_curve_to(cr, 0.13, 0.8, 0.2, 0.72, 0.36, 0.685);
+    cairo_move_to(cr, 0.64, 0.685);
+    cairo_curve_to(cr, 0.8, 0.72, 0.87, 0.8, 0.875, 0.95);
+    SetColor(cr, c.trim);
+    cairo_set_line_width(cr, line * 1.6);
+    cairo_stroke(cr);
+  }
+  cairo_path_destroy(robe);
   // Front band.
   cairo_rectangle(cr, 0.455, 0.68, 0.09, 0.33);
   FillOutlined(cr, rank == 11 ? c.accent : c.trim, line, detail);
@@ -273,8 +298,9 @@ void DrawRobe(cairo_t* cr, int rank, int suit, const CourtColors& c, double line
     cairo_close_path(cr);
     FillOutlined(cr, c.trim, line, false);
   }
-  // The suit worn on the chest: shape says the suit even without colour.
-  double cx = 0.69, cy = 0.85, r = 0.08;
+  // The suit worn on the chest, on the side away from the arm: shape says the suit even
+  // without colour.
+  double cx = rank == 13 ? 0.31 : 0.69, cy = 0.85, r = 0.08;
   cairo_new_path(cr);
   Ellipse(cr, cx, cy, r, r);
   FillOutlined(cr, Hex(0xFFFFFF), line, false);
@@ -348,10 +374,12 @@ void DrawHead(cairo_t* cr, int rank, const CourtColors& c, double line, bool det
     cairo_curve_to(cr, 0.52, 0.515, 0.55, 0.515, 0.58, 0.52);
     cairo_curve_to(cr, 0.57, 0.5, 0.54, 0.49, 0.5, 0.5);
     FillOutlined(cr, c.hair, line * 0.7, false);
-    // Hair at the temples.
+    // Hair at the temples, sweeping back into the beard.
     for (int side = -1; side <= 1; side += 2) {
-      cairo_new_path(cr);
-      Ellipse(cr, 0.5 + side * 0.105, 0.41, 0.03, 0.05);
+      cairo_move_to(cr, 0.5 + side * 0.09, 0.35);
+      cairo_curve_to(cr, 0.5 + side * 0.14, 0.37, 0.5 + side * 0.135, 0.45, 0.5 + side * 0.115, 0.49);
+      cairo_curve_to(cr, 0.5 + side * 0.1, 0.45, 0.5 + side * 0.1, 0.41, 0.5 + side * 0.1, 0.38);
+      cairo_close_path(cr);
       FillOutlined(cr, c.hair, line * 0.8, false);
     }
   } else if (rank == 11) {
@@ -452,6 +480,20 @@ void DrawHeadwear(cairo_t* cr, int rank, const CourtColors& c, double line, bool
   }
 }
 
+// A sleeve from the body up to the hand that holds the figure's attribute.
+void DrawArm(cairo_t* cr, double x0, double y0, double x1, double y1, const Rgba& robe,
+             double line) {
+  const double width = 0.085;
+  for (int pass = 0; pass < 2; ++pass) {
+    cairo_move_to(cr, x0, y0);
+    cairo_curve_to(cr, x0, (y0 + y1) / 2, x1, (y0 + y1) / 2 + 0.04, x1, y1);
+    SetColor(cr, pass == 0 ? kOutline : Darker(robe, 0.08));
+    cairo_set_line_width(cr, pass == 0 ? width + 2 * line : width);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+  }
+}
+
 void DrawCourtContent(cairo_t* cr, int rank, int suit, int style, double size) {
   const bool detail = style != 1;
   const CourtColors c = ColorsFor(suit, rank);
@@ -485,6 +527,9 @@ void DrawCourtContent(cairo_t* cr, int rank, int suit, int style, double size) {
   if (rank == 13) DrawSword(cr, line, detail);
   if (rank == 11) DrawHalberd(cr, line, detail);
   DrawRobe(cr, rank, suit, c, line, detail);
+  if (rank == 13) DrawArm(cr, 0.7, 0.93, 0.8, 0.73, c.robe, line);
+  if (rank == 12) DrawArm(cr, 0.31, 0.95, 0.225, 0.79, c.robe, line);
+  if (rank == 11) DrawArm(cr, 0.3, 0.93, 0.21, 0.75, c.robe, line);
   DrawHead(cr, rank, c, line, detail);
   DrawHeadwear(cr, rank, c, line, detail);
   if (rank == 12) DrawFlower(cr, c, line, detail);
