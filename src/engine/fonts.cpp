@@ -36,7 +36,8 @@ std::string FontconfigLanguage(std::string_view language) {
 }  // namespace
 
 Fonts::Fonts() {
-    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+    // TTF_Init and TTF_Quit are counted, so several Fonts may live side by side.
+    if (TTF_Init() != 0) {
         spdlog::error("fonts: SDL_ttf does not start: {}", TTF_GetError());
         return;
     }

@@ -1,0 +1,101 @@
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/fonts.h"
+#include "engine/text_render.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class PlatformText : public ::testing::Test {
+protected:
+    engine::Fonts fonts_;
+};
+
+TEST_F(PlatformText, FontconfigPicksAFaceForEachScript) {
+    struct Case { const char* language; const char* fileContains; };
+    const Case cases[] = {{"", "NotoSans-"}, {"ru", "NotoSans-"}, {"ja", "CJK"}, {"ko", "CJK"},
+                          {"zh-Hant", "CJK"}, {"zh-Hans", "CJK"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        auto face = engine::Fonts::Find("", c.language);
+        ASSERT_TRUE(face);
+        EXPECT_NE(face->file.string().find(c.fileContains), std::string::npos) << face->file;
+    }
+    // A family that is not installed still answers a usable face.
+    auto fallback = engine::Fonts::Find("No Such Family 123", "");
+    ASSERT_TRUE(fallback);
+    EXPECT_NE(fonts_.Get("No Such Family 123", "", 20), nullptr);
+}
+
+TEST_F(PlatformText, OpenFontsAreSharedPerSize) {
+    TTF_Font* a = fonts_.Get("", "", 24);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(fonts_.Get("", "", 24), a);
+    EXPECT_NE(fonts_.Get("", "", 25), a);
+    EXPECT_EQ(fonts_.Get("", "", 0), nullptr);
+}
+
+TEST_F(PlatformText, LinesBreakAtSpacesBetweenCjkCharactersAndInsideLongWords) {
+    TTF_Font* latin = fonts_.Get("", "", 20);
+    TTF_Font* cjk = fonts_.Get("", "ja", 20);
+    ASSERT_NE(latin, nullptr);
+    ASSERT_NE(cjk, nullptr);
+    int charWidth = 0, h = 0;
+    TTF_SizeUTF8(cjk, "日", &charWidth, &h);
+    int wordWidth = 0;
+    TTF_SizeUTF8(latin, "Klondike", &wordWidth, &h);
+
+    struct Case { const char* name; TTF_Font* font; std::string text; int width; Lines want; };
+    const Case cases[] = {
+        {"no limit keeps one line", latin, "New game today", 0, {"New game today"}},
+        {"newlines always break", latin, "one\ntwo", 0, {"one", "two"}},
+        {"words move down whole", latin, "Klondike Klondike", wordWidth + 5, {"Klondike", "Klondike"}},
+        {"a word too long is cut", latin, "Klondike", wordWidth / 2, {}},
+        {"cjk breaks between characters", cjk, "日本語日本", charWidth * 3, {"日本語", "日本"}},
+        {"empty text is one empty line", latin, "", 100, {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines got = engine::TextRenderer::BreakLines(c.font, c.text, c.width);
+        if (!c.want.empty()) {
+            EXPECT_EQ(got, c.want);
+        } else {
+            // Cut into several pieces that together are the word, each within the width.
+            EXPECT_GT(got.size(), 1u);
+            std::string joined;
+            for (const auto& line : got) {
+                joined += line;
+                int w = 0;
+                TTF_SizeUTF8(c.font, line.c_str(), &w, &h);
+                EXPECT_LE(w, c.width);
+            }
+            EXPECT_EQ(joined, c.text);
+        }
+    }
+}
+
+TEST_F(PlatformText, RenderedBlocksAreCachedAndGrowWithLines) {
+    engine::TextRenderer text(fonts_);
+    engine::TextStyle style;
+    style.pixelSize = 20;
+    auto one = text.Render(style, "Score 120");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(text.Render(style, "Score 120"), one);
+    EXPECT_EQ(text.CacheSize(), 1u);
+    auto two = text.Render(style, "Score\n120");
+    ASSERT_NE(two, nullptr);
+    EXPECT_GT(two->height, one->height);
+    EXPECT_LT(two->width, one->width);
+    EXPECT_EQ(text.Render(style, ""), nullptr);
+
+    // Unused strings are dropped after a while.
+    for (int i = 0; i < 300; ++i) text.EndFrame();
+    EXPECT_EQ(text.CacheSize(), 0u);
+}
+
+}  // namespace
