@@ -8,6 +8,7 @@
 #include "foundation/kx_log.h"
 #include "foundation/msg_type.h"
 #include "ui/ui_animation.h"
+#include "ui/ui_prefabs.h"
 #include "ui/ui_timings.h"
 #include "ui/ui_widgets.h"
 
@@ -56,6 +57,11 @@ UILoadingScene* UILoadingScene::Create(engine::Node* parent) {
     cover->animCallback = cover->logoAnim;
     cover->progressFill = fill;
     return cover;
+}
+
+bool UILoadingScene::RegisterPrefab() {
+    return ui::RegisterPrefab(kPrefabPath,
+                              [](engine::Node* parent) { return Create(parent)->node(); });
 }
 
 void UILoadingScene::Show() { node()->SetActive(true); }

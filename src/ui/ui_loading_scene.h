@@ -44,6 +44,9 @@ public:
 
     // Builds the cover (inactive) under `parent`, stretched over it.
     static UILoadingScene* Create(engine::Node* parent);
+    // Registers Create as the prefab "Prefabs/UILoadingScene" on the engine's resources.
+    static constexpr const char* kPrefabPath = "Prefabs/UILoadingScene";
+    static bool RegisterPrefab();
 
     void Show();
     bool IsShow() const;

@@ -28,7 +28,7 @@ void Stretch(engine::Node* node) {
 
 UIManager* UIManager::Create(engine::Node* parent, int sortOrder) {
     engine::Engine& engine = engine::Current();
-    engine::Canvas* canvas = engine.CreateCanvas("UICanvas", kReferenceResolution, 0.5f, sortOrder);
+    engine::Canvas* canvas = engine.CreateCanvas("UICanvas", kReferenceResolution, 0.0f, sortOrder);
     engine::Node* root = canvas->node();
     if (parent && parent != engine.Root()) root->SetParent(parent, false);
     engine::Node* fixed = root->AddChild("FixedRoot");
@@ -41,7 +41,24 @@ UIManager* UIManager::Create(engine::Node* parent, int sortOrder) {
     manager->fixedRoot = fixed;
     manager->popupRoot = popup;
     manager->uiRoot = root;
+    manager->FitCanvas();
     return manager;
+}
+
+void UIManager::FitCanvas() {
+    if (!expandToScreen || !engine::HasCurrent()) return;
+    auto* canvas = (uiRoot ? uiRoot : node())->GetComponent<engine::Canvas>();
+    if (!canvas) return;
+    const engine::Screen& screen = engine::Current().GetScreen();
+    const engine::Vec2 size = screen.size();
+    const engine::Vec2 reference = canvas->referenceResolution;
+    if (size.x <= 0 || size.y <= 0 || reference.x <= 0 || reference.y <= 0) return;
+    // Following the height on a relatively wider screen (and the width on a taller one) makes
+    // the other side the one that grows.
+    const float match = size.x * reference.y >= size.y * reference.x ? 1.0f : 0.0f;
+    if (canvas->matchWidthOrHeight == match) return;
+    canvas->matchWidthOrHeight = match;
+    canvas->Fit(screen);
 }
 
 void UIManager::Awake() {

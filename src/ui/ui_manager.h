@@ -35,6 +35,10 @@ public:
     engine::Node* uiCamera = nullptr;
     // When set, views already placed under the layers are registered when the manager starts.
     bool preLoadChildTrans = false;
+    // Keeps the canvas's whole reference resolution on screen: a window of another shape widens
+    // or heightens the canvas instead of cutting it (checked every frame; off leaves the
+    // canvas's own match setting alone).
+    bool expandToScreen = true;
 
     static UIManager* m_Instance;
     // Every view ever created, by asset path.
@@ -104,6 +108,9 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update(float dt) override { FitCanvas(); }
+    // Applies expandToScreen now.
+    void FitCanvas();
     void OnDestroy() override;
     ~UIManager() override;
 

@@ -15,7 +15,10 @@ namespace {
 class LoadingTest : public UITest {
 protected:
     LoadingTest() {
-        cover_ = UILoadingScene::Create(manager_->uiRoot);
+        EXPECT_TRUE(UILoadingScene::RegisterPrefab());
+        engine::Node* node = ui::InstantiatePrefab(UILoadingScene::kPrefabPath, manager_->uiRoot);
+        cover_ = node ? node->GetComponent<UILoadingScene>() : nullptr;
+        if (!cover_) return;  // SetUp reports it
         auto note = [this](const char* what) {
             return [this, what] { events_.push_back(std::string(what) + "@" + Text()); };
         };
@@ -37,6 +40,7 @@ protected:
         head_->SetTargetFrameRate(30);
     }
     std::string Text() const { return cover_->textLoading->text; }
+    void SetUp() override { ASSERT_NE(cover_, nullptr); }
 
     UILoadingScene* cover_ = nullptr;
     std::vector<std::string> events_;

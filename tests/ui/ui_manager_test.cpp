@@ -259,3 +259,29 @@ TEST(UIManagerLifetime, ForgetsItsViewsWithTheScene) {
 
 }  // namespace
 }  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// Whatever the window's shape, the whole 720 x 1280 reference stays on the canvas and one side
+// matches it exactly.
+TEST(UICanvas, KeepsTheReferenceResolutionInsideTheWindow) {
+    struct Case {
+        int width, height;
+        engine::Vec2 canvas;
+    };
+    for (Case c : {Case{540, 960, {720, 1280}}, Case{1000, 1000, {1280, 1280}},
+                   Case{1280, 720, {2275.56f, 1280}}, Case{600, 1600, {720, 1920}}}) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height);
+        engine::HeadlessEngine head(c.width, c.height);
+        UIManager* manager = UIManager::Create();
+        head.Run(1);
+        engine::Vec2 size = manager->uiRoot->RectSize();
+        EXPECT_NEAR(size.x, c.canvas.x, 0.1f);
+        EXPECT_NEAR(size.y, c.canvas.y, 0.1f);
+        EXPECT_NEAR(manager->GameTableWidth(), c.canvas.x, 0.1f);
+    }
+}
+
+}  // namespace
+}  // namespace uitest
