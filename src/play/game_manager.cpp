@@ -1,0 +1,516 @@
+#include "play/game_manager.h"
+
+#include <SDL_keycode.h>
+
+#include "engine/components.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
+#include "foundation/common_tools.h"
+#include "foundation/kx_log.h"
+#include "foundation/msg_type.h"
+#include "player/player_manager.h"
+#include "player/setting_manager.h"
+#include "table/auto_complete.h"
+#include "table/card.h"
+#include "table/card_game.h"
+#include "table/share_data.h"
+#include "table/stack.h"
+#include "ui/ui_loading_scene.h"
+
+GameManager* GameManager::Instance = nullptr;
+
+namespace {
+
+EventManager* Bus() { return EventManager::Instance(); }
+
+// The undo sound effect's name (the table's sound names cover only the card sounds).
+constexpr const char* kUndoSound = "undo";
+
+PlayerManager* Player() { return PlayerManager::Exists() || engine::HasCurrent() ? PlayerManager::Instance() : nullptr; }
+
+SettingManager* Settings() {
+    return SettingManager::Exists() || engine::HasCurrent() ? SettingManager::Instance() : nullptr;
+}
+
+}  // namespace
+
+GameManager::GameManager() = default;
+
+GameManager::~GameManager() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::Awake() { Instance = this; }
+
+void GameManager::OnDestroy() {
+    RemoveListener();
+    if (Instance == this) Instance = nullptr;
+}
+
+// ---- services (ITablePlay)
+
+void GameManager::CreateServices() {
+    records_ = std::make_unique<RecordList>();
+    logic_ = std::make_unique<GameLogic>(&score_, records_.get());
+    logic_->saveStore = &saveHelper_;
+    ShareData::gameScore = &score_;
+    ShareData::recordList = records_.get();
+    ShareData::gameLogic = logic_.get();
+}
+
+GameState GameManager::GetGameState() const { return logic_ ? logic_->GetGameState() : GameState::UnStart; }
+
+bool GameManager::IsWin() const { return logic_ && logic_->IsWin(); }
+
+void GameManager::TestIfWon() {
+    if (logic_) logic_->TestIfWon();
+}
+
+void GameManager::ResetRecords() {
+    if (records_) records_->Reset();
+}
+
+void GameManager::LoadLatelyGame() {
+    if (logic_) logic_->LoadLatelyGame();
+}
+
+void GameManager::PlayerStep(int step) {
+    if (hooks.playerStep) hooks.playerStep(step);
+}
+
+void GameManager::Funnel(int step) {
+    if (hooks.funnelStep) hooks.funnelStep(step);
+}
+
+std::string GameManager::Localize(const std::string& key) const {
+    return hooks.localize ? hooks.localize(key) : key;
+}
+
+// ---- start-up
+
+void GameManager::Start() {
+    if (uiLoadingScene) {
+        uiLoadingScene->loadComplete = [this] { AfterLoadingScene(); };
+        uiLoadingScene->Show();
+    }
+    engine::Engine& eng = engine::Current();
+    eng.GetInput().multiTouchEnabled = false;
+    CommonTools::SetDragThresholdAndFrameRate(kTargetFrameRate);
+    SetupOrientation();
+    if (gameController) gameController->Init(isLandscape);
+    SetupUI();
+    AddListener();
+    if (!uiLoadingScene) AfterLoadingScene();
+}
+
+void GameManager::SetupOrientation() {
+    // The window's shape stands for the screen orientation on the desktop.
+    const engine::Screen& screen = engine::Current().GetScreen();
+    isLandscape = screen.width() > screen.height();
+    const float w = static_cast<float>(ShareData::GetReferenceScreenWidth());
+    const float h = static_cast<float>(ShareData::GetReferenceScreenHeight());
+    for (engine::Node* n : canvasList)
+        if (auto* canvas = n ? n->GetComponent<engine::Canvas>() : nullptr)
+            canvas->referenceResolution = isLandscape ? engine::Vec2{h, w} : engine::Vec2{w, h};
+    ShareData::SetGameTableSize(isLandscape ? 1 : 0, 0, 0, 0, 0);
+}
+
+void GameManager::SetupUI() {
+    UpdateCardBackStyle();
+    UpdateCardFrontStyle();
+}
+
+void GameManager::Listen(const char* name, std::function<void(const Message&)> handler) {
+    if (EventManager* bus = Bus()) listeners_.emplace_back(name, bus->AddListener(name, std::move(handler)));
+}
+
+void GameManager::AddListener() {
+    RemoveListener();
+    Listen(MsgType::UI_Menu_Undo, [this](const Message&) { HandleEventUndo(); });
+    Listen(MsgType::UI_Menu_Hit, [this](const Message&) { HandleEventHint(); });
+    Listen(MsgType::UI_Menu_Replay, [this](const Message&) { HandleEventReplayGame(); });
+    Listen(MsgType::UI_Menu_NewGame, [this](const Message&) { HandleEventNewGame(); });
+    Listen(MsgType::UI_Menu_NewWinableGame, [this](const Message&) { HandleEventNewWinableGame(); });
+    Listen(MsgType::Game_Card_Move, [this](const Message&) { HandleEventAfterCardMove(); });
+    Listen(MsgType::Game_CardBackStyleChange, [this](const Message&) { HandleCardBackStyleChanged(); });
+    Listen(MsgType::Game_CardFrontStyleChange, [this](const Message&) { HandleCardFrontStyleChanged(); });
+    Listen(MsgType::UI_Setting_Orientation_Changed, [this](const Message& m) {
+        int value = m.Get<int>(-1);
+        if (value < 0) {
+            try {
+                value = std::stoi(m.Get<std::string>("0"));
+            } catch (const std::exception&) {
+                value = 0;
+            }
+        }
+        HandleEventSettingOrientation(value);
+    });
+    Listen(MsgType::UI_Setting_LeftHand_Changed, [this](const Message&) { HandleEventSettingLeftHand(); });
+    Listen(MsgType::UI_Setting_AutoHint_Changed, [this](const Message&) { HandleEventSettingAutoHint(); });
+    Listen(MsgType::UI_Menu_DailyGame, [this](const Message& m) {
+        HandleEventDailyGame(m.Get<engine::CivilTime>(engine::Now().Local()));
+    });
+    Listen(MsgType::UI_RestrictedDeal_Tip, [this](const Message&) { HandleEventRestrictedDealTip(); });
+    Listen(MsgType::Game_AutoComplete, [this](const Message&) { HandleAutoComplete(); });
+    Listen(MsgType::UI_MagicWand_Use, [this](const Message&) { HandleMagicWand(); });
+    Listen(MsgType::UI_Shuffle_Use, [this](const Message&) { HandleShuffle(); });
+    Listen(MsgType::Game_Deal_Complete, [this](const Message&) { HandleEventGameDealComplete(); });
+}
+
+void GameManager::RemoveListener() {
+    if (EventManager* bus = EventManager::Exists() ? EventManager::Instance() : nullptr)
+        for (auto& [name, id] : listeners_) bus->RemoveListener(name, id);
+    listeners_.clear();
+}
+
+void GameManager::AfterLoadingScene() {
+    Funnel(3);
+    PlayerManager* player = Player();
+    if (player && player->IsFirstPlay()) {
+        Funnel(4);
+        if (EventManager* bus = Bus()) bus->PostMessage(MsgType::UI_Menu_NewWinableGame);
+        return;
+    }
+    SettingManager* settings = Settings();
+    if (settings && settings->IsMagicWanbOpen() && DataLoginGift::Instance() &&
+        DataLoginGift::Instance()->ShowLoginGift())
+        GetMaigcWand(DataLoginGift::Instance()->GetDataGift());
+}
+
+// ---- per frame
+
+void GameManager::Update(float) {
+    engine::Input& input = engine::Current().GetInput();
+    if (input.IsBackPressedThisFrame()) HandleBackKey();
+    for (const engine::KeyEvent& k : input.KeysDownThisFrame())
+        if (!k.repeat && k.key != SDLK_ESCAPE && k.key != SDLK_AC_BACK) HandleShortcut(k.key, k.mod);
+}
+
+void GameManager::HandleBackKey() {
+    if (hooks.closeTopView && hooks.closeTopView()) return;
+    ShowQuitGame();
+}
+
+bool GameManager::HandleShortcut(int key, uint16_t mod) {
+    EventManager* bus = Bus();
+    if (!bus) return false;
+    const bool ctrl = (mod & KMOD_CTRL) != 0;
+    switch (key) {
+        case SDLK_n: bus->PostMessage(MsgType::UI_Menu_NewGame); return true;
+        case SDLK_r: bus->PostMessage(MsgType::UI_Menu_Replay); return true;
+        case SDLK_z:
+            if (!ctrl) return false;
+            bus->PostMessage(MsgType::UI_Menu_Undo);
+            return true;
+        case SDLK_h: bus->PostMessage(MsgType::UI_Menu_Hit); return true;
+        case SDLK_a: {
+            AutoComplete* ac = gameController ? gameController->GetAutoComplete() : nullptr;
+            if (!ac || !ac->IsShowAutoButton()) return false;
+            bus->PostMessage(MsgType::Game_AutoComplete);
+            return true;
+        }
+        case SDLK_w: bus->PostMessage(MsgType::UI_MagicWand_Use); return true;
+        case SDLK_s: bus->PostMessage(MsgType::UI_Shuffle_Use); return true;
+        default: return false;
+    }
+}
+
+void GameManager::OnApplicationPause(bool paused) {
+    if (!paused) return;
+    if (IsAutoPlay()) return;
+    SaveGameData();
+}
+
+void GameManager::SaveOnQuit() {
+    if (IsAutoPlay()) {
+        KXLog::Info("Quit while the game plays by itself: the stored game is kept as it was");
+        return;
+    }
+    SaveGameData();
+}
+
+// ---- deals
+
+void GameManager::HandleEventNewGame() {
+    isNewGame = true;
+    if (gameController) {
+        gameController->StopAllHint();
+        gameController->StopTimer();
+    }
+    UpdateStatistics();
+    if (PlayerManager* p = Player()) {
+        p->SavePlayTime();
+        p->CheckFirstStart();
+    }
+    if (logic_) logic_->NewGame(GameType::Normal, engine::Now().Local());
+}
+
+void GameManager::HandleEventNewWinableGame() {
+    isNewGame = true;
+    if (gameController) {
+        gameController->StopAllHint();
+        gameController->StopTimer();
+    }
+    UpdateStatistics();
+    PlayerManager* p = Player();
+    if (p) p->CheckFirstStart();
+    if (logic_) logic_->NewGame(GameType::Winnable, engine::Now().Local());
+    if (p) p->SavePlayTime();
+}
+
+void GameManager::HandleEventDailyGame(const engine::CivilTime& date) {
+    isNewGame = true;
+    if (gameController) {
+        gameController->StopAllHint();
+        gameController->StopTimer();
+    }
+    UpdateStatistics();
+    if (PlayerManager* p = Player()) p->SavePlayTime();
+    if (logic_) logic_->NewGame(GameType::Daily, date);
+}
+
+void GameManager::HandleEventReplayGame() {
+    isNewGame = false;
+    if (gameController) {
+        gameController->StopAllHint();
+        gameController->StopTimer();
+    }
+    if (logic_) logic_->ReplayGame();
+}
+
+void GameManager::UpdateStatistics() {
+    if (!logic_ || logic_->GetGameState() == GameState::UnStart || logic_->IsWin()) return;
+    if (PlayerManager* p = Player())
+        p->GetDataStatistics().Update(GameSaveHelper::GetGameDifficulty(), false, 0, 0, 0, false);
+}
+
+void GameManager::HandleEventGameDealComplete() {
+    Funnel(5);
+    PlayerManager* p = Player();
+    const int playTime = p ? p->PlayTime : 0;
+    if (playTime <= 1) {
+        Funnel(6);
+        if (hooks.showFirstOpenGuide) hooks.showFirstOpenGuide();
+    } else if (SettingManager* s = Settings(); s && s->IsAutoBackdrop() && isNewGame && playTime % 3 == 0) {
+        const std::string id = hooks.randomOtherBackdrop ? hooks.randomOtherBackdrop() : std::string();
+        if (!id.empty()) {
+            s->SetBackdropId(id);
+            if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::UI_Backdrop_Changed, true);
+        }
+    }
+    if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::UI_Menu_State, true);
+    ShowTouchMask(false);
+}
+
+// ---- play
+
+void GameManager::HandleEventAfterCardMove() {
+    Funnel(8);
+    if (!logic_ || !gameController) return;
+    if (!logic_->IsWin()) {
+        if (CardGame* game = ShareData::currentGame) game->TestAfterMove();
+        if (!gameController->IsTimerRunning()) gameController->StartTimer();
+    }
+    logic_->CheckForAutoCompleteButton();
+    logic_->TestIfWon();
+    if (logic_->IsWin()) {
+        gameController->StopAllHint();
+        GameWin();
+    }
+}
+
+void GameManager::GameWin() {
+    Funnel(14);
+    if (gameController) gameController->StopTimer();
+    const int difficulty = GameSaveHelper::GetGameDifficulty();
+    UDGameScore result;
+    if (PlayerManager* p = Player()) {
+        result = UDGameScore::RecordWin(p->GetDataStatistics(), p->GetDataGameResult(), difficulty, score_.GetScore(),
+                                        score_.GetStep(), static_cast<int>(score_.GetTime()),
+                                        static_cast<int>(logic_->GetGameType()), logic_->GetDateTime());
+    } else {
+        result.score = score_.GetScore();
+        result.steps = score_.GetStep();
+        result.time = score_.TimeString();
+        result.difficulty = difficulty;
+        result.type = static_cast<int>(logic_->GetGameType());
+        result.date = logic_->GetDateTime();
+    }
+    if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::UI_Menu_State, false);
+    for (Card* c : ShareData::cards)
+        if (c) c->node()->SetActive(false);
+    if (hooks.showGameComplete) hooks.showGameComplete(result);
+    if (PlayerManager* p = Player()) p->CheckFirstWin();
+    KXLog::Info("GameWin score:{} steps:{} time:{} totalWin:{}", result.score, result.steps, result.time,
+                result.totalWin);
+}
+
+bool GameManager::IsBusyOrOver() const {
+    if (!logic_ || !gameController) return true;
+    if (gameController->IsCardMoving() || logic_->IsWin() || IsAutoPlay()) return true;
+    const GameState s = logic_->GetGameState();
+    return s == GameState::UnStart || s == GameState::Complete;
+}
+
+void GameManager::HandleEventUndo() {
+    if (IsBusyOrOver()) return;
+    if (!records_->Undo()) return;
+    logic_->CheckForAutoCompleteButton();
+    ShareData::PlaySound(kUndoSound);
+    gameController->StopAllHint();
+    score_.Undo();
+}
+
+void GameManager::HandleEventHint() {
+    if (gameController) gameController->Hint();
+}
+
+void GameManager::HandleAutoComplete() {
+    if (!gameController || !gameController->GetAutoComplete()) return;
+    if (IsWin()) return;
+    gameController->StopAllHint();
+    gameController->GetAutoComplete()->Start();
+}
+
+void GameManager::HandleMagicWand() {
+    if (IsBusyOrOver()) return;
+    PlayerManager* p = Player();
+    if (p && p->MagicWandCount <= 0) {
+        if (hooks.openRewardVideo) hooks.openRewardVideo(RewardType::MagicWand);
+        return;
+    }
+    gameController->StopAllHint();
+    if (!gameController->StartMagicMove()) {
+        const std::string text = Localize("menu.magic_fail");
+        if (hooks.showToast) hooks.showToast(text);
+        else KXLog::Info("Toast: {}", text);
+        return;
+    }
+    if (p) p->SetMagicWandCount(-1);
+    logic_->AddUseMagicWandCount();
+}
+
+void GameManager::HandleShuffle() {
+    if (IsBusyOrOver()) return;
+    PlayerManager* p = Player();
+    if ((p && p->ShuffleCount <= 0) || gameController->GetMainCardsCount() == 0) {
+        if (hooks.openRewardVideo) hooks.openRewardVideo(RewardType::Shuffle);
+        return;
+    }
+    ShowTouchMask(true);
+    gameController->StopAllHint();
+    gameController->ShuffleCards([this] { ShowTouchMask(false); });
+    if (p) p->AddShuffleCount(-1);
+    logic_->AddUseShuffleCount();
+}
+
+void GameManager::PlayShuffleAnim(const std::vector<Card*>& cards, std::function<void()> done) {
+    ShowTouchMask(true);
+    engine::StartRoutine(WiggleRoutine(cards, std::move(done)), node());
+    ShareData::PlaySound(SoundRes::new_deal);
+}
+
+engine::Routine GameManager::WiggleRoutine(std::vector<Card*> cards, std::function<void()> done) {
+    const size_t n = std::min<size_t>(cards.size(), kWiggleMaxCards);
+    for (size_t i = 0; i < n; ++i) {
+        engine::Node* card = cards[i]->node();
+        const engine::Vec3 p = card->localPosition();
+        const float x = i % 2 == 0 ? kWiggleOffset : -kWiggleOffset;
+        engine::MoveLocal(card, {x, p.y, p.z}, kWiggleHalfSeconds)->OnComplete([card] {
+            const engine::Vec3 q = card->localPosition();
+            engine::MoveLocal(card, {0, q.y, q.z}, kWiggleHalfSeconds);
+        });
+        co_await engine::Wait(kWiggleInterval);
+    }
+    co_await engine::Wait(kWiggleEndWait);
+    ShowTouchMask(false);
+    if (done) done();
+}
+
+void GameManager::ShowTouchMask(bool show) {
+    if (touchMaskGo) {
+        touchMaskGo->SetActive(show);
+        if (show) touchMaskGo->SetAsLastSibling();
+    }
+}
+
+// ---- settings
+
+void GameManager::HandleEventSettingOrientation(int orientation) {
+    // 0 portrait, 1 landscape, 2 follow the window's shape.
+    bool landscape = isLandscape;
+    if (orientation == 0) landscape = false;
+    else if (orientation == 1) landscape = true;
+    else {
+        const engine::Screen& screen = engine::Current().GetScreen();
+        landscape = screen.width() > screen.height();
+    }
+    if (landscape == isLandscape || !gameController || IsAutoPlay()) return;
+    isLandscape = landscape;
+    ShareData::SetGameTableSize(isLandscape ? 1 : 0, 0, 0, 0, 0);
+    if (isLandscape) gameController->ChangeLandscapeLayout();
+    else gameController->ChangePortraitLayout();
+}
+
+void GameManager::HandleEventSettingLeftHand() {
+    if (!gameController) return;
+    if (isLandscape) gameController->ChangeLandscapeLayout();
+    else gameController->ChangePortraitLayout();
+}
+
+void GameManager::HandleEventSettingAutoHint() {
+    if (!gameController) return;
+    gameController->StopAllHint();
+    gameController->StartAutoHint();
+}
+
+void GameManager::HandleEventRestrictedDealTip() {
+    const std::string text = Localize("option.dealTip");
+    if (text.empty()) return;
+    if (hooks.showToast) hooks.showToast(text);
+    else KXLog::Info("Toast: {}", text);
+}
+
+void GameManager::UpdateCardBackStyle() {
+    std::shared_ptr<engine::Sprite> back = hooks.loadCardBack ? hooks.loadCardBack() : nullptr;
+    if (!back) return;
+    for (Card* c : ShareData::cards)
+        if (c) c->SetCardBackStyle(back);
+}
+
+void GameManager::UpdateCardFrontStyle() {
+    SettingManager* s = Settings();
+    if (!s) return;
+    const int style = s->GetCardFrontStyleId();
+    for (Card* c : ShareData::cards)
+        if (c) c->SetStyle(style);
+}
+
+// ---- queries, quitting, saving
+
+bool GameManager::IsAutoPlay() const { return ShareData::currentGame && ShareData::currentGame->IsAutoPlay(); }
+
+bool GameManager::CanReplayGame() const {
+    const GameState s = GetGameState();
+    return s == GameState::Started || s == GameState::Playing;
+}
+
+void GameManager::ShowQuitGame() {
+    const std::string text = Localize("option.quitGame");
+    if (hooks.showQuitDialog) {
+        hooks.showQuitDialog(text, [this] { SaveGameData(); });
+        return;
+    }
+    KXLog::Info("Quit dialog unavailable: {}", text);
+}
+
+void GameManager::SaveGameData() {
+    if (!ShareData::currentGame || !logic_) return;
+    logic_->Save();
+    if (PlayerManager* p = Player()) p->SaveStatistics();
+}
+
+void GameManager::GetMaigcWand(const DataGift& gift) {
+    if (PlayerManager* p = Player()) p->AddMagicWand(gift.count);
+    if (hooks.showMagicWandGift) hooks.showMagicWandGift(gift);
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The table orchestrator: turns the menu's requests (new game, winnable game, daily game, replay,
+// undo, hint, auto-complete, magic wand, shuffle), the events of play and the setting changes
+// into game actions; runs the win flow, the statistics of abandoned games, the quit dialog, the
+// save on pause and the start-up of the table scene. It also owns the game-play services (score,
+// undo list, game logic, saved game) and answers the table controller's ITablePlay questions.
+//
+// Screens that are not built yet, ads and analytics are reached through GameManagerHooks; each
+// hook left empty falls back to a logged no-op, so the table plays without them.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/node.h"
+#include "engine/wall_clock.h"
+#include "foundation/event_manager.h"
+#include "play/game_logic.h"
+#include "play/game_save_data.h"
+#include "play/game_score.h"
+#include "play/record_list.h"
+#include "player/data_game_score.h"
+#include "player/data_login_gift.h"
+#include "table/game_controller.h"
+
+class UILoadingScene;
+
+struct GameManagerHooks {
+    // A short message over the table ("menu.magic_fail", "option.dealTip" texts).
+    std::function<void(const std::string& text)> showToast;
+    // The quit message box; `confirm` runs when the player confirms.
+    std::function<void(const std::string& text, std::function<void()> confirm)> showQuitDialog;
+    // The game complete screen with the result of the won game.
+    std::function<void(const UDGameScore& result)> showGameComplete;
+    // The first-open guide after the first deal.
+    std::function<void()> showFirstOpenGuide;
+    // The rewarded-video offer for a power-up the player has run out of.
+    std::function<void(RewardType type)> openRewardVideo;
+    // The magic wand gift dialog after the gift was added.
+    std::function<void(const DataGift& gift)> showMagicWandGift;
+    // The localized text of a key; the key itself when unset.
+    std::function<std::string(const std::string& key)> localize;
+    // A random backdrop id other than the current one; empty when there is none.
+    std::function<std::string()> randomOtherBackdrop;
+    // The card back picture of the chosen card back id.
+    std::function<std::shared_ptr<engine::Sprite>()> loadCardBack;
+    // Closes an open view (the topmost one, or the start box); true when something closed.
+    std::function<bool()> closeTopView;
+    // Analytics funnel and player steps.
+    std::function<void(int step)> funnelStep;
+    std::function<void(int step)> playerStep;
+};
+
+class GameManager : public engine::Component, public ITablePlay {
+public:
+    // Wiggle of the shuffle power-up.
+    static constexpr int kWiggleMaxCards = 10;
+    static constexpr float kWiggleOffset = 30.0f;
+    static constexpr float kWiggleHalfSeconds = 0.2f;
+    static constexpr float kWiggleInterval = 0.1f;
+    static constexpr float kWiggleEndWait = 0.5f;
+    static constexpr int kTargetFrameRate = 60;
+
+    static GameManager* Instance;
+
+    GameManager();
+    ~GameManager() override;
+
+    // ---- scene references (set by the scene before the first frame)
+    GameController* gameController = nullptr;
+    engine::Node* touchMaskGo = nullptr;
+    UILoadingScene* uiLoadingScene = nullptr;
+    // The canvases whose reference resolution follows the orientation.
+    std::vector<engine::Node*> canvasList;
+    GameManagerHooks hooks;
+    bool isNewGame = false;
+    bool isLandscape = false;
+
+    void Awake() override;
+    // The start-up: orientation, table, saved game, interface, handlers, loading screen.
+    void Start() override;
+    // The back key and the keyboard shortcuts.
+    void Update(float dt) override;
+    void OnApplicationPause(bool paused) override;
+    void OnDestroy() override;
+
+    // ---- start-up parts
+    void SetupOrientation();
+    void SetupUI();
+    void AddListener();
+    void RemoveListener();
+    void AfterLoadingScene();
+
+    // ---- handlers
+    void HandleEventUndo();
+    void HandleEventHint();
+    void HandleEventReplayGame();
+    void HandleEventNewGame();
+    void HandleEventNewWinableGame();
+    void HandleEventAfterCardMove();
+    void HandleCardBackStyleChanged() { UpdateCardBackStyle(); }
+    void HandleCardFrontStyleChanged() { UpdateCardFrontStyle(); }
+    void HandleEventSettingOrientation(int orientation);
+    void HandleEventSettingLeftHand();
+    void HandleEventSettingAutoHint();
+    void HandleEventDailyGame(const engine::CivilTime& date);
+    void HandleEventRestrictedDealTip();
+    void HandleAutoComplete();
+    void HandleMagicWand();
+    void HandleShuffle();
+    void HandleEventGameDealComplete();
+    // The back key: closes the topmost view, otherwise asks whether to quit.
+    void HandleBackKey();
+    // A desktop key: N, R, Ctrl+Z, H, A, W, S post the menu's messages. True when handled.
+    bool HandleShortcut(int key, uint16_t mod);
+
+    // ---- operations
+    bool IsAutoPlay() const;
+    bool CanReplayGame() const;
+    void PlayShuffleAnim(const std::vector<Card*>& cards, std::function<void()> done) override;
+    void GameWin();
+    void UpdateStatistics();
+    void UpdateCardBackStyle();
+    void UpdateCardFrontStyle();
+    void ShowQuitGame();
+    void SaveGameData();
+    // The window is closing: store the game (unless it is playing by itself) and the statistics.
+    void SaveOnQuit();
+    void GetMaigcWand(const DataGift& gift);
+    void ShowTouchMask(bool show);
+    // True while some undo, wand or shuffle request would overlap an animation or come at the
+    // wrong time (no game, a won game).
+    bool IsBusyOrOver() const;
+
+    // ---- ITablePlay
+    void CreateServices() override;
+    void AddStep() override { score_.AddStep(); }
+    void AddTime(int seconds) override { score_.AddTime(seconds); }
+    GameState GetGameState() const override;
+    bool IsWin() const override;
+    void TestIfWon() override;
+    void ResetRecords() override;
+    void LoadLatelyGame() override;
+    void PlayerStep(int step) override;
+
+    // ---- services
+    GameLogic* Logic() const { return logic_.get(); }
+    GameScore& Score() { return score_; }
+    RecordList* Records() const { return records_.get(); }
+    GameSaveHelper& SaveHelper() { return saveHelper_; }
+
+private:
+    engine::Routine WiggleRoutine(std::vector<Card*> cards, std::function<void()> done);
+    void Funnel(int step);
+    std::string Localize(const std::string& key) const;
+    void Listen(const char* name, std::function<void(const Message&)> handler);
+
+    GameScore score_;
+    std::unique_ptr<RecordList> records_;
+    std::unique_ptr<GameLogic> logic_;
+    GameSaveHelper saveHelper_;
+    std::vector<std::pair<std::string, EventManager::ListenerId>> listeners_;
+};
