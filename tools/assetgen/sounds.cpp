@@ -273,11 +273,13 @@ const std::map<std::string, Synth>& Synths() {
              phase += 2 * M_PI * f / kRate;
              double v = 0;
              for (int h = 1; h <= 6; ++h) v += std::sin(h * phase) / h;
+             // The held note swells in and fades, so the fanfare rings rather than blares.
              double env = std::min(1.0, t / 0.02) * std::min(1.0, (n.length - t) / 0.05);
+             if (n.length > 0.5) env *= std::min(1.0, t / 0.08) * std::exp(-t / 0.45);
              b.s[i] += static_cast<float>(0.4 * lp.Run(v) * env);
            }
          }
-         return Finish(b, 0.75f);
+         return Finish(b, 0.6f);
        }},
       {"card-fireworks",
        [] {
