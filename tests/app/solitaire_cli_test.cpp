@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <csignal>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,8 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The exit status of `solitaire args...` (-1 when it did not exit normally).
-int RunSolitaire(const std::vector<std::string>& args) {
+// Starts `solitaire args...`; answers its pid (0 when it could not start).
+pid_t StartSolitaire(const std::vector<std::string>& args) {
+    // Under the leak checker, the child must know the project's list of system-library leaks
+    // too, or it would fail its exit for a cache inside fontconfig.
+    setenv("LSAN_OPTIONS", "suppressions=" KX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
     std::vector<std::string> all = {KX_SOLITAIRE_BIN};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -33,11 +38,18 @@ int RunSolitaire(const std::vector<std::string>& args) {
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
+    return rc == 0 ? pid : 0;
+}
+
+int ExitStatus(pid_t pid) {
+    if (pid == 0) return -1;
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The exit status of `solitaire args...` (-1 when it did not exit normally).
+int RunSolitaire(const std::vector<std::string>& args) { return ExitStatus(StartSolitaire(args)); }
 
 class SolitaireCli : public ::testing::Test {
 protected:
@@ -95,6 +107,19 @@ TEST_F(SolitaireCli, UnwritableScreenshotIsAFailure) {
     EXPECT_EQ(RunSolitaire({"--headless", "--frames", "1", "--screenshot", (blocker / "x.png").string(),
                             "--data-dir", (dir_ / "data").string()}),
               1);
+}
+
+TEST_F(SolitaireCli, TerminationSignalEndsTheLoopCleanly) {
+    fs::path data = dir_ / "data";
+    // Far more frames than it can run before the signal arrives.
+    pid_t pid = StartSolitaire({"--headless", "--frames", "2000000000", "--data-dir", data.string()});
+    ASSERT_NE(pid, 0);
+    // Wait until the store exists, so the signal lands inside the frame loop.
+    for (int i = 0; i < 500 && !fs::exists(data / "prefs.sqlite"); ++i) usleep(10000);
+    usleep(100000);
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    EXPECT_EQ(ExitStatus(pid), 0);  // not killed by the signal: it left the loop and returned
+    EXPECT_TRUE(fs::is_regular_file(data / "prefs.sqlite"));
 }
 
 TEST(SolitaireOptions, DataFolderFollowsXdg) {
