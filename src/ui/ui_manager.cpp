@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "foundation/kx_log.h"
 #include "foundation/singleton.h"
+#include "presentation/sound_manager.h"
 #include "ui/ui_prefabs.h"
 
 UIManager* UIManager::m_Instance = nullptr;
@@ -90,7 +91,12 @@ void UIManager::Forget() {
 }
 
 void UIManager::PlaySound(std::string_view name) {
-    if (playSound) playSound(name);
+    if (playSound) {
+        playSound(name);
+    } else if (SoundManager::Exists()) {
+        // Not created from here: the loading cover brings the sound manager up in its turn.
+        SoundManager::Instance()->PlaySound(name);
+    }
 }
 
 float UIManager::GameTableWidth() const {

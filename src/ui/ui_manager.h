@@ -59,7 +59,7 @@ public:
     // The larger side of the reference screen; dialog masks are squares of this size.
     // Default: the larger side of the canvas.
     std::function<float()> maxReferenceScreenSize;
-    // Plays a named sound effect. Default: silence.
+    // Plays a named sound effect. When not set, the sound manager plays it if it exists yet.
     static std::function<void(std::string_view name)> playSound;
     static void PlaySound(std::string_view name);
 

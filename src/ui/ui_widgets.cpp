@@ -2,13 +2,18 @@
 
 #include "engine/engine.h"
 #include "engine/tween.h"
+#include "presentation/res_manager.h"
 #include "ui/ui_timings.h"
 
 namespace ui {
 namespace {
 
+SpriteLoader DefaultLoader() {
+    return [](std::string_view name) { return ResManager::LoadUISprite(name); };
+}
+
 SpriteLoader& Loader() {
-    static SpriteLoader loader;
+    static SpriteLoader loader = DefaultLoader();
     return loader;
 }
 
@@ -16,7 +21,7 @@ constexpr float kKnobInset = 4.0f;
 
 }  // namespace
 
-void SetUISpriteLoader(SpriteLoader loader) { Loader() = std::move(loader); }
+void SetUISpriteLoader(SpriteLoader loader) { Loader() = loader ? std::move(loader) : DefaultLoader(); }
 
 std::shared_ptr<engine::Sprite> LoadUISprite(std::string_view name) {
     if (!Loader() || name.empty()) return nullptr;
@@ -140,7 +145,7 @@ engine::Node* MakeDialogSkeleton(engine::Node* parent, std::string name, std::st
     bar->pivot = {0.5f, 1.0f};
     bar->sizeDelta = {0.0f, 96.0f};
     bar->anchoredPosition = {0.0f, 0.0f};
-    AddImage(bar, "dialog_topbar", palette::kTopBar);
+    AddImage(bar, "", palette::kTopBar);
     engine::Text* titleText = MakeLabel(bar, "Title", std::move(title), {400.0f, 80.0f}, 40);
     titleText->bold = true;
     // The atlas close button carries its own cross; the plain one gets a letter.

@@ -37,7 +37,7 @@ inline constexpr engine::Color kSuitBlack = engine::Color::FromRGBA8(28, 28, 32)
 
 // Finds a picture of the interface atlas by name; nullptr when there is none.
 using SpriteLoader = std::function<std::shared_ptr<engine::Sprite>(std::string_view name)>;
-// Installed by the app (the resource manager's interface atlas); none by default.
+// Replaces the default, which asks the resource manager for a picture of "Texture/UI".
 void SetUISpriteLoader(SpriteLoader loader);
 std::shared_ptr<engine::Sprite> LoadUISprite(std::string_view name);
 

@@ -53,11 +53,19 @@ class UITest : public ::testing::Test {
 protected:
     UITest() : resources_(std::vector<std::filesystem::path>{}) {
         head_->resources = &resources_;
+        NoAtlas();
         manager_ = UIManager::Create();
         UIManager::playSound = [this](std::string_view name) { sounds_.emplace_back(name); };
         head_.Run(1);
     }
-    ~UITest() override { UIManager::playSound = nullptr; }
+    ~UITest() override {
+        UIManager::playSound = nullptr;
+        ui::SetUISpriteLoader(nullptr);
+    }
+    // Widgets drawn in plain colours, as before the artwork exists.
+    static void NoAtlas() {
+        ui::SetUISpriteLoader([](std::string_view) { return std::shared_ptr<engine::Sprite>(); });
+    }
 
     template <class T>
     void RegisterDialog(const std::string& name) {

@@ -34,7 +34,6 @@ protected:
         table->node()->AddComponent<engine::Image>()->color = kTable;
         std::filesystem::create_directories(Dir());
     }
-    ~RenderTest() override { ui::SetUISpriteLoader(nullptr); }
     static std::filesystem::path Dir() {
         return std::filesystem::path(KX_BINARY_DIR) / "ui_frames";
     }

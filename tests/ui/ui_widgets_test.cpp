@@ -49,7 +49,7 @@ TEST_F(UITest, PiecesUseAtlasPicturesWhenPresentAndColoursOtherwise) {
     });
     engine::Node* withPicture = ui::MakePanel(manager_->fixedRoot, "A", {100, 100});
     engine::Node* without = ui::MakePanel(manager_->fixedRoot, "B", {100, 100}, "no_such_picture");
-    ui::SetUISpriteLoader(nullptr);
+    NoAtlas();
     auto* a = withPicture->GetComponent<engine::Image>();
     auto* b = without->GetComponent<engine::Image>();
     EXPECT_EQ(a->sprite, sprite);
@@ -67,7 +67,7 @@ TEST_F(UITest, ToggleSwitchShowsTheAtlasPictureOfItsValue) {
         return nullptr;
     });
     ui::UIToggleSwitch* sw = ui::MakeToggleSwitch(manager_->fixedRoot, "Hints", true);
-    ui::SetUISpriteLoader(nullptr);
+    NoAtlas();
     EXPECT_EQ(sw->track->sprite, on);
     EXPECT_FALSE(sw->knob->activeSelf());
     head_.Run(1);
