@@ -166,6 +166,65 @@ Surface Dunes(int w, int h, uint32_t seed) {
   return s;
 }
 
+// Dark marble: clouded stone crossed by pale, wandering veins.
+Surface Marble(int w, int h, uint32_t seed) {
+  Surface s = NewSurface(w, h);
+  const double scale = w / 1440.0;
+  CoarseField turb(w, h, 3, [&](double x, double y) {
+    return Fbm(x / (420 * scale), y / (420 * scale), seed, 6);
+  });
+  CoarseField cloud(w, h, 8, [&](double x, double y) {
+    return Fbm(x / (160 * scale), y / (160 * scale), seed + 50, 4);
+  });
+  const Rgba stone = Hex(0x2A3038), vein = Hex(0xA7B0BA);
+  ForEachPixel(s, [&](int x, int y) {
+    double t = turb.At(x, y);
+    double v1 = std::sin((x * 0.0016 + y * 0.0034) / scale + 4.0 * t);
+    double v2 = std::sin((x * 0.0051 - y * 0.0012) / scale + 6.0 * t + 1.3);
+    double line = 0.6 * std::pow(1.0 - std::fabs(v1), 14.0) + 0.3 * std::pow(1.0 - std::fabs(v2), 24.0);
+    Rgba c = Mix(stone, Hex(0x3A424C), cloud.At(x, y));
+    c = Mix(c, vein, std::min(0.7, line));
+    double k = Vignette(x, y, w, h) * (1 + 0.02 * (HashUnit(x, y, seed) - 0.5));
+    return Pack(c.r * k, c.g * k, c.b * k);
+  });
+  return s;
+}
+
+// Teal felt with a faint gold fan pattern pressed into it.
+Surface DecoFelt(int w, int h, uint32_t seed) {
+  Surface s = Felt(w, h, Hex(0x13707A), seed);
+  Canvas cr(s);
+  const double r = 90.0 * w / 1440.0;
+  for (int row = 0; row * r < h + 2 * r; ++row) {
+    for (int col = -1; col * 2 * r < w + 2 * r; ++col) {
+      double cx = col * 2 * r + (row % 2 ? r : 0), cy = row * r;
+      for (double k = 1.0; k > 0.3; k -= 0.3) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx, cy, r * k, 0, M_PI);
+      }
+    }
+  }
+  SetColor(cr, Hex(0xE8C46A, 0.07));
+  cairo_set_line_width(cr, 3.0 * w / 1440.0);
+  cairo_stroke(cr);
+  return s;
+}
+
+// Velvet: felt with soft diagonal sheen where the pile catches the light.
+Surface Velvet(int w, int h, uint32_t seed) {
+  Surface s = Felt(w, h, Hex(0x55287A), seed);
+  Canvas cr(s);
+  cairo_pattern_t* sheen = cairo_pattern_create_linear(0, 0, w, h);
+  for (int i = 0; i <= 6; ++i) {
+    double a = (i % 2) ? 0.09 : 0.0;
+    cairo_pattern_add_color_stop_rgba(sheen, i / 6.0, 1, 0.9, 1, a);
+  }
+  cairo_set_source(cr, sheen);
+  cairo_paint(cr);
+  cairo_pattern_destroy(sheen);
+  return s;
+}
+
 using Recipe = std::function<Surface(int, int)>;
 
 const std::vector<std::pair<std::string, Recipe>>& Recipes() {
@@ -175,10 +234,10 @@ const std::vector<std::pair<std::string, Recipe>>& Recipes() {
       {"felt_red", [](int w, int h) { return Felt(w, h, Hex(0x941E2E), 3); }},
       {"wood_walnut", [](int w, int h) { return Wood(w, h, 4); }},
       {"night_sky", [](int w, int h) { return Night(w, h, 5); }},
-      {"felt_teal", [](int w, int h) { return Felt(w, h, Hex(0x137278), 6); }},
-      {"velvet_purple", [](int w, int h) { return Felt(w, h, Hex(0x55287A), 7); }},
+      {"deco_teal", [](int w, int h) { return DecoFelt(w, h, 6); }},
+      {"velvet_purple", [](int w, int h) { return Velvet(w, h, 7); }},
       {"sunset_dunes", [](int w, int h) { return Dunes(w, h, 8); }},
-      {"felt_slate", [](int w, int h) { return Felt(w, h, Hex(0x46515E), 9); }},
+      {"marble_slate", [](int w, int h) { return Marble(w, h, 9); }},
   };
   return recipes;
 }
