@@ -87,8 +87,10 @@ namespace {
 
 // Moves the top card of `from` onto `to` with the face the destination gives it.
 void MoveTop(Position& p, int from, int to) {
-    const int id = p.TopId(from);
-    const bool up = p.Up(from, p.Size(from) - 1);
+    const int n = p.Size(from);
+    if (n <= 0) return;
+    const int id = p.Id(from, n - 1);
+    const bool up = p.Up(from, n - 1);
     p.Pop(from);
     p.Push(to, id, IsStock(to) ? false : (IsWaste(to) ? true : up));
 }

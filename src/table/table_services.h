@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "presentation/sound_res.h"
+
 namespace engine {
 struct Sprite;
 }
@@ -74,11 +76,3 @@ public:
     virtual ~ICardSprites() = default;
     virtual std::shared_ptr<engine::Sprite> LoadCardSprite(const std::string& name) = 0;
 };
-
-// Sound effect names used by the table.
-namespace SoundRes {
-inline constexpr const char* place_card = "place_card-wav";
-inline constexpr const char* cardbacksite = "cardbacksite-wav";
-inline constexpr const char* new_deal = "new_deal-wav";
-inline constexpr const char* card_error = "card_error-wav";
-}  // namespace SoundRes
