@@ -62,11 +62,13 @@ protected:
         UIManager::playSound = nullptr;
         ui::SetUISpriteLoader(nullptr);
     }
+public:
     // Widgets drawn in plain colours, as before the artwork exists.
     static void NoAtlas() {
         ui::SetUISpriteLoader([](std::string_view) { return std::shared_ptr<engine::Sprite>(); });
     }
 
+protected:
     template <class T>
     void RegisterDialog(const std::string& name) {
         resources_.RegisterPrefab("Prefabs/" + name, [name](engine::Node* parent) {

@@ -57,6 +57,33 @@ TEST_F(RenderTest, DialogHalfWayThroughItsSlide) {
     EXPECT_TRUE(Near(At(panelCentre + 330, 640), kTable));  // right of it: the table, no mask
 }
 
+TEST(RenderLandscape, DialogLaidOutForALandscapeWindow) {
+    engine::HeadlessEngine head(1280, 720);
+    engine::Resources resources(std::vector<std::filesystem::path>{});
+    head->resources = &resources;
+    UITest::NoAtlas();
+    UIManager* manager = UIManager::Create();
+    manager->uiRoot->GetComponent<engine::Canvas>()->referenceResolution = {1280, 720};
+    resources.RegisterPrefab("Prefabs/UIOption", [](engine::Node* parent) {
+        engine::Node* root = ui::MakeDialogSkeleton(parent, "UIOption", "Options");
+        root->AddComponent<HideOtherDialog>();
+        return root;
+    });
+    manager->ChangeUIOrientation(true);
+    ASSERT_NE(manager->Show("UIOption"), nullptr);
+    head.RunFor(0.5);
+    engine::OffscreenRenderer offscreen;
+    offscreen.Render(head.engine());
+    std::filesystem::create_directories(std::filesystem::path(KX_BINARY_DIR) / "ui_frames");
+    ASSERT_TRUE(offscreen.SaveFramePng(
+        (std::filesystem::path(KX_BINARY_DIR) / "ui_frames" / "dialog_landscape.png").string()));
+    // 1150 x 650 centred: the panel's edges lie 65 px in from the sides.
+    EXPECT_TRUE(Near(offscreen.PixelAt(70, 400), ui::palette::kPanel));
+    EXPECT_FALSE(Near(offscreen.PixelAt(60, 400), ui::palette::kPanel));
+    EXPECT_TRUE(Near(offscreen.PixelAt(1210, 400), ui::palette::kPanel));
+    ui::SetUISpriteLoader(nullptr);
+}
+
 TEST_F(RenderTest, LoadingCoverMidCount) {
     UILoadingScene* cover = UILoadingScene::Create(manager_->uiRoot);
     cover->Show();
