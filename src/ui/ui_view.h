@@ -54,5 +54,6 @@ public:
     // Sizes the child "Mask" to maxSize x maxSize (a square that covers either orientation).
     void SetupMask(float maxSize);
 
+    // Views that override Start call this first.
     void Start() override { AnchorUI(); }
 };

@@ -162,27 +162,27 @@ engine::Node* MakeDialogSkeleton(engine::Node* parent, std::string name, std::st
 engine::Node* MakeLogo(engine::Node* parent, std::string name) {
     engine::Node* logo = parent->AddChild(std::move(name));
     logo->SetSize({420.0f, 360.0f});
-    struct CardSpec {
+    struct CardLook {
         const char* name;
         float x, rotation;
         const char* suit;  // UTF-8
         engine::Color ink;
     };
     // An ace of spades fanned under an ace of hearts.
-    const CardSpec cards[] = {
+    const CardLook cards[] = {
         {"AceOfSpades", -56.0f, 10.0f, "\u2660", palette::kSuitBlack},
         {"AceOfHearts", 56.0f, -10.0f, "\u2665", palette::kSuitRed},
     };
-    for (const CardSpec& spec : cards) {
-        engine::Node* card = logo->AddChild(spec.name);
+    for (const CardLook& look : cards) {
+        engine::Node* card = logo->AddChild(look.name);
         card->SetSize({150.0f, 205.0f});
-        card->anchoredPosition = {spec.x, 60.0f};
-        card->localRotation = spec.rotation;
+        card->anchoredPosition = {look.x, 60.0f};
+        card->localRotation = look.rotation;
         AddImage(card, "Panel", palette::kCardFace)->raycastTarget = false;
-        engine::Text* pip = MakeLabel(card, "Pip", spec.suit, {120.0f, 120.0f}, 96, spec.ink);
+        engine::Text* pip = MakeLabel(card, "Pip", look.suit, {120.0f, 120.0f}, 96, look.ink);
         pip->node()->anchoredPosition = {0.0f, -6.0f};
         pip->fontFamily = "DejaVu Sans";  // a face known to carry the suit signs
-        engine::Text* rank = MakeLabel(card, "Rank", "A", {40.0f, 44.0f}, 34, spec.ink);
+        engine::Text* rank = MakeLabel(card, "Rank", "A", {40.0f, 44.0f}, 34, look.ink);
         rank->bold = true;
         engine::Node* corner = rank->node();
         corner->anchorMin = corner->anchorMax = {0.0f, 1.0f};
