@@ -770,8 +770,8 @@ void DrawBack(cairo_t* cr, int index, double w, double h) {
   cairo_stroke(cr);
 }
 
-// A face-up card drawn straight from the primitives (no atlas needed); used for the
-// face-style thumbnails.
+}  // namespace
+
 void DrawCardDirect(cairo_t* cr, int rank, int suit, int style, double scale) {
   const FaceLayout& l = LayoutForStyle(style);
   cairo_save(cr);
@@ -793,6 +793,8 @@ void DrawCardDirect(cairo_t* cr, int rank, int suit, int style, double scale) {
     else DrawSuitContent(cr, suit, style, l.big.w * scale);
   });
 }
+
+namespace {
 
 void DrawStyleThumbnail(cairo_t* cr, int style, double w, double h) {
   // Two overlapping cards of the style: an ace behind a king.

@@ -56,6 +56,9 @@ using SpriteLookup = std::function<const Sprite*(const std::string&)>;
 // maps natural units to pixels.
 void ComposeCard(cairo_t* cr, const SpriteLookup& lookup, int rank, int suit, int style,
                  double x, double y, double scale);
+// A face-up card drawn straight from the drawing code, without an atlas; `scale` maps natural
+// units to pixels, the card's top-left corner at the origin.
+void DrawCardDirect(cairo_t* cr, int rank, int suit, int style, double scale);
 // The magic wand, star at the top-left, in a size x size square.
 void DrawMagicWandPicture(cairo_t* cr, double size);
 void DrawSpriteInBox(cairo_t* cr, const Sprite& sprite, double x, double y, double w, double h);

@@ -163,6 +163,73 @@ void CheckMark(cairo_t* cr, double x, double y, double s, const Rgba& c, double 
   Stroke(cr, c, width);
 }
 
+void Calendar(cairo_t* cr, const Rgba& c) {
+  RoundedRect(cr, 0.16, 0.22, 0.68, 0.62, 0.08);
+  Stroke(cr, c, 0.07);
+  cairo_rectangle(cr, 0.16, 0.22, 0.68, 0.16);
+  Fill(cr, c);
+  for (double x : {0.34, 0.66}) {
+    cairo_move_to(cr, x, 0.14);
+    cairo_line_to(cr, x, 0.28);
+  }
+  Stroke(cr, c, 0.07);
+  for (int row = 0; row < 2; ++row)
+    for (int col = 0; col < 3; ++col) {
+      cairo_rectangle(cr, 0.27 + col * 0.17, 0.47 + row * 0.16, 0.1, 0.09);
+    }
+  Fill(cr, c);
+}
+
+void Bars(cairo_t* cr, const Rgba& c) {
+  const double heights[] = {0.3, 0.5, 0.4, 0.66};
+  for (int i = 0; i < 4; ++i) RoundedRect(cr, 0.15 + i * 0.18, 0.84 - heights[i], 0.13, heights[i], 0.03);
+  Fill(cr, c);
+  cairo_move_to(cr, 0.1, 0.88);
+  cairo_line_to(cr, 0.9, 0.88);
+  Stroke(cr, c, 0.05);
+}
+
+void Gift(cairo_t* cr, const Rgba& c) {
+  RoundedRect(cr, 0.18, 0.46, 0.64, 0.4, 0.05);
+  RoundedRect(cr, 0.13, 0.33, 0.74, 0.14, 0.04);
+  Fill(cr, c);
+  // Ribbon and bow cut out of the box.
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_rectangle(cr, 0.46, 0.33, 0.08, 0.53);
+  cairo_rectangle(cr, 0.13, 0.46, 0.74, 0.025);
+  cairo_fill(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  for (int side = -1; side <= 1; side += 2) {
+    cairo_move_to(cr, 0.5, 0.31);
+    cairo_curve_to(cr, 0.5 + side * 0.05, 0.12, 0.5 + side * 0.26, 0.14, 0.5 + side * 0.08, 0.31);
+  }
+  Stroke(cr, c, 0.06);
+}
+
+void Video(cairo_t* cr, const Rgba& c) {
+  RoundedRect(cr, 0.1, 0.24, 0.8, 0.52, 0.1);
+  Stroke(cr, c, 0.07);
+  cairo_move_to(cr, 0.42, 0.37);
+  cairo_line_to(cr, 0.63, 0.5);
+  cairo_line_to(cr, 0.42, 0.63);
+  cairo_close_path(cr);
+  Fill(cr, c);
+}
+
+void Lock(cairo_t* cr, const Rgba& c) {
+  cairo_new_path(cr);
+  cairo_arc(cr, 0.5, 0.42, 0.17, M_PI, 2 * M_PI);
+  cairo_line_to(cr, 0.67, 0.48);
+  cairo_move_to(cr, 0.33, 0.48);
+  cairo_line_to(cr, 0.33, 0.42);
+  Stroke(cr, c, 0.08);
+  RoundedRect(cr, 0.22, 0.47, 0.56, 0.4, 0.07);
+  cairo_new_sub_path(cr);
+  cairo_arc_negative(cr, 0.5, 0.64, 0.055, 0, -2 * M_PI);
+  cairo_close_path(cr);
+  Fill(cr, c);
+}
+
 // A glossy disc, the base of round buttons and badges.
 void Disc(cairo_t* cr, double cx, double cy, double r, const Rgba& base) {
   cairo_new_path(cr);
@@ -256,11 +323,32 @@ std::vector<SpriteJob> UiSpriteJobs() {
   jobs.push_back(IconJob("Icon-Theme", Palette));
   jobs.push_back(IconJob("Icon-Shuffle", Shuffle));
   jobs.push_back(IconJob("Icon-AutoComplete", FastForward));
+  jobs.push_back(IconJob("Icon-Daily", Calendar));
+  jobs.push_back(IconJob("Icon-Statistics", Bars));
+  jobs.push_back(IconJob("Icon-Gift", Gift));
+  jobs.push_back(IconJob("Icon-Video", Video));
+  jobs.push_back(IconJob("Icon-Lock", Lock));
   jobs.push_back(Drawn("Icon-MagicWand", kIcon, kIcon, [](cairo_t* cr) {
     cairo_translate(cr, kIcon * 0.08, kIcon * 0.08);
     DrawMagicWandPicture(cr, kIcon * 0.84);
   }));
 
+  jobs.push_back(Drawn("Logo", 480, 360, [](cairo_t* cr) {
+    // Four aces fanned from one corner, for the loading screen.
+    const double scale = 2.0;
+    const int suits[] = {3, 2, 1, 4};
+    for (int i = 0; i < 4; ++i) {
+      cairo_save(cr);
+      cairo_translate(cr, 240, 330);
+      cairo_rotate(cr, (i - 1.5) * 0.32);
+      cairo_translate(cr, -kCardWidth * scale / 2, -kCardHeight * scale - 20);
+      RoundedRect(cr, -4, 2, kCardWidth * scale + 8, kCardHeight * scale + 6, 18);
+      SetColor(cr, Hex(0x000000, 0.25));
+      cairo_fill(cr);
+      DrawCardDirect(cr, 1, suits[i], 0, scale);
+      cairo_restore(cr);
+    }
+  }));
   jobs.push_back(Drawn("Switch-On", 160, 88, [](cairo_t* cr) {
     RoundedRect(cr, 4, 8, 152, 72, 36);
     FillVertical(cr, 8, 80, Hex(0x5BD16A), Hex(0x2FA443));
