@@ -53,6 +53,8 @@ void GameManager::CreateServices() {
     records_ = std::make_unique<RecordList>();
     logic_ = std::make_unique<GameLogic>(&score_, records_.get());
     logic_->saveStore = &saveHelper_;
+    logic_->dealSource = dealSource;
+    logic_->winningDealRule = winningDealRule;
     ShareData::gameScore = &score_;
     ShareData::recordList = records_.get();
     ShareData::gameLogic = logic_.get();

@@ -74,6 +74,9 @@ public:
     // The canvases whose reference resolution follows the orientation.
     std::vector<engine::Node*> canvasList;
     GameManagerHooks hooks;
+    // Handed to the game logic when it is created (not owned; may stay null).
+    IDealSource* dealSource = nullptr;
+    IWinningDealRule* winningDealRule = nullptr;
     bool isNewGame = false;
     bool isLandscape = false;
 

@@ -1,0 +1,123 @@
+#include "play/table_scene.h"
+
+#include "engine/components.h"
+#include "engine/engine.h"
+#include "foundation/kx_log.h"
+#include "player/player_manager.h"
+#include "player/setting_manager.h"
+#include "presentation/res_manager.h"
+#include "presentation/sound_manager.h"
+#include "table/share_data.h"
+#include "ui/ui_loading_scene.h"
+#include "ui/ui_manager.h"
+
+namespace {
+
+// Card faces and backs from the card atlas.
+class AtlasCardSprites : public ICardSprites {
+public:
+    std::shared_ptr<engine::Sprite> LoadCardSprite(const std::string& name) override {
+        if (!engine::HasCurrent() || !engine::Current().resources) return nullptr;
+        return ResManager::LoadAtlasSprite(kCardAtlas, name);
+    }
+    static constexpr const char* kCardAtlas = "Texture/card";
+};
+
+// Table sounds through the sound manager, once it exists.
+class ManagerSound : public ITableSound {
+public:
+    void Play(std::string_view name) override {
+        if (SoundManager::Exists()) SoundManager::Instance()->PlaySound(name);
+    }
+};
+
+AtlasCardSprites g_cardSprites;
+ManagerSound g_sound;
+
+engine::Node* Stretch(engine::Node* n) {
+    n->anchorMin = {0, 0};
+    n->anchorMax = {1, 1};
+    n->sizeDelta = {0, 0};
+    n->anchoredPosition = {0, 0};
+    return n;
+}
+
+engine::Node* Container(engine::Node* parent, const char* name) {
+    engine::Node* n = parent->AddChild(name);
+    n->tag = name;
+    n->SetSize({0, 0});
+    n->SetLocalPosition({0, 0, 0});
+    return n;
+}
+
+void WireInterface(GameManager* manager, UIManager* ui) {
+    GameManagerHooks& h = manager->hooks;
+    h.closeTopView = [] { return UIManager::Instance() && UIManager::Instance()->CloseTop(); };
+    h.showGameComplete = [](const UDGameScore& result) {
+        if (UIManager::Instance()) UIManager::Instance()->Show("UIGameComplete", result);
+    };
+    h.showFirstOpenGuide = [] {
+        if (UIManager::Instance()) UIManager::Instance()->Show("UITipGuide", 1);
+    };
+    h.loadCardBack = []() -> std::shared_ptr<engine::Sprite> {
+        if (!SettingManager::Exists()) return nullptr;
+        const std::string id = SettingManager::Instance()->GetCardBackStyleId();
+        return id.empty() ? nullptr : g_cardSprites.LoadCardSprite(id);
+    };
+    (void)ui;
+}
+
+}  // namespace
+
+TableScene BuildTableScene(const TableSceneOptions& options) {
+    engine::Engine& eng = engine::Current();
+    TableScene scene;
+    ShareData::cardSprites = &g_cardSprites;
+    ShareData::sound = &g_sound;
+
+    const float refW = static_cast<float>(ShareData::GetReferenceScreenWidth());
+    const float refH = static_cast<float>(ShareData::GetReferenceScreenHeight());
+    scene.canvas = eng.CreateCanvas("GameCanvas", {refW, refH}, 0.5f, 0);
+
+    engine::Node* sceneNode = Stretch(scene.canvas->node()->AddChild("GameScene"));
+    scene.sceneNode = sceneNode;
+    // The table's own background catches presses that hit no card (the empty stock, the felt).
+    auto* felt = sceneNode->AddComponent<engine::Image>();
+    felt->color = engine::Color::Clear();
+
+    Container(sceneNode, GameController::kTableTag);
+    Container(sceneNode, GameController::kMoveParentTag);
+    Container(sceneNode, GameController::kHintParentTag);
+    Container(sceneNode, GameController::kShuffleParentTag);
+
+    engine::Node* mask = Stretch(sceneNode->AddChild("TouchMask"));
+    mask->AddComponent<engine::Image>()->color = engine::Color::Clear();
+    mask->AddComponent<TouchSwallow>();
+    mask->SetActive(false);
+    scene.touchMask = mask;
+
+    scene.controller = sceneNode->AddComponent<GameController>();
+    scene.manager = sceneNode->AddComponent<GameManager>();
+    scene.controller->play = scene.manager;
+    scene.manager->gameController = scene.controller;
+    scene.manager->touchMaskGo = mask;
+    scene.manager->canvasList = {scene.canvas->node()};
+
+    if (options.withInterface) {
+        scene.ui = UIManager::Create(nullptr, 10);
+        WireInterface(scene.manager, scene.ui);
+    }
+    if (options.withLoadingScreen) {
+        engine::Canvas* cover = eng.CreateCanvas("LoadingCanvas", {refW, refH}, 0.5f, 100);
+        scene.loading = UILoadingScene::Create(cover->node());
+        scene.loading->steps.createSoundManager = [] { SoundManager::Instance(); };
+        scene.loading->steps.createSettingManager = [] { SettingManager::Instance(); };
+        scene.loading->steps.createPlayerManager = [] { PlayerManager::Instance(); };
+        scene.manager->uiLoadingScene = scene.loading;
+    }
+
+    scene.manager->dealSource = options.dealSource;
+    scene.manager->winningDealRule = options.winningDealRule;
+    KXLog::Info("Table scene built ({}x{} reference)", refW, refH);
+    return scene;
+}

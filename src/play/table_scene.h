@@ -1,0 +1,71 @@
+#pragma once
+// Building the table scene: the game canvas with the card table, its containers and the touch
+// mask, the table controller and the orchestrator, the interface canvas and the loading cover.
+// The app's main builds it once after the engine and its platform services exist; tests build
+// it headless.
+
+#include <memory>
+
+#include "engine/node.h"
+#include "play/game_manager.h"
+#include "table/game_controller.h"
+
+class UIManager;
+class UILoadingScene;
+class IDealSource;
+class IWinningDealRule;
+
+namespace engine {
+class Canvas;
+}
+
+struct TableSceneOptions {
+    // Builds the view framework's canvas and wires the hooks that open screens through it.
+    bool withInterface = true;
+    // Shows the loading cover and starts the game when it finishes; otherwise the game starts
+    // in the scene's first frame.
+    bool withLoadingScreen = true;
+    // Where deals come from (not owned); a random deal without one.
+    IDealSource* dealSource = nullptr;
+    IWinningDealRule* winningDealRule = nullptr;
+};
+
+struct TableScene {
+    engine::Canvas* canvas = nullptr;
+    engine::Node* sceneNode = nullptr;
+    GameController* controller = nullptr;
+    GameManager* manager = nullptr;
+    engine::Node* touchMask = nullptr;
+    UIManager* ui = nullptr;
+    UILoadingScene* loading = nullptr;
+};
+
+// Builds the scene on the current engine. The orchestrator's start-up runs in the next frame.
+TableScene BuildTableScene(const TableSceneOptions& options = {});
+
+// A component that takes every pointer event of its node and does nothing with it: the touch
+// mask that blocks the table while the shuffle runs or a deal is in flight.
+class TouchSwallow : public engine::Component,
+                     public engine::IPointerDownHandler,
+                     public engine::IPointerUpHandler,
+                     public engine::IBeginDragHandler,
+                     public engine::IDragHandler,
+                     public engine::IEndDragHandler {
+public:
+    void OnPointerDown(engine::PointerEventData&) override {}
+    void OnPointerUp(engine::PointerEventData&) override {}
+    void OnBeginDrag(engine::PointerEventData&) override {}
+    void OnDrag(engine::PointerEventData&) override {}
+    void OnEndDrag(engine::PointerEventData&) override {}
+};
+
+// The keys that post menu messages, for the README and the help text.
+struct ShortcutInfo {
+    const char* key;
+    const char* action;
+};
+inline constexpr ShortcutInfo kShortcuts[] = {
+    {"N", "new game"},        {"R", "replay the deal"}, {"Ctrl+Z", "undo"},
+    {"H", "hint"},            {"A", "auto-complete (while offered)"},
+    {"W", "magic wand"},      {"S", "shuffle"},         {"Escape", "back / quit dialog"},
+};

@@ -1,0 +1,86 @@
+// A deal played from the first start to the win with pointer events only.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "foundation/kx_player_prefs.h"
+#include "foundation/prefs_key.h"
+#include "player/player_manager.h"
+#include "scene_fixture.h"
+#include "solver/solver.h"
+#include "table/klondike_rules.h"
+#include "table/share_data.h"
+
+namespace {
+
+constexpr unsigned kSeed = 11;
+
+// The solver's moves for the position on the table.
+std::vector<std::string> SolveDeal(const solver::Position& p) {
+    solver::Budget budget;
+    budget.maxSeconds = 60;
+    solver::SolveResult r = solver::Solve(p, budget);
+    EXPECT_EQ(r.outcome, solver::Outcome::kSolved) << solver::OutcomeName(r.outcome) << " " << r.error;
+    return r.moves;
+}
+
+// The score the rules give for the same moves, independently of the live table.
+int ExpectedScore(const solver::Position& start, const std::vector<std::string>& moves, int* steps) {
+    Position p;
+    for (int s = 0; s < 15; ++s)
+        for (const auto& c : start.stacks[s]) p.Push(s, c.id, c.up);
+    int score = 0;
+    *steps = 0;
+    for (const std::string& m : moves) {
+        ++*steps;
+        if (m.rfind("M:", 0) == 0) {
+            klondike::ApplyStockTap(p, start.draw == 3);
+            continue;
+        }
+        int from = 0, index = 0, to = 0;
+        std::sscanf(m.c_str(), "T:%d-%d-%d", &from, &index, &to);
+        score += klondike::ApplyMove(p, p.Id(from, index), to);
+        if (klondike::IsWaste(from)) klondike::ApplyWasteRefill(p);
+    }
+    return score;
+}
+
+}  // namespace
+
+TEST(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
+    const auto dir = TempDir("win");
+    FixedDeals deals(SeededOrder(kSeed));
+    SceneRun run(dir / "prefs.db", &deals);
+    ASSERT_TRUE(run.Settle(20));
+    GameLogic* logic = run.Manager()->Logic();
+    ASSERT_NE(logic, nullptr);
+    ASSERT_TRUE(logic->IsGamePlayStete());
+    EXPECT_EQ(logic->GetGameType(), GameType::Winnable);
+    EXPECT_EQ(logic->GetLevelCode(), 4242);
+
+    const solver::Position start = run.SolverPosition();
+    const std::vector<std::string> moves = SolveDeal(start);
+    ASSERT_FALSE(moves.empty());
+    int steps = 0;
+    const int points = ExpectedScore(start, moves, &steps);
+
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const std::string failure = run.PlayMove(moves[i]);
+        ASSERT_EQ(failure, "") << "move " << i << " of " << moves.size();
+    }
+    run.Settle(5);
+
+    EXPECT_TRUE(logic->IsWin());
+    EXPECT_EQ(logic->GetGameState(), GameState::Complete);
+    EXPECT_EQ(KXPlayerPrefs::GetInt(PrefsKey::GameData_State, -1), 3);
+    EXPECT_EQ(run.Manager()->Score().GetStep(), steps);
+    const int bonus = steps < GameScore::kStepBonusLimit ? GameScore::kStepBonusLimit - steps : 0;
+    EXPECT_EQ(run.Manager()->Score().GetScore(), points + bonus);
+    EXPECT_FALSE(run.Controller()->IsTimerRunning());
+    PlayerManager* player = PlayerManager::Instance();
+    EXPECT_EQ(player->GetSuitStatisticsWin(1), 1);
+    EXPECT_EQ(player->GetTotalWin(), 1);
+    EXPECT_EQ(player->GetSuitStatisticsBestScore(1), points + bonus);
+    for (const Card* c : ShareData::cards) EXPECT_FALSE(c->node()->activeSelf()) << "cards are hidden at the win";
+}
