@@ -1,0 +1,162 @@
+#include "presentation/backdrop_loader.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/engine.h"
+#include "engine/png.h"
+#include "engine/resources.h"
+#include "engine/web.h"
+#include "foundation/kx_log.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kFileScheme = "file://";
+const std::vector<std::string> kPictureExtensions = {".png", ".jpg", ".jpeg", ""};
+
+fs::path& PersistentFolder() {
+    static fs::path folder = ".";
+    return folder;
+}
+
+// Bytes outside the unreserved set are percent-encoded so blanks and '#' survive in the address.
+std::string FileUri(const fs::path& file) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(file, ec);
+    if (ec) absolute = file;
+    std::string out(kFileScheme);
+    for (unsigned char c : absolute.string()) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += fmt::format("%{:02X}", c);
+        }
+    }
+    return out;
+}
+
+std::optional<fs::path> FindPicture(const fs::path& base) {
+    for (const std::string& ext : kPictureExtensions) {
+        fs::path candidate = base;
+        candidate += ext;
+        std::error_code ec;
+        if (fs::is_regular_file(candidate, ec)) return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void BackdropLoader::SetPersistentDataPath(fs::path folder) { PersistentFolder() = std::move(folder); }
+
+std::string BackdropLoader::UriForStreamingAssets(std::string_view path) {
+    if (path.find(kFileScheme) != std::string_view::npos) return std::string(path);
+    engine::Resources* resources = engine::HasCurrent() ? engine::Current().resources : nullptr;
+    if (resources) {
+        if (auto file = resources->Resolve(path, kPictureExtensions)) return FileUri(*file);
+        if (!resources->Roots().empty()) return FileUri(resources->Roots().front() / fs::path(path));
+    }
+    return FileUri(fs::path(path));
+}
+
+std::string BackdropLoader::UriForPersistent(std::string_view path) {
+    if (path.find(kFileScheme) != std::string_view::npos) return std::string(path);
+    const fs::path base = PersistentFolder() / fs::path(path);
+    return FileUri(FindPicture(base).value_or(base));
+}
+
+void BackdropLoader::LoadBackdrop(const std::string& id, Callback callback) {
+    const std::string path = fmt::format("bg/{0}", id);
+    KXLog::Debug("LoadBackdrop:{} ,path:{},from:{}", id, path, kFromStreamingAssets);
+    LoadBgTexture(path, kFromStreamingAssets, std::move(callback));
+}
+
+void BackdropLoader::LoadBgTexture(const std::string& path, int source, Callback callback) {
+    engine::Current().Routines().Start(LoadRoutine(path, source, std::move(callback), false), node());
+}
+
+void BackdropLoader::LoadBgSmallTexture(const std::string& path, Callback callback) {
+    engine::Current().Routines().Start(LoadRoutine(path, kFromStreamingAssets, std::move(callback), true), node());
+}
+
+bool BackdropLoader::IsCached(std::string_view path) const { return FindCached(path, false) != nullptr; }
+
+BackdropLoader::Picture BackdropLoader::FindCached(std::string_view path, bool small) const {
+    if (small) {
+        auto it = cacheSmallTexture.find(path);
+        return it == cacheSmallTexture.end() ? nullptr : it->second;
+    }
+    auto it = std::find_if(cacheTexture.begin(), cacheTexture.end(), [&](const auto& e) { return e.first == path; });
+    return it == cacheTexture.end() ? nullptr : it->second;
+}
+
+void BackdropLoader::AddToCache(const std::string& path, Picture picture, bool small) {
+    if (small) {
+        cacheSmallTexture.emplace(path, std::move(picture));
+        return;
+    }
+    if (cacheTexture.size() > MaxCache) cacheTexture.erase(cacheTexture.begin());
+    if (!FindCached(path, false)) cacheTexture.emplace_back(path, std::move(picture));
+}
+
+engine::WebClient* BackdropLoader::Web() {
+    engine::Engine& eng = engine::Current();
+    if (eng.web) return eng.web;
+    if (!ownWeb_) ownWeb_ = std::make_unique<engine::WebClient>(&eng);
+    return ownWeb_.get();
+}
+
+void BackdropLoader::OnDestroy() {
+    // Joins the worker while the engine can still take its completions.
+    ownWeb_.reset();
+}
+
+engine::Routine BackdropLoader::LoadRoutine(std::string path, int source, Callback callback, bool small) {
+    auto answer = [&callback](Picture picture) {
+        if (callback) callback(std::move(picture));
+    };
+    if (path.empty()) {
+        answer(nullptr);
+        co_return;
+    }
+    if (Picture cached = FindCached(path, small)) {
+        answer(std::move(cached));
+        co_return;
+    }
+
+    const std::string uri = source == kFromPersistent ? UriForPersistent(path) : UriForStreamingAssets(path);
+    struct Result {
+        bool done = false;
+        engine::WebResponse response;
+    };
+    auto result = std::make_shared<Result>();
+    ++requests_;
+    Web()->Get(uri, [result](const engine::WebResponse& response) {
+        result->response = response;
+        result->done = true;
+    });
+    co_await engine::WaitUntil([result] { return result->done; });
+
+    const engine::WebResponse& response = result->response;
+    if (!response.ok()) {
+        KXLog::Debug("LoadBackdrop {} failed: {}", path,
+                     response.error.empty() ? fmt::format("status {}", response.status) : response.error);
+        answer(nullptr);
+        co_return;
+    }
+    std::shared_ptr<engine::Texture> texture = engine::DecodeTexture(response.body);
+    if (!texture) {
+        KXLog::Debug("LoadBackdrop {} failed: {} is not a picture", path, uri);
+        answer(nullptr);
+        co_return;
+    }
+    const std::string name = fs::path(path).filename().string();
+    Picture picture = engine::WholeSprite(std::move(texture), name);
+    AddToCache(path, picture, small);
+    if (!small) KXLog::Debug("LoadBackdrop onLoaded success:{}", picture != nullptr);
+    answer(std::move(picture));
+}

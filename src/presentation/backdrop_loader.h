@@ -1,0 +1,81 @@
+#pragma once
+// BackdropLoader: loads backdrop pictures asynchronously and keeps the recent ones in memory.
+//
+// A load is a routine on the frame loop: a picture already cached is handed to the callback at
+// once, inside the call; otherwise its file is requested through the engine's web client
+// (a file:// address) and the callback runs in a later frame, with the picture or, when the file
+// is missing or not a picture, with nullptr (the failure goes to the debug log). Callbacks
+// always run on the frame-loop thread.
+//
+// Full pictures are large, so their cache is bounded: before a new picture is added while more
+// than MaxCache are held, the oldest entry is dropped, so at most MaxCache + 1 stay in memory.
+// Small pictures (previews) are cached without a bound. Two loads of the same uncached path both
+// read the file; the first picture to arrive stays in the cache.
+//
+// Created on first use (Instance()) and kept for the whole run. Without a web client installed
+// on the engine, the loader runs one of its own.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/routine.h"
+#include "engine/sprite.h"
+#include "foundation/singleton.h"
+
+namespace engine {
+class WebClient;
+}
+
+class BackdropLoader : public ManagerSingleton<BackdropLoader> {
+public:
+    using Picture = std::shared_ptr<engine::Sprite>;
+    using Callback = std::function<void(Picture)>;
+
+    static constexpr size_t MaxCache = 8;
+    // Where a picture is read from.
+    static constexpr int kFromStreamingAssets = 0;
+    static constexpr int kFromPersistent = 1;
+
+    // Loads "bg/<id>" from the streaming assets.
+    void LoadBackdrop(const std::string& id, Callback callback);
+    // The loading routine for full pictures; `source` is kFromStreamingAssets or kFromPersistent.
+    void LoadBgTexture(const std::string& path, int source, Callback callback);
+    // The same for small pictures, always from the streaming assets, cached without a bound.
+    void LoadBgSmallTexture(const std::string& path, Callback callback);
+
+    // file:// addresses of a path (without extension: the first picture file found with .png,
+    // .jpg or .jpeg) in the streaming assets (the engine's asset folders) or the app's data
+    // folder. A text that already is a file address is answered as it is.
+    static std::string UriForStreamingAssets(std::string_view path);
+    static std::string UriForPersistent(std::string_view path);
+    // The app's data folder; the app sets it at start-up (default: the current folder).
+    static void SetPersistentDataPath(std::filesystem::path folder);
+
+    size_t CacheCount() const { return cacheTexture.size(); }
+    size_t SmallCacheCount() const { return cacheSmallTexture.size(); }
+    bool IsCached(std::string_view path) const;
+    // File requests started so far.
+    uint64_t RequestCount() const { return requests_; }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    engine::Routine LoadRoutine(std::string path, int source, Callback callback, bool small);
+    engine::WebClient* Web();
+    Picture FindCached(std::string_view path, bool small) const;
+    void AddToCache(const std::string& path, Picture picture, bool small);
+
+    // Insertion order is the eviction order.
+    std::vector<std::pair<std::string, Picture>> cacheTexture;
+    std::map<std::string, Picture, std::less<>> cacheSmallTexture;
+    std::unique_ptr<engine::WebClient> ownWeb_;
+    uint64_t requests_ = 0;
+};
