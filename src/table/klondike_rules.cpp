@@ -2,27 +2,6 @@
 
 #include <fmt/format.h>
 
-namespace rules {
-
-bool ColourRuleHolds(int lowerId, int upperId, PlayMode mode) {
-    const int a = cardid::Color(lowerId), b = cardid::Color(upperId);
-    switch (mode) {
-        case SAME_COLOR: return cardid::SameColour(a, b);
-        case ALTERNATING_COLOR: return !cardid::SameColour(a, b);
-        case SAME_FAMILY: return a == b;
-        case DOESNT_MATTER: return true;
-        default: return false;
-    }
-}
-
-bool CanCardBePlaced(int topId, int cardId, PlayMode mode, PlayMode3 direction, bool wrap) {
-    if (!ColourRuleHolds(topId, cardId, mode)) return false;
-    const int t = cardid::Rank(topId), c = cardid::Rank(cardId);
-    if (direction == DESCENDING) return t == c + 1 || (wrap && t == 1 && c == 13);
-    return c == t + 1 || (wrap && t == 13 && c == 1);
-}
-
-}  // namespace rules
 
 std::pair<int, int> Position::Find(int id) const {
     for (int s = 0; s < klondike::kStackCount; ++s)

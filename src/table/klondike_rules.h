@@ -31,11 +31,26 @@ enum PlayMode2 : int32_t { SAME_VALUE_AND_COLOR = 0, SAME_VALUE_AND_FAMILY = 1, 
 // Direction of a build.
 enum PlayMode3 : int32_t { ASCENDING = 0, DESCENDING = 1 };
 
+// The colour rule alone; an unknown mode fails.
+inline bool ColourRuleHolds(int lowerId, int upperId, PlayMode mode) {
+    const int a = cardid::Color(lowerId), b = cardid::Color(upperId);
+    switch (mode) {
+        case SAME_COLOR: return cardid::SameColour(a, b);
+        case ALTERNATING_COLOR: return !cardid::SameColour(a, b);
+        case SAME_FAMILY: return a == b;
+        case DOESNT_MATTER: return true;
+        default: return false;
+    }
+}
+
 // Does `card` follow `top` under the colour rule `mode` and the build direction? With `wrap` a king
 // may follow an ace (descending) or an ace a king (ascending).
-bool CanCardBePlaced(int topId, int cardId, PlayMode mode, PlayMode3 direction, bool wrap = false);
-// The colour rule alone; an unknown mode fails.
-bool ColourRuleHolds(int lowerId, int upperId, PlayMode mode);
+inline bool CanCardBePlaced(int topId, int cardId, PlayMode mode, PlayMode3 direction, bool wrap = false) {
+    if (!ColourRuleHolds(topId, cardId, mode)) return false;
+    const int t = cardid::Rank(topId), c = cardid::Rank(cardId);
+    if (direction == DESCENDING) return t == c + 1 || (wrap && t == 1 && c == 13);
+    return c == t + 1 || (wrap && t == 13 && c == 1);
+}
 
 }  // namespace rules
 
@@ -275,22 +290,41 @@ bool TestCardsUpToTop(const B& b, int s, int index, rules::PlayMode mode) {
 template <BoardView B>
 void LegalMoves(const B& b, std::vector<CardAndStack>& out) {
     out.clear();
-    auto tryCard = [&](int s, int i) {
-        const int id = b.Id(s, i);
-        const TestContext ctx{false, i == b.Size(s) - 1};
-        const int last = IsFoundation(s) ? kLastTableau : kLastFoundation;
-        for (int d = 0; d <= last; ++d)
-            if (d != s && Test(b, id, true, d, ctx)) out.emplace_back(id, d);
+    // The eleven possible destinations, read once: size, top card and its face.
+    int size[kLastFoundation + 1], top[kLastFoundation + 1];
+    bool topUp[kLastFoundation + 1];
+    for (int d = 0; d <= kLastFoundation; ++d) {
+        size[d] = b.Size(d);
+        top[d] = size[d] ? b.Id(d, size[d] - 1) : -1;
+        topUp[d] = size[d] ? b.Up(d, size[d] - 1) : false;
+    }
+    // The same answers as Test(card face up, d) with no auto-complete running.
+    auto tryCard = [&](int s, int id, bool single) {
+        const int rank = cardid::Rank(id), suit = cardid::Color(id);
+        for (int d = 0; d <= kLastTableau; ++d) {
+            if (d == s) continue;
+            const bool ok = size[d] == 0 ? rank == 13
+                                         : topUp[d] && cardid::Rank(top[d]) == rank + 1 &&
+                                               !cardid::SameColour(cardid::Color(top[d]), suit);
+            if (ok) out.emplace_back(id, d);
+        }
+        if (!single || IsFoundation(s)) return;
+        for (int d = kFirstFoundation; d <= kLastFoundation; ++d) {
+            const bool ok = size[d] == 0 ? rank == 1
+                                         : topUp[d] && cardid::Rank(top[d]) == rank - 1 &&
+                                               cardid::Color(top[d]) == suit;
+            if (ok) out.emplace_back(id, d);
+        }
     };
     for (int s = 0; s <= kLastTableau; ++s) {
         const int fi = FirstUpIndex(b, s);
         if (fi < 0) continue;
-        for (int i = fi, n = b.Size(s); i < n; ++i) tryCard(s, i);
+        for (int i = fi, n = size[s]; i < n; ++i) tryCard(s, b.Id(s, i), i == n - 1);
     }
     for (int s = kFirstFoundation; s <= kLastFoundation; ++s)
-        if (b.Size(s) > 0) tryCard(s, b.Size(s) - 1);
+        if (size[s] > 0) tryCard(s, top[s], true);
     for (int s = kWaste1; s <= kWaste3; ++s)
-        if (b.Size(s) > 0 && AddCardToMovementGameTest(b, s)) tryCard(s, b.Size(s) - 1);
+        if (b.Size(s) > 0 && AddCardToMovementGameTest(b, s)) tryCard(s, b.Id(s, b.Size(s) - 1), true);
 }
 
 // --- The same moves played on a Position (no animation, no undo records) ---

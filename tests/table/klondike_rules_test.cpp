@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "board_strings.h"
 
@@ -196,4 +197,44 @@ TEST(KlondikeRules, DealIsTheUsualTriangle) {
     EXPECT_EQ(p.Id(1, 1), 44);   // first card of the second row
     EXPECT_EQ(p.Size(kStock), 24);
     EXPECT_EQ(p.TopId(kStock), 23);
+}
+
+TEST(KlondikeRules, LegalMovesAgreeWithTheCardTestOnRandomPositions) {
+    // The move generator reads each destination once; here every candidate is asked the
+    // card-level test instead, on positions reached by random play.
+    std::mt19937 rng(99);
+    std::vector<CardAndStack> fast, slow;
+    for (int g = 0; g < 40; ++g) {
+        std::vector<int> order(52);
+        for (int i = 0; i < 52; ++i) order[i] = i;
+        std::shuffle(order.begin(), order.end(), rng);
+        Position p = Position::Deal(order);
+        for (int step = 0; step < 80; ++step) {
+            slow.clear();
+            for (int s = 0; s <= kWaste3; ++s) {
+                const int n = p.Size(s);
+                if (n == 0) continue;
+                const bool waste = IsWaste(s), foundation = IsFoundation(s);
+                if (waste && !AddCardToMovementGameTest(p, s)) continue;
+                const int from = (waste || foundation) ? n - 1 : FirstUpIndex(p, s);
+                if (from < 0) continue;
+                for (int i = from; i < n; ++i)
+                    for (int d = 0; d <= (foundation ? kLastTableau : kLastFoundation); ++d)
+                        if (d != s && klondike::Test(p, p.Id(s, i), p.Up(s, i), d, {false, i == n - 1}))
+                            slow.emplace_back(p.Id(s, i), d);
+            }
+            LegalMoves(p, fast);
+            auto key = [](const CardAndStack& m) { return std::pair(m.cardId, m.stackId); };
+            auto byKey = [&](const CardAndStack& a, const CardAndStack& b) { return key(a) < key(b); };
+            std::sort(fast.begin(), fast.end(), byKey);
+            std::sort(slow.begin(), slow.end(), byKey);
+            ASSERT_EQ(fast, slow) << p.ToString();
+            if (fast.empty() || rng() % 4 == 0) ApplyStockTap(p, g % 2 == 0);
+            else {
+                const CardAndStack m = fast[rng() % fast.size()];
+                ApplyMove(p, m.cardId, m.stackId);
+            }
+            ApplyWasteRefill(p);
+        }
+    }
 }
