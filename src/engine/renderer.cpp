@@ -115,6 +115,10 @@ void Renderer::Quad(const std::shared_ptr<Texture>& texture, const Matrix& world
                        ToScreen(world.Apply({local.xMax(), local.yMax()})),
                        ToScreen(world.Apply({local.xMax(), local.yMin()})),
                        ToScreen(world.Apply({local.xMin(), local.yMin()}))};
+    // An upright quad is snapped to whole pixels: neighbouring quads (the pieces of a sliced
+    // panel) then share their edge pixel for pixel, with no seam between them.
+    if (world.b == 0.0f && world.c == 0.0f)
+        for (auto& point : p) point = {std::round(point.x), std::round(point.y)};
     SDL_FPoint t[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
     std::vector<SDL_Vertex> v;
     v.reserve(6);

@@ -168,6 +168,22 @@ TEST_F(PlatformRender, SlicedImageKeepsItsBorders) {
     EXPECT_TRUE(Near(At(100, 75), kRed));   // top border
     EXPECT_TRUE(Near(At(175, 75), kRed));   // corner
     EXPECT_TRUE(Near(At(15, 50), kGreen));
+
+    // At fractional scales and positions the nine pieces still meet without a seam of
+    // backdrop between them.
+    for (float scale : {0.75f, 0.6f, 1.3f}) {
+        for (float offset : {0.0f, 0.25f, 0.5f}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " offset " << offset);
+            panel->node()->localScale = {scale, scale};
+            panel->node()->anchoredPosition = {offset, offset};
+            Frame();
+            const float halfW = 80 * scale - 2, halfH = 30 * scale - 2;
+            int seams = 0;
+            for (float x = 100 - halfW; x <= 100 + halfW; x += 1) seams += Near(At(x, 50), kGreen, 0.3f);
+            for (float y = 50 - halfH; y <= 50 + halfH; y += 1) seams += Near(At(100, y), kGreen, 0.3f);
+            EXPECT_EQ(seams, 0);
+        }
+    }
 }
 
 TEST_F(PlatformRender, FilledImageShowsItsShare) {
