@@ -144,10 +144,10 @@ void DrawSliced(cairo_t* cr, const Sprite& s, double x, double y, double w, doub
 // A corner of a table in play, to judge the pieces together at the size a player sees them.
 double DrawTableSample(cairo_t* cr, const AssetSet& set, const SpriteLookup& lookup, double y) {
   const double scale = 1.45, cw = kCardWidth * scale, ch = kCardHeight * scale;
-  const double gap = 22, width = 7 * cw + 8 * gap, height = 60 + ch + 40 + 7 * 32 + 6 * 74 + ch + 60;
+  const double gap = 22, width = 7 * cw + 8 * gap, height = 60 + 50 + ch + 40 + 5 * 32 + 74 + ch + 100;
+  DrawTitle(cr, "Table in play: face style 0 (left) and 1 (right)", y);
   for (int style = 0; style < 2; ++style) {
     const double x0 = kMargin + style * (width + 60);
-    DrawTitle(cr, style == 0 ? "Table, face style 0" : "Table, face style 1", y);
     cairo_save(cr);
     cairo_rectangle(cr, x0, y + 60, width, height - 80);
     cairo_clip(cr);
@@ -213,7 +213,7 @@ Surface ContactSheet(const AssetSet& set) {
   const double height = 2 * kMargin + SectionHeight(set.card.sprites.size()) +
                         SectionHeight(set.ui.sprites.size()) + 2 * cardsBlock +
                         (60 + cardH + 60) + (60 + kThumbHeight + 60) +
-                        (60 + 1.45 * kCardHeight + 40 + 7 * 32 + 6 * 74 + 1.45 * kCardHeight + 60);
+                        (60 + 50 + 1.45 * kCardHeight + 40 + 5 * 32 + 74 + 1.45 * kCardHeight + 100);
   Surface sheet = NewSurface(static_cast<int>(kSheetW), static_cast<int>(height));
   Canvas cr(sheet);
   cairo_rectangle(cr, 0, 0, kSheetW, height);
