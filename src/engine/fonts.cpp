@@ -51,7 +51,13 @@ Fonts::~Fonts() {
 }
 
 std::string Fonts::DefaultFamily(std::string_view language) {
-    return IsCjk(language) ? "Noto Sans CJK JP" : "Noto Sans";
+    if (!IsCjk(language)) return "Noto Sans";
+    // Each CJK language has its own glyph forms for the shared characters.
+    std::string lang = FontconfigLanguage(language);
+    if (lang.rfind("ko", 0) == 0) return "Noto Sans CJK KR";
+    if (lang == "zh-tw") return "Noto Sans CJK TC";
+    if (lang.rfind("zh", 0) == 0) return "Noto Sans CJK SC";
+    return "Noto Sans CJK JP";
 }
 
 std::optional<FontFace> Fonts::Find(std::string_view family, std::string_view language, bool bold) {

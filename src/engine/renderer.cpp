@@ -311,7 +311,10 @@ void Renderer::DrawText(const Node& node, const Text& text, const Matrix& world,
     TextStyle style;
     style.family = text.fontFamily;
     style.language = text.language;
-    style.pixelSize = std::max(1, static_cast<int>(std::lround(text.fontSize * pixelsPerUnit)));
+    // Bounded so that a wild size cannot ask the font library for a giant face.
+    constexpr int kLargestPixelSize = 1024;
+    style.pixelSize = std::clamp(static_cast<int>(std::lround(text.fontSize * pixelsPerUnit)), 1,
+                                 kLargestPixelSize);
     style.bold = text.bold;
     style.wrap = text.wrap;
     style.maxWidth = text.wrap ? std::max(1, static_cast<int>(std::floor(local.w * pixelsPerUnit + 0.5f))) : 0;

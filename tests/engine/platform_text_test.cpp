@@ -26,6 +26,12 @@ TEST_F(PlatformText, FontconfigPicksAFaceForEachScript) {
         ASSERT_TRUE(face);
         EXPECT_NE(face->file.string().find(c.fileContains), std::string::npos) << face->file;
     }
+    // Chinese, Japanese and Korean each get their own face of the collection.
+    auto ja = engine::Fonts::Find("", "ja"), ko = engine::Fonts::Find("", "ko"),
+         hant = engine::Fonts::Find("", "zh-Hant"), hans = engine::Fonts::Find("", "zh-Hans");
+    ASSERT_TRUE(ja && ko && hant && hans);
+    EXPECT_NE(ja->index, ko->index);
+    EXPECT_NE(hant->index, hans->index);
     // A family that is not installed still answers a usable face.
     auto fallback = engine::Fonts::Find("No Such Family 123", "");
     ASSERT_TRUE(fallback);
