@@ -800,9 +800,8 @@ void DrawStyleThumbnail(cairo_t* cr, int style, double w, double h) {
   // Two overlapping cards of the style: an ace behind a king.
   const double scale = w / (kCardWidth * 1.35);
   cairo_save(cr);
-  cairo_translate(cr, w * 0.02, h * 0.04);
-  cairo_rotate(cr, -0.12);
-  cairo_translate(cr, 0, 14);
+  cairo_translate(cr, w * 0.03, h * 0.09);
+  cairo_rotate(cr, -0.1);
   DrawCardDirect(cr, 1, 3, style, scale);
   cairo_restore(cr);
   cairo_save(cr);
@@ -824,9 +823,12 @@ void DrawPlaceholderBase(cairo_t* cr, double w, double h) {
 }
 
 void DrawRecycle(cairo_t* cr, double cx, double cy, double r, const Rgba& color) {
+  // Drawn opaque into a group and laid down once, so arcs and heads do not double up where
+  // they overlap.
+  cairo_push_group(cr);
   cairo_set_line_width(cr, r * 0.22);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  SetColor(cr, color);
+  SetColor(cr, {color.r, color.g, color.b, 1.0});
   for (int k = 0; k < 2; ++k) {
     double a0 = -M_PI / 2 + 0.35 + k * M_PI, a1 = a0 + M_PI - 0.75;
     cairo_new_path(cr);
@@ -843,6 +845,8 @@ void DrawRecycle(cairo_t* cr, double cx, double cy, double r, const Rgba& color)
     cairo_close_path(cr);
     cairo_fill(cr);
   }
+  cairo_pop_group_to_source(cr);
+  cairo_paint_with_alpha(cr, color.a);
 }
 
 void DrawHintFrame(cairo_t* cr, double w, double h) {
