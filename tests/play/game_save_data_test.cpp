@@ -1,0 +1,191 @@
+// The saved game's record in the preference store: exact stored forms, the round trip through a
+// real store file, and damaged or missing keys.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/preferences.h"
+#include "foundation/kx_player_prefs.h"
+#include "foundation/prefs_key.h"
+#include "play/game_save_data.h"
+
+namespace {
+
+class GameSaveDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("kx-save-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+        Open();
+    }
+    void TearDown() override {
+        KXPlayerPrefs::Bind(nullptr);
+        prefs_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+    // (Re)opens the store file, as a new run of the game would.
+    void Open() {
+        KXPlayerPrefs::Bind(nullptr);
+        prefs_.reset();
+        prefs_ = std::make_unique<engine::Preferences>(dir_ / "prefs.db");
+        KXPlayerPrefs::Bind(prefs_.get());
+    }
+
+    static GameSaveData Sample() {
+        GameSaveData d;
+        d.isWin = false;
+        d.score = 135;
+        d.step = 42;
+        d.time = "317";
+        d.levelCode = 999999;
+        d.date = {2024, 2, 29, 0, 0, 0};
+        d.type = GameType::Daily;
+        d.stacks.assign(15, {});
+        d.stacks[0] = {38, 12};
+        d.stacks[3] = {5};
+        d.stacks[14] = {1, 2, 3};
+        d.cardState.assign(52, 1);
+        d.cardState[38] = 0;
+        d.cardState[7] = 2;
+        for (int i = 0; i < 52; ++i) d.randomCards.push_back(51 - i);
+        d.records = {RecordSaveData{{38}, {4}, {0}, {12}}, RecordSaveData{{1, 2}, {11, 12}, {0, 1}, {}}};
+        return d;
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<engine::Preferences> prefs_;
+};
+
+void ExpectSame(const GameSaveData& a, const GameSaveData& b) {
+    EXPECT_EQ(a.isWin, b.isWin);
+    EXPECT_EQ(a.score, b.score);
+    EXPECT_EQ(a.step, b.step);
+    EXPECT_EQ(a.time, b.time);
+    EXPECT_EQ(a.levelCode, b.levelCode);
+    EXPECT_EQ(a.date, b.date);
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.stacks, b.stacks);
+    EXPECT_EQ(a.cardState, b.cardState);
+    EXPECT_EQ(a.randomCards, b.randomCards);
+    EXPECT_EQ(a.records, b.records);
+}
+
+}  // namespace
+
+TEST_F(GameSaveDataTest, SurvivesANewStoreOnTheSameFile) {
+    const GameSaveData saved = Sample();
+    saved.Save();
+    Open();
+    std::optional<GameSaveData> loaded = GameSaveData::Load();
+    ASSERT_TRUE(loaded);
+    ExpectSame(*loaded, saved);
+}
+
+TEST_F(GameSaveDataTest, WritesCompactJsonAndTheFixedDateForm) {
+    Sample().Save();
+    const std::string stacks = KXPlayerPrefs::GetString(PrefsKey::GameData_Stacks);
+    EXPECT_EQ(stacks.rfind("[[38,12],[],[],[5],", 0), 0u) << stacks;
+    EXPECT_EQ(stacks.find(' '), std::string::npos);
+    EXPECT_EQ(KXPlayerPrefs::GetString(PrefsKey::GameData_Records),
+              R"([{"cards":[38],"origins":[4],"orders":[0],"flips":[12]},)"
+              R"({"cards":[1,2],"origins":[11,12],"orders":[0,1],"flips":[]}])");
+    EXPECT_EQ(KXPlayerPrefs::GetString(PrefsKey::GameData_Date), "02/29/2024");
+    EXPECT_EQ(KXPlayerPrefs::GetString(PrefsKey::GameData_Time), "317");
+    EXPECT_EQ(KXPlayerPrefs::GetInt(PrefsKey::GameData_Win, -1), 0);
+    EXPECT_EQ(KXPlayerPrefs::GetInt(PrefsKey::GameData_Type, -1), 1);
+    EXPECT_EQ(KXPlayerPrefs::GetInt(PrefsKey::GameData_LevelCode), 999999);
+}
+
+TEST_F(GameSaveDataTest, ARecordWithAnEmptyTableListStoresNothing) {
+    using Clear = void (*)(GameSaveData&);
+    const Clear cases[] = {
+        [](GameSaveData& d) { d.stacks.clear(); },
+        [](GameSaveData& d) { d.cardState.clear(); },
+        [](GameSaveData& d) { d.randomCards.clear(); },
+    };
+    for (Clear clear : cases) {
+        prefs_->DeleteAll();
+        GameSaveData d = Sample();
+        clear(d);
+        d.Save();
+        EXPECT_FALSE(KXPlayerPrefs::HasKey(PrefsKey::GameData_Stacks));
+        EXPECT_FALSE(KXPlayerPrefs::HasKey(PrefsKey::GameData_Score));
+        EXPECT_FALSE(GameSaveData::Load());
+    }
+}
+
+TEST_F(GameSaveDataTest, DamagedKeysAreSkippedOrRefused) {
+    struct Case {
+        const char* key;
+        const char* text;
+        bool usable;
+    } cases[] = {
+        {PrefsKey::GameData_Stacks, "[[38,12],[5]", false},
+        {PrefsKey::GameData_Stacks, "", false},
+        {PrefsKey::GameData_CardState, "{\"a\":1}", false},
+        {PrefsKey::GameData_RandomCards, "[]", false},
+        {PrefsKey::GameData_Records, "not json", true},
+        {PrefsKey::GameData_Date, "2024-02-29", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+        prefs_->DeleteAll();
+        Sample().Save();
+        KXPlayerPrefs::SetString(c.key, c.text);
+        std::optional<GameSaveData> loaded = GameSaveData::Load();
+        EXPECT_EQ(loaded.has_value(), c.usable);
+        if (loaded && std::string(c.key) == PrefsKey::GameData_Records) {
+            EXPECT_TRUE(loaded->records.empty());
+        }
+        if (loaded && std::string(c.key) == PrefsKey::GameData_Date) {
+            EXPECT_EQ(loaded->date, GameSaveData::kEmptyDate);
+        }
+    }
+}
+
+TEST_F(GameSaveDataTest, MissingScalarsReadTheirDefaults) {
+    Sample().Save();
+    for (const char* key : {PrefsKey::GameData_Win, PrefsKey::GameData_Score, PrefsKey::GameData_Step,
+                            PrefsKey::GameData_Type, PrefsKey::GameData_LevelCode, PrefsKey::GameData_Date,
+                            PrefsKey::GameData_Time})
+        KXPlayerPrefs::DeleteKey(key);
+    std::optional<GameSaveData> loaded = GameSaveData::Load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->score, 0);
+    EXPECT_EQ(loaded->type, GameType::Normal);
+    EXPECT_EQ(loaded->date, GameSaveData::kEmptyDate);
+    EXPECT_EQ(loaded->time, "");
+}
+
+TEST(SaveDate, ReadsOnlyTheExactFormOfARealDay) {
+    struct Case {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        {"02/29/2024", true}, {"12/31/1999", true}, {"02/29/2023", false}, {"2/29/2024", false},
+        {"02-29-2024", false}, {"13/01/2024", false}, {"00/10/2024", false}, {"04/31/2024", false},
+        {"01/01/20a4", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto d = ParseSaveDate(c.text);
+        EXPECT_EQ(d.has_value(), c.valid);
+        if (d) {
+            EXPECT_EQ(FormatSaveDate(*d), c.text);
+        }
+    }
+}
+
+TEST_F(GameSaveDataTest, HelperStoresTheStateAndTheDrawModeAtOnce) {
+    KXPlayerPrefs::SetInt(PrefsKey::Setting_Difficulty, 3);
+    GameSaveHelper::SetGameDifficulty();
+    GameSaveHelper::SetGameState(2);
+    Open();
+    EXPECT_EQ(GameSaveHelper::GetGameState(), 2);
+    EXPECT_EQ(GameSaveHelper::GetGameDifficulty(), 3);
+}
