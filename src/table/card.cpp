@@ -315,6 +315,10 @@ std::string Card::ToString() const {
                        rank_, StateName(state), isUp ? "True" : "False");
 }
 
+void Card::RenameForDebug() {
+    node()->name = fmt::format("UICard[id:{} color:{} rank:{}]", id_, color_, rank_);
+}
+
 void Card::Reset() {
     for (engine::Node* s : styleList) {
         s->SetLocalPosition({0, 0, 0});

@@ -127,6 +127,8 @@ public:
     void Load(int32_t saveState);
 
     std::string ToString() const;
+    // Names the card node after its identity, "UICard[id:.. color:.. rank:..]", for debugging.
+    void RenameForDebug();
     void Reset();
     void Start() override;
 
