@@ -116,6 +116,25 @@ bool ApplyMove(Position& position, const ParsedMove& m, std::string* error) {
   return true;
 }
 
+std::vector<std::string> LegalMoves(const Position& start) {
+  Position p = start;
+  Normalize(p);
+  std::vector<std::string> out;
+  if (!p.stacks[kStock].empty() || !WasteCards(p).empty()) out.push_back(FormatTap());
+  for (int from = 0; from < kStacks; ++from) {
+    if (from == kStock || from == kWasteMiddle || from == kWasteOlder) continue;
+    const auto& s = p.stacks[from];
+    int first = from < kFirstFoundation ? 0 : static_cast<int>(s.size()) - 1;
+    for (int i = std::max(first, 0); i < static_cast<int>(s.size()); ++i) {
+      if (!s[i].up) continue;
+      int count = static_cast<int>(s.size()) - i;
+      for (int to = 0; to < kFirstFoundation + kFoundations; ++to)
+        if (to != from && Accepts(p, to, s[i].id, count)) out.push_back(FormatMove(from, i, to));
+    }
+  }
+  return out;
+}
+
 bool IsWon(const Position& position) {
   for (int f = kFirstFoundation; f < kFirstFoundation + kFoundations; ++f)
     if (position.stacks[f].size() != 13) return false;

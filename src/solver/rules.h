@@ -8,6 +8,7 @@
 // slots are refilled so that 11 and 12 hold the newest two cards.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "solver/position.h"
 
@@ -34,5 +35,9 @@ bool ApplyMove(Position& position, const ParsedMove& move, std::string* error = 
 void Normalize(Position& position);
 
 bool IsWon(const Position& position);
+
+// Every legal move of the position in notation, the stock tap first, then by source stack and
+// index, then by destination.
+std::vector<std::string> LegalMoves(const Position& position);
 
 }  // namespace solver

@@ -436,44 +436,10 @@ class Search {
       if (found_[suit]) loc[MakeCard(suit, found_[suit])] = kOnFoundation;
   }
 
-  // Is a card needed on its foundation next: can the next card of its suit go up right after it?
-  // (From the talon the next card only needs to be reachable; in draw one every talon card is.)
-  bool NeededUp(const std::uint8_t* loc, int card) const {
-    if (RankOf(card) == 13) return false;
-    int next = card + 1;
-    if (loc[next] == kInTalon) return true;
-    if (loc[next] < kTableaux) {
-      const Column& c = cols_[loc[next]];
-      return c.c[c.n - 1] == next;
-    }
-    return false;
-  }
-
-  // Taking the cards from index `i` up off column `col` (onto column `to`, or -1 for a
-  // foundation) without turning a card: can the uncovered card be used at once? It can go up,
-  // take the moved card's twin, move on with the cards below it, or (when the column empties)
-  // make room for a king.
-  template <class KingWaiting, class Fits>
-  bool Frees(const std::uint8_t* loc, const bool (*receives)[2], int col, int i, int to, int emptyCol,
-             const KingWaiting& kingWaiting, const Fits& fits) const {
-    const Column& a = cols_[col];
-    if (i == 0) return kingWaiting(col);
-    Card x = a.c[i];
-    Card under = a.c[i - 1];
-    if (found_[SuitOf(under)] == RankOf(under) - 1) return true;
-    Card twin = static_cast<Card>(x < 26 ? x + 26 : x - 26);
-    if (Free(loc, twin, col) && (loc[twin] != kInTalon || draw_ == 3 || receives[RankOf(twin)][IsRed(twin) ? 1 : 0]))
-      return true;
-    for (int k = a.down; k < i; ++k) {
-      Card head = a.c[k];
-      if (RankOf(head) == 13) {
-        if (k > 0 && emptyCol >= 0) return true;
-        continue;
-      }
-      for (int c2 = 0; c2 < kTableaux; ++c2)
-        if (c2 != col && c2 != to && fits(head, c2)) return true;
-    }
-    return false;
+  // In draw one a talon card on its foundation serves only the next card of its suit, so it
+  // waits in the talon (where it stays reachable) until that card is face up or in the talon.
+  static bool NeededUp(const std::uint8_t* loc, int card) {
+    return RankOf(card) < 13 && (loc[card + 1] < kTableaux || loc[card + 1] == kInTalon);
   }
 
   // Could `card` be laid somewhere as the next move, from anywhere but column `except`?
@@ -481,13 +447,15 @@ class Search {
     return loc[card] != kNowhere && loc[card] != except;
   }
 
-  // Move generation. With pruning on, a move that changes nothing but where cards lie is only
-  // made when the change can be used at once: a card taken down from a foundation needs a card to
-  // lay on it (or the foundation card below it a place to go); splitting a run needs the card it
-  // uncovers to go up, to take the split card's twin, or to move on; emptying a column needs a
-  // king to fill it; in draw one a card laid from the talon needs a card to lay on it. Such a move
-  // commutes with every move made before its first use, so postponing it to that point loses no
-  // win.
+  // Move generation. With pruning on, two kinds of move that change nothing but where cards lie
+  // are made only when the change can be used next: emptying a column (a king must be able to
+  // move in) and, in draw one, a talon card laid on a column (a chain of talon cards on it must be
+  // able to end with a card from a column or a foundation) or put up (the next card of its suit
+  // must be face up or in the talon). Such a move commutes with every move made before its first
+  // use, and the use needs only moves that are never postponed, so making it just before that use
+  // loses no win. Other moves are all generated: run splits and cards taken down from the
+  // foundations can need each other (two kings taken down to dig two foundations), and no rule
+  // of this kind is safe for them.
   void Generate(std::vector<Move>& out, std::vector<std::uint8_t>& taps) {
     const std::size_t first = out.size();
     int emptyCol = -1;
@@ -555,10 +523,7 @@ class Search {
       Card top = a.c[a.n - 1];
       if (found_[SuitOf(top)] == RankOf(top) - 1) {
         bool flips = a.n - 1 == a.down && a.down;
-        if (!prune_ || flips || NeededUp(loc, top) || Frees(loc, receives, col, a.n - 1, -1, emptyCol, kingWaiting, fits)) {
-          std::int16_t s = flips ? 1000 + a.down : 900;
-          push({kTabFound, static_cast<std::uint8_t>(col), 0, 0, s}, 0);
-        }
+        push({kTabFound, static_cast<std::uint8_t>(col), 0, 0, static_cast<std::int16_t>(flips ? 1000 + a.down : 900)}, 0);
       }
       for (int i = a.down; i < a.n; ++i) {
         Card x = a.c[i];
@@ -580,7 +545,6 @@ class Search {
         s = underUp ? 700 : 100;
         if (restricted_ && !underUp) continue;
         holders(x, col, [&](int to) {
-          if (prune_ && !underUp && !Frees(loc, receives, col, i, to, emptyCol, kingWaiting, fits)) return;
           push({kTabTab, static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(to), s}, 0);
         });
       }
@@ -599,15 +563,6 @@ class Search {
       if (found_[suit] < 2) continue;  // an ace on a column can hold nothing
       Card x = MakeCard(suit, found_[suit]);
       holders(x, -1, [&](int to) {
-        if (prune_) {
-          // Worth taking down only if a card can be laid on it, or the card below it on the
-          // foundation has somewhere to go.
-          bool use = somethingFor(x, to);
-          Card below = MakeCard(suit, found_[suit] - 1);
-          for (int c2 = 0; c2 < kTableaux && !use; ++c2)
-            if (c2 != to && fits(below, c2)) use = true;
-          if (!use) return;
-        }
         push({kFoundTab, static_cast<std::uint8_t>(suit), 0, static_cast<std::uint8_t>(to), 50}, 0);
       });
     }
