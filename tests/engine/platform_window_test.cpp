@@ -14,6 +14,10 @@ namespace {
 class PlatformWindow : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Always the dummy display, whatever the test runner passes on; it has no graphics card,
+        // and probing for one loads GL libraries that leak.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         window_ = engine::Window::Open(headless_.engine(), {"Solitaire", 540, 960});
         ASSERT_NE(window_, nullptr);
     }
