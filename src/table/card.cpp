@@ -69,12 +69,19 @@ void Card::BuildParts() {
         child->anchorMax = {1, 1};
         child->sizeDelta = {0, 0};
     };
+    // The card's own rectangle catches the pointer; everything it shows is drawn by children,
+    // the shadow first so that it lies beneath the plate.
+    n->AddComponent<engine::Image>()->color = engine::Color::Clear();
     engine::Node* shadow = n->AddChild("Shadow");
     fill(shadow);
-    shadow->AddComponent<engine::Image>()->raycastTarget = false;
+    shadow->anchoredPosition = {kShadowOffset, -kShadowOffset};
+    auto* shadowImage = shadow->AddComponent<engine::Image>();
+    shadowImage->raycastTarget = false;
+    shadowImage->color = engine::Color{0, 0, 0, 0.35f};
     shadowList.push_back(shadow);
-    // The card's own face plate catches the pointer.
-    n->AddComponent<engine::Image>();
+    engine::Node* plate = n->AddChild("Plate");
+    fill(plate);
+    plate->AddComponent<engine::Image>()->raycastTarget = false;
     for (int s = 0; s < kStyleCount; ++s) {
         engine::Node* style = n->AddChild(fmt::format("Style{}", s));
         fill(style);

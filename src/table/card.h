@@ -135,6 +135,7 @@ public:
     // Sprite names the face images of each style show (kept for inspection and re-skinning).
     const CardFaceSprites& FaceSprites(int style) const { return faceSprites_[style]; }
     static constexpr float kReturnSeconds = 0.3f;
+    static constexpr float kShadowOffset = 3.0f;
 
     // Play state.
     bool isUp = false;
