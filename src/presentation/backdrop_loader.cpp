@@ -51,6 +51,9 @@ std::optional<fs::path> FindPicture(const fs::path& base) {
 
 }  // namespace
 
+BackdropLoader::BackdropLoader() = default;
+BackdropLoader::~BackdropLoader() = default;
+
 void BackdropLoader::SetPersistentDataPath(fs::path folder) { PersistentFolder() = std::move(folder); }
 
 std::string BackdropLoader::UriForStreamingAssets(std::string_view path) {
@@ -115,48 +118,62 @@ void BackdropLoader::OnDestroy() {
     ownWeb_.reset();
 }
 
+// The request and its wait are built outside the coroutine body: GCC 12 destroys a temporary
+// std::function argument made inside a coroutine once more after the next resumption (a
+// use-after-free under AddressSanitizer), so the body builds no callable itself.
+struct BackdropLoader::PendingRequest {
+    bool done = false;
+    engine::WebResponse response;
+};
+
+std::shared_ptr<BackdropLoader::PendingRequest> BackdropLoader::StartRequest(const std::string& uri) {
+    auto pending = std::make_shared<PendingRequest>();
+    ++requests_;
+    Web()->Get(uri, [pending](const engine::WebResponse& response) {
+        pending->response = response;
+        pending->done = true;
+    });
+    return pending;
+}
+
+std::function<bool()> BackdropLoader::IsDone(std::shared_ptr<PendingRequest> pending) {
+    return [pending] { return pending->done; };
+}
+
+void BackdropLoader::Answer(const Callback& callback, Picture picture) {
+    if (callback) callback(std::move(picture));
+}
+
 engine::Routine BackdropLoader::LoadRoutine(std::string path, int source, Callback callback, bool small) {
-    auto answer = [&callback](Picture picture) {
-        if (callback) callback(std::move(picture));
-    };
     if (path.empty()) {
-        answer(nullptr);
+        Answer(callback, nullptr);
         co_return;
     }
     if (Picture cached = FindCached(path, small)) {
-        answer(std::move(cached));
+        Answer(callback, std::move(cached));
         co_return;
     }
 
     const std::string uri = source == kFromPersistent ? UriForPersistent(path) : UriForStreamingAssets(path);
-    struct Result {
-        bool done = false;
-        engine::WebResponse response;
-    };
-    auto result = std::make_shared<Result>();
-    ++requests_;
-    Web()->Get(uri, [result](const engine::WebResponse& response) {
-        result->response = response;
-        result->done = true;
-    });
-    co_await engine::WaitUntil([result] { return result->done; });
+    std::shared_ptr<PendingRequest> result = StartRequest(uri);
+    co_await engine::WaitUntil(IsDone(result));
 
     const engine::WebResponse& response = result->response;
     if (!response.ok()) {
         KXLog::Debug("LoadBackdrop {} failed: {}", path,
                      response.error.empty() ? fmt::format("status {}", response.status) : response.error);
-        answer(nullptr);
+        Answer(callback, nullptr);
         co_return;
     }
     std::shared_ptr<engine::Texture> texture = engine::DecodeTexture(response.body);
     if (!texture) {
         KXLog::Debug("LoadBackdrop {} failed: {} is not a picture", path, uri);
-        answer(nullptr);
+        Answer(callback, nullptr);
         co_return;
     }
     const std::string name = fs::path(path).filename().string();
     Picture picture = engine::WholeSprite(std::move(texture), name);
     AddToCache(path, picture, small);
     if (!small) KXLog::Debug("LoadBackdrop onLoaded success:{}", picture != nullptr);
-    answer(std::move(picture));
+    Answer(callback, std::move(picture));
 }

@@ -38,6 +38,9 @@ public:
     using Picture = std::shared_ptr<engine::Sprite>;
     using Callback = std::function<void(Picture)>;
 
+    BackdropLoader();
+    ~BackdropLoader() override;
+
     static constexpr size_t MaxCache = 8;
     // Where a picture is read from.
     static constexpr int kFromStreamingAssets = 0;
@@ -68,6 +71,10 @@ protected:
     void OnDestroy() override;
 
 private:
+    struct PendingRequest;
+    std::shared_ptr<PendingRequest> StartRequest(const std::string& uri);
+    static std::function<bool()> IsDone(std::shared_ptr<PendingRequest> pending);
+    static void Answer(const Callback& callback, Picture picture);
     engine::Routine LoadRoutine(std::string path, int source, Callback callback, bool small);
     engine::WebClient* Web();
     Picture FindCached(std::string_view path, bool small) const;

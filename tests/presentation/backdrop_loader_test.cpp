@@ -1,0 +1,197 @@
+#include "presentation/backdrop_loader.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/headless.h"
+#include "engine/png.h"
+#include "engine/resources.h"
+#include "foundation/kx_log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Picture = BackdropLoader::Picture;
+
+void WritePicture(const fs::path& file, int w, int h) {
+    fs::create_directories(file.parent_path());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_TRUE(engine::SavePng(s, file));
+    SDL_FreeSurface(s);
+}
+
+// One load's outcome: whether the callback ran, and with what.
+struct Outcome {
+    bool called = false;
+    Picture picture;
+    BackdropLoader::Callback Callback() {
+        return [this](Picture p) {
+            called = true;
+            picture = std::move(p);
+        };
+    }
+};
+
+class BackdropLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("kx_bgload_" + std::to_string(::getpid()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        for (int i = 0; i < 12; ++i) WritePicture(root_ / "assets/bg" / ("b" + std::to_string(i) + ".png"), 4 + i, 3);
+        WritePicture(root_ / "assets/bg/with space.png", 5, 5);
+        WritePicture(root_ / "data/bg/downloaded.png", 7, 2);
+        fs::create_directories(root_ / "assets/bg");
+        std::ofstream(root_ / "assets/bg/broken.png", std::ios::binary) << "not a picture at all";
+        resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{root_ / "assets"});
+        headless_ = std::make_unique<engine::HeadlessEngine>();
+        (*headless_)->resources = resources_.get();
+        BackdropLoader::SetPersistentDataPath(root_ / "data");
+        loader_ = BackdropLoader::Instance();
+        ASSERT_NE(loader_, nullptr);
+    }
+    void TearDown() override {
+        headless_.reset();
+        BackdropLoader::SetPersistentDataPath(".");
+        fs::remove_all(root_);
+    }
+
+    // Runs frames until every outcome has its callback (or a generous bound of real time).
+    void RunUntil(const std::vector<Outcome*>& outcomes) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto allDone = [&] {
+            for (Outcome* o : outcomes)
+                if (!o->called) return false;
+            return true;
+        };
+        while (!allDone() && std::chrono::steady_clock::now() < giveUp) {
+            headless_->Run(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(allDone()) << "a load never called back";
+    }
+    Picture Load(const std::string& id) {
+        Outcome o;
+        loader_->LoadBackdrop(id, o.Callback());
+        RunUntil({&o});
+        return o.picture;
+    }
+
+    fs::path root_;
+    std::unique_ptr<engine::Resources> resources_;
+    std::unique_ptr<engine::HeadlessEngine> headless_;
+    BackdropLoader* loader_ = nullptr;
+};
+
+TEST_F(BackdropLoaderTest, LoadsAsynchronouslyThenAnswersFromTheCacheDuringTheCall) {
+    Outcome first;
+    loader_->LoadBackdrop("b3", first.Callback());
+    EXPECT_FALSE(first.called);  // the file is read on the worker, the answer comes in a frame
+    RunUntil({&first});
+    ASSERT_NE(first.picture, nullptr);
+    EXPECT_EQ(first.picture->size(), engine::Vec2(7, 3));
+    EXPECT_TRUE(loader_->IsCached("bg/b3"));
+
+    const uint64_t requests = loader_->RequestCount();
+    Outcome again;
+    loader_->LoadBackdrop("b3", again.Callback());
+    EXPECT_TRUE(again.called);
+    EXPECT_EQ(again.picture, first.picture);
+    EXPECT_EQ(loader_->RequestCount(), requests);
+}
+
+TEST_F(BackdropLoaderTest, FailuresAnswerNothingAndCacheNothing) {
+    for (const char* id : {"missing", "broken", "../../nowhere"}) {
+        SCOPED_TRACE(id);
+        KXLogCapture log;
+        EXPECT_EQ(Load(id), nullptr);
+        EXPECT_FALSE(loader_->IsCached(std::string("bg/") + id));
+        EXPECT_TRUE(log.Contains(KXLog::Level::Debug, "failed"));
+    }
+    EXPECT_EQ(loader_->CacheCount(), 0u);
+
+    Outcome empty;
+    const uint64_t requests = loader_->RequestCount();
+    loader_->LoadBgTexture("", BackdropLoader::kFromStreamingAssets, empty.Callback());
+    EXPECT_TRUE(empty.called);
+    EXPECT_EQ(empty.picture, nullptr);
+    EXPECT_EQ(loader_->RequestCount(), requests);
+}
+
+TEST_F(BackdropLoaderTest, CacheKeepsNineDroppingTheOldest) {
+    for (int i = 0; i < 10; ++i) ASSERT_NE(Load("b" + std::to_string(i)), nullptr) << i;
+    EXPECT_EQ(loader_->CacheCount(), 9u);
+    EXPECT_FALSE(loader_->IsCached("bg/b0"));
+    for (int i = 1; i < 10; ++i) EXPECT_TRUE(loader_->IsCached("bg/b" + std::to_string(i))) << i;
+
+    // A cached picture being asked for again does not refresh its place.
+    Load("b1");
+    Load("b10");
+    EXPECT_EQ(loader_->CacheCount(), 9u);
+    EXPECT_FALSE(loader_->IsCached("bg/b1"));
+    EXPECT_TRUE(loader_->IsCached("bg/b10"));
+}
+
+TEST_F(BackdropLoaderTest, TwoLoadsOfOneUncachedPathBothReadTheFileAndTheFirstStays) {
+    Outcome a, b;
+    loader_->LoadBackdrop("b5", a.Callback());
+    loader_->LoadBackdrop("b5", b.Callback());
+    RunUntil({&a, &b});
+    ASSERT_NE(a.picture, nullptr);
+    ASSERT_NE(b.picture, nullptr);
+    EXPECT_EQ(loader_->RequestCount(), 2u);
+    EXPECT_EQ(loader_->CacheCount(), 1u);
+
+    Outcome c;
+    loader_->LoadBackdrop("b5", c.Callback());
+    ASSERT_TRUE(c.called);
+    EXPECT_TRUE(c.picture == a.picture || c.picture == b.picture);
+}
+
+TEST_F(BackdropLoaderTest, SmallPicturesAreCachedWithoutABound) {
+    std::vector<Outcome> outcomes(12);
+    std::vector<Outcome*> waiting;
+    for (int i = 0; i < 12; ++i) {
+        loader_->LoadBgSmallTexture("bg/b" + std::to_string(i), outcomes[i].Callback());
+        waiting.push_back(&outcomes[i]);
+    }
+    RunUntil(waiting);
+    for (const Outcome& o : outcomes) EXPECT_NE(o.picture, nullptr);
+    EXPECT_EQ(loader_->SmallCacheCount(), 12u);
+    EXPECT_EQ(loader_->CacheCount(), 0u);  // the full-picture cache is separate
+}
+
+TEST_F(BackdropLoaderTest, DataFolderAndAddresses) {
+    Outcome fromData;
+    loader_->LoadBgTexture("bg/downloaded", BackdropLoader::kFromPersistent, fromData.Callback());
+    RunUntil({&fromData});
+    ASSERT_NE(fromData.picture, nullptr);
+    EXPECT_EQ(fromData.picture->size(), engine::Vec2(7, 2));
+
+    ASSERT_NE(Load("with space"), nullptr);
+
+    EXPECT_EQ(BackdropLoader::UriForStreamingAssets("file:///x/y.png"), "file:///x/y.png");
+    EXPECT_EQ(BackdropLoader::UriForPersistent("file:///x/y.png"), "file:///x/y.png");
+    const std::string uri = BackdropLoader::UriForStreamingAssets("bg/with space");
+    EXPECT_EQ(uri.rfind("file:///", 0), 0u) << uri;
+    EXPECT_NE(uri.find("with%20space.png"), std::string::npos) << uri;
+}
+
+TEST_F(BackdropLoaderTest, LoadsInFlightWhenTheRunEndsAreDroppedSafely) {
+    Outcome pending;
+    loader_->LoadBackdrop("b7", pending.Callback());
+    headless_.reset();  // the loader and its routine go with the engine
+    EXPECT_FALSE(pending.called);
+}
+
+}  // namespace
