@@ -1,0 +1,55 @@
+#include "ui/ui_menu_buttons.h"
+
+#include "foundation/msg_type.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_menu_kit.h"
+
+namespace {
+
+void ShowView(const char* name) {
+    // A screen that is not built yet is simply absent; the menu carries on.
+    if (UIManager* manager = UIManager::Instance()) manager->Show(name);
+}
+
+void Run(const std::function<void()>& hook) {
+    if (hook) hook();
+}
+
+}  // namespace
+
+void UIMenuButtons::Start() {
+    if (wired_) return;
+    wired_ = true;
+    const std::pair<engine::Button*, void (UIMenuButtons::*)()> wiring[] = {
+        {startButton, &UIMenuButtons::OnStartButtonClick},
+        {hitButton, &UIMenuButtons::OnHitButtonClick},
+        {undoButton, &UIMenuButtons::OnUndoButtonClick},
+        {settingButton, &UIMenuButtons::OnSettingButtonClick},
+        {themeButton, &UIMenuButtons::OnThemeButtonClick},
+    };
+    for (auto [button, handler] : wiring)
+        if (button) button->onClick.AddListener([this, handler = handler] { (this->*handler)(); });
+}
+
+void UIMenuButtons::OnStartButtonClick() {
+    if (UIMenu::IsAutoPlay()) return;
+    ShowView("UIStartGameBox");
+}
+
+void UIMenuButtons::OnHitButtonClick() { ui::menukit::Post(MsgType::UI_Menu_Hit); }
+
+void UIMenuButtons::OnUndoButtonClick() { ui::menukit::Post(MsgType::UI_Menu_Undo); }
+
+void UIMenuButtons::OnSettingButtonClick() {
+    if (UIMenu::IsAutoPlay()) return;
+    ShowView("UIOption");
+    Run(UIMenu::hooks.addOpenOption);
+    Run(UIMenu::hooks.reportOptionClick);
+}
+
+void UIMenuButtons::OnThemeButtonClick() {
+    if (UIMenu::IsAutoPlay()) return;
+    Run(UIMenu::hooks.addOpenTheme);
+    ShowView("UITheme");
+}
