@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "foundation/kx_player_prefs.h"
@@ -107,12 +108,15 @@ bool I18NManager::IsSupported(std::string_view language) {
 }
 
 void I18NManager::InitLanguage() {
-    engine::Resources* resources = engine::HasCurrent() ? engine::Current().resources : nullptr;
-    if (resources) {
-        const int read = table_.Load(*resources, kTableFolder, suportLanguages);
-        if (read == 0) KXLog::Error("Localization: no translation table found; keys are shown as they are");
-    } else {
-        KXLog::Error("Localization: no resources to read the translation tables from");
+    // The tables are read once per run; a second call only chooses again.
+    if (!tablesRead_) {
+        tablesRead_ = true;
+        engine::Resources* resources = engine::HasCurrent() ? engine::Current().resources : nullptr;
+        if (resources == nullptr) {
+            KXLog::Error("Localization: no resources to read the translation tables from");
+        } else if (table_.Load(*resources, kTableFolder, suportLanguages) == 0) {
+            KXLog::Error("Localization: no translation table found; keys are shown as they are");
+        }
     }
 
     const std::string stored = KXPlayerPrefs::GetString(PrefsKey::Setting_Language, "");
@@ -141,8 +145,42 @@ std::string I18NManager::GetSuportLanguageDesc(std::string_view language) const 
     return it == suportLanguageDict.end() ? std::string(language) : it->second;
 }
 
-void I18NManager::HandleLocalizationChanged(std::function<void(const std::string&)> callback) {
-    if (callback) table_.onLanguageChanged.AddListener(std::move(callback));
+uint64_t I18NManager::HandleLocalizationChanged(std::function<void(const std::string&)> callback) {
+    if (!callback) return 0;
+    return table_.onLanguageChanged.AddListener(std::move(callback));
+}
+
+void I18NManager::RemoveLocalizationChanged(uint64_t id) { table_.onLanguageChanged.RemoveListener(id); }
+
+std::string I18NManager::LanguageTag(std::string_view language) {
+    static const std::map<std::string, std::string, std::less<>> tags = {
+        {"English", "en"},    {"French", "fr"},     {"German", "de"},          {"Portuguese", "pt"},
+        {"Russian", "ru"},    {"Spanish", "es"},    {"Japanese", "ja"},        {"ChineseSimplified", "zh-Hans"},
+        {"ChineseTraditional", "zh-Hant"},          {"Korean", "ko"},          {"Indonesian", "id"},
+        {"Filipino", "fil"},  {"Malay", "ms"},
+    };
+    auto it = tags.find(language);
+    return it == tags.end() ? "en" : it->second;
+}
+
+void I18NText::Start() {
+    if (I18NManager* manager = I18NManager::Instance()) {
+        listener_ = manager->HandleLocalizationChanged([this](const std::string&) { Refresh(); });
+    }
+    Refresh();
+}
+
+void I18NText::OnDestroy() {
+    if (listener_ != 0 && I18NManager::Exists()) I18NManager::Instance()->RemoveLocalizationChanged(listener_);
+    listener_ = 0;
+}
+
+void I18NText::Refresh() {
+    I18NManager* manager = I18NManager::Instance();
+    engine::Text* text = node()->GetComponent<engine::Text>();
+    if (manager == nullptr || text == nullptr || key.empty()) return;
+    text->text = values.empty() ? manager->Localize(key) : manager->Localize(key, values);
+    text->language = I18NManager::LanguageTag(manager->GetLanguage());
 }
 
 std::string I18NManager::Localize(std::string_view key) const { return table_.Get(key); }

@@ -14,6 +14,7 @@
 //
 // Created on first use (Instance()) and kept for the whole run.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -50,8 +51,10 @@ public:
     std::string GetSuportLanguageDesc(std::string_view language) const;
     static bool IsSupported(std::string_view language);
 
-    // Called with the new language name every time the language changes.
-    void HandleLocalizationChanged(std::function<void(const std::string&)> callback);
+    // Called with the new language name every time the language changes. Answers an id for
+    // RemoveLocalizationChanged (0 for an empty callback).
+    uint64_t HandleLocalizationChanged(std::function<void(const std::string&)> callback);
+    void RemoveLocalizationChanged(uint64_t id);
 
     LocalizationTable& Table() { return table_; }
 
@@ -62,9 +65,31 @@ public:
     // Maps one locale text ("pt_BR.UTF-8", "zh-Hant", "fil") to a platform language name.
     static std::string LanguageFromLocale(std::string_view locale);
 
+    // The language tag text rendering uses to pick a face ("ja", "zh-Hans", "zh-Hant", "ko",
+    // "fr", ...); "en" for an unknown name.
+    static std::string LanguageTag(std::string_view language);
+
     // Fills a {0}, {1}, ... pattern (the formatting behind Localize with values).
     static std::string FormatPattern(std::string_view pattern, const std::vector<std::string>& values);
 
 private:
     LocalizationTable table_;
+    bool tablesRead_ = false;
+};
+
+// Keeps the engine::Text on its node showing a key's text in the current language: set when the
+// node starts and again on every language change, with the language's tag so that the text is
+// drawn with a face that covers it. Changing `key` or `values` later takes effect on Refresh().
+class I18NText : public engine::Component {
+public:
+    std::string key;
+    std::vector<std::string> values;  // for a {0}, {1}, ... pattern
+
+    void Refresh();
+
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    uint64_t listener_ = 0;
 };

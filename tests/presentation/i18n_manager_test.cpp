@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/components.h"
 #include "engine/headless.h"
 #include "engine/preferences.h"
 #include "engine/resources.h"
@@ -237,6 +238,38 @@ TEST(I18NDeviceLanguage, LocaleEnvironmentPrecedence) {
         if (saved[i]) ::setenv(names[i], saved[i]->c_str(), 1);
         else ::unsetenv(names[i]);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(I18NManagerTest, BoundTextFollowsTheLanguageUntilItsNodeIsGone) {
+    engine::Node* label = (*headless_)->CreateNode("Label");
+    auto* text = label->AddComponent<engine::Text>();
+    auto* bound = label->AddComponent<I18NText>();
+    bound->key = "menu.hint";
+    engine::Node* progress = (*headless_)->CreateNode("Progress");
+    auto* progressText = progress->AddComponent<engine::Text>();
+    auto* progressBound = progress->AddComponent<I18NText>();
+    progressBound->key = "daily.progress";
+    progressBound->values = {"2", "30"};
+    headless_->Run(1);
+    EXPECT_EQ(text->text, "Indice");
+    EXPECT_EQ(text->language, "fr");
+    EXPECT_EQ(progressText->text, "30 jours, 2 résolus");
+
+    I18NManager::Instance()->SetLanguage("English");
+    EXPECT_EQ(text->text, "Hint");
+    EXPECT_EQ(text->language, "en");
+    EXPECT_EQ(progressText->text, "2 of 30 days solved");
+
+    engine::Destroy(label);
+    headless_->Run(1);
+    // The freed label no longer listens (a stale listener would touch freed memory); the other
+    // text still follows.
+    I18NManager::Instance()->SetLanguage("German");
+    EXPECT_EQ(progressText->text, "daily.progress");
 }
 
 }  // namespace
