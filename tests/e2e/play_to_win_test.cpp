@@ -48,11 +48,33 @@ int ExpectedScore(const solver::Position& start, const std::vector<std::string>&
 
 }  // namespace
 
-TEST(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
-    const auto dir = TempDir("win");
+struct TableShape {
+    const char* name;
+    int width;
+    int height;
+    bool leftHand;
+};
+
+class PlayToWin : public ::testing::TestWithParam<TableShape> {};
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PlayToWin,
+                         ::testing::Values(TableShape{"portrait", 720, 1280, false},
+                                           TableShape{"landscape", 1280, 720, false},
+                                           TableShape{"left_handed_wide_portrait", 900, 1300, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
+    const TableShape shape = GetParam();
+    const auto dir = TempDir(std::string("win-") + shape.name);
+    if (shape.leftHand) {
+        engine::Preferences prefs(dir / "prefs.db");
+        prefs.SetInt(PrefsKey::Setting_LeftHand_1, 1);
+        prefs.Save();
+    }
     FixedDeals deals(SeededOrder(kSeed));
-    SceneRun run(dir / "prefs.db", &deals);
+    SceneRun run(dir / "prefs.db", &deals, shape.width, shape.height);
     ASSERT_TRUE(run.Settle(20));
+    EXPECT_EQ(run.Manager()->isLandscape, shape.width > shape.height);
     GameLogic* logic = run.Manager()->Logic();
     ASSERT_NE(logic, nullptr);
     ASSERT_TRUE(logic->IsGamePlayStete());

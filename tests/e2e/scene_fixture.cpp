@@ -8,12 +8,13 @@
 #include "table/card_game.h"
 #include "table/share_data.h"
 
-SceneRun::SceneRun(const std::filesystem::path& store, IDealSource* deals, int width, int height) {
+SceneRun::SceneRun(const std::filesystem::path& store, IDealSource* deals, int width, int height,
+                   bool loadingScreen) {
     prefs_ = std::make_unique<engine::Preferences>(store);
     headless_ = std::make_unique<engine::HeadlessEngine>(width, height);
     (*headless_)->preferences = prefs_.get();
     TableSceneOptions options;
-    options.withLoadingScreen = false;
+    options.withLoadingScreen = loadingScreen;
     options.dealSource = deals;
     scene_ = BuildTableScene(options);
 }

@@ -40,12 +40,14 @@ struct BoardSnapshot {
 // One process's life of the game: an engine, the scene and its store file.
 class SceneRun {
 public:
-    SceneRun(const std::filesystem::path& store, IDealSource* deals, int width = 720, int height = 1280);
+    SceneRun(const std::filesystem::path& store, IDealSource* deals, int width = 720, int height = 1280,
+             bool loadingScreen = false);
     ~SceneRun();
 
     engine::HeadlessEngine& Headless() { return *headless_; }
     GameManager* Manager() const { return scene_.manager; }
     GameController* Controller() const { return scene_.controller; }
+    const TableScene& Scene() const { return scene_; }
     engine::Preferences& Prefs() { return *prefs_; }
 
     void Frames(int n) { headless_->Run(n); }

@@ -1,0 +1,98 @@
+// What a launch shows: the first one deals a winnable game once the loading cover is done, a
+// later one restores the game in progress or leaves the table empty.
+
+#include <gtest/gtest.h>
+
+#include "foundation/event_manager.h"
+#include "foundation/kx_player_prefs.h"
+#include "foundation/msg_type.h"
+#include "foundation/prefs_key.h"
+#include "player/player_manager.h"
+#include "scene_fixture.h"
+#include "table/share_data.h"
+#include "ui/ui_loading_scene.h"
+
+namespace {
+
+int CardsOnTableau() {
+    int n = 0;
+    for (int s = 0; s <= 6; ++s) n += ShareData::stacks[s]->GetSize();
+    return n;
+}
+
+}  // namespace
+
+TEST(Launch, FirstLaunchDealsAfterTheLoadingCoverAndLaterLaunchesNeverDealByThemselves) {
+    const auto dir = TempDir("launch");
+    FixedDeals deals(SeededOrder(5));
+    {
+        SceneRun run(dir / "prefs.db", &deals, 720, 1280, true);
+        ASSERT_NE(run.Scene().loading, nullptr);
+        run.Frames(3);
+        EXPECT_TRUE(run.Scene().loading->IsShow());
+        EXPECT_EQ(CardsOnTableau(), 0) << "nothing is dealt under the cover";
+        run.Headless().RunFor(15.0);
+        EXPECT_FALSE(run.Scene().loading->IsShow());
+        ASSERT_TRUE(run.Settle(10));
+        EXPECT_EQ(CardsOnTableau(), 28);
+        EXPECT_EQ(run.Manager()->Logic()->GetGameType(), GameType::Winnable);
+        EXPECT_EQ(PlayerManager::Instance()->PlayTime, 1);
+        // Leaving with nothing in progress.
+        run.Manager()->Logic()->SetGameState(GameState::UnStart);
+        run.Headless()->SetPaused(true);
+    }
+    {
+        SceneRun run(dir / "prefs.db", &deals, 720, 1280, true);
+        run.Headless().RunFor(15.0);
+        ASSERT_TRUE(run.Settle(10));
+        EXPECT_FALSE(run.Scene().loading->IsShow());
+        EXPECT_EQ(CardsOnTableau(), 0);
+        EXPECT_EQ(run.Manager()->Logic()->GetGameState(), GameState::UnStart);
+        EXPECT_FALSE(run.Manager()->CanReplayGame());
+    }
+}
+
+TEST(Launch, AGameInProgressIsOnTheTableBeforeTheCoverCloses) {
+    const auto dir = TempDir("restore-under-cover");
+    FixedDeals deals(SeededOrder(5));
+    BoardSnapshot dealt;
+    {
+        SceneRun run(dir / "prefs.db", &deals);
+        ASSERT_TRUE(run.Settle(20));
+        dealt = run.Snapshot();
+        run.Headless()->SetPaused(true);
+    }
+    SceneRun run(dir / "prefs.db", &deals, 720, 1280, true);
+    run.Frames(3);
+    ASSERT_TRUE(run.Scene().loading->IsShow());
+    EXPECT_EQ(run.Snapshot(), dealt);
+    EXPECT_TRUE(run.Manager()->CanReplayGame());
+}
+
+TEST(Launch, AWinStoresStateThreeSoTheNextLaunchStartsEmpty) {
+    const auto dir = TempDir("after-win");
+    FixedDeals deals(SeededOrder(5));
+    {
+        SceneRun run(dir / "prefs.db", &deals);
+        ASSERT_TRUE(run.Settle(20));
+        run.Headless()->SetPaused(true);  // a full save of the game in progress
+        run.Headless()->SetPaused(false);
+        // Finish the game by rule: every card onto its foundation, then the move notice.
+        for (int rank = 0; rank < 13; ++rank)
+            for (int suit = 0; suit < 4; ++suit) {
+                Card* c = ShareData::cards[suit * 13 + rank];
+                c->RemoveFromCurrentStack();
+                ShareData::stacks[7 + suit]->AddCard(c);
+                c->Flip(true, false);
+            }
+        EventManager::Instance()->PostMessage(MsgType::Game_Card_Move);
+        run.Settle();
+        ASSERT_TRUE(run.Manager()->Logic()->IsWin());
+        EXPECT_EQ(KXPlayerPrefs::GetInt(PrefsKey::GameData_State, -1), 3);
+        // The process dies here: no pause, no quit.
+    }
+    SceneRun run(dir / "prefs.db", &deals);
+    ASSERT_TRUE(run.Settle(5));
+    EXPECT_EQ(CardsOnTableau(), 0);
+    EXPECT_EQ(run.Manager()->Logic()->GetGameState(), GameState::UnStart);
+}
