@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
   size_t printed = 0, done = 0, solved = 0, impossible = 0, undecided = 0;
   const auto t0 = std::chrono::steady_clock::now();
   auto lastReport = t0;
-  nlohmann::json level = nlohmann::json::array();
+  std::vector<std::string> level;  // one record per line keeps the deal files small and diffable
 
   auto flush = [&] {
     while (printed < n && results[printed]) {
@@ -227,12 +227,13 @@ int main(int argc, char** argv) {
                             {"seconds", std::round(r.seconds * 1e6) / 1e6}};
         std::cout << j.dump() << '\n' << std::flush;
       } else if (r.outcome == solver::Outcome::kSolved) {
-        level.push_back({{"id", o.firstCode + static_cast<long long>(printed)},
-                         {"difficulty", o.draw},
-                         {"cards", deals[printed]},
-                         {"steps", r.moves.size()},
-                         {"moves", r.moves},
-                         {"difficultyRate", rates[printed]}});
+        nlohmann::json j = {{"id", o.firstCode + static_cast<long long>(printed)},
+                            {"difficulty", o.draw},
+                            {"cards", deals[printed]},
+                            {"steps", r.moves.size()},
+                            {"moves", r.moves},
+                            {"difficultyRate", rates[printed]}};
+        level.push_back(j.dump());
       }
       results[printed]->moves.clear();
       results[printed]->moves.shrink_to_fit();
@@ -266,7 +267,11 @@ int main(int argc, char** argv) {
                    solved, impossible, undecided, rate, rate > 0 ? static_cast<double>(n - done) / rate : 0.0);
     }
   });
-  if (o.format == "level") std::cout << level.dump(1) << '\n';
+  if (o.format == "level") {
+    std::cout << "[\n";
+    for (size_t i = 0; i < level.size(); ++i) std::cout << level[i] << (i + 1 < level.size() ? ",\n" : "\n");
+    std::cout << "]\n";
+  }
 
   double mean = 0;
   for (double s : seconds) mean += s;
