@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <optional>
 
 #include "engine/engine.h"
@@ -124,6 +126,7 @@ void BackdropLoader::OnDestroy() {
 struct BackdropLoader::PendingRequest {
     bool done = false;
     engine::WebResponse response;
+    std::future<std::shared_ptr<engine::Texture>> decoded;
 };
 
 std::shared_ptr<BackdropLoader::PendingRequest> BackdropLoader::StartRequest(const std::string& uri) {
@@ -138,6 +141,17 @@ std::shared_ptr<BackdropLoader::PendingRequest> BackdropLoader::StartRequest(con
 
 std::function<bool()> BackdropLoader::IsDone(std::shared_ptr<PendingRequest> pending) {
     return [pending] { return pending->done; };
+}
+
+// A full backdrop takes tens of milliseconds to decode, so it is decoded off the frame thread.
+void BackdropLoader::StartDecode(const std::shared_ptr<PendingRequest>& pending) {
+    pending->decoded = std::async(std::launch::async, [bytes = std::move(pending->response.body)] {
+        return engine::DecodeTexture(bytes);
+    });
+}
+
+std::function<bool()> BackdropLoader::IsDecoded(std::shared_ptr<PendingRequest> pending) {
+    return [pending] { return pending->decoded.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
 }
 
 void BackdropLoader::Answer(const Callback& callback, Picture picture) {
@@ -165,7 +179,9 @@ engine::Routine BackdropLoader::LoadRoutine(std::string path, int source, Callba
         Answer(callback, nullptr);
         co_return;
     }
-    std::shared_ptr<engine::Texture> texture = engine::DecodeTexture(response.body);
+    StartDecode(result);
+    co_await engine::WaitUntil(IsDecoded(result));
+    std::shared_ptr<engine::Texture> texture = result->decoded.get();
     if (!texture) {
         KXLog::Debug("LoadBackdrop {} failed: {} is not a picture", path, uri);
         Answer(callback, nullptr);

@@ -2,10 +2,11 @@
 // BackdropLoader: loads backdrop pictures asynchronously and keeps the recent ones in memory.
 //
 // A load is a routine on the frame loop: a picture already cached is handed to the callback at
-// once, inside the call; otherwise its file is requested through the engine's web client
-// (a file:// address) and the callback runs in a later frame, with the picture or, when the file
-// is missing or not a picture, with nullptr (the failure goes to the debug log). Callbacks
-// always run on the frame-loop thread.
+// once, inside the call; otherwise its file is requested through the engine's web client (a
+// file:// address) and decoded on a worker thread, and the callback runs in a later frame with
+// the picture or, when the file is missing or not a picture, with nullptr (the failure goes to
+// the debug log). Callbacks always run on the frame-loop thread, and no frame waits for a file
+// or a decode.
 //
 // Full pictures are large, so their cache is bounded: before a new picture is added while more
 // than MaxCache are held, the oldest entry is dropped, so at most MaxCache + 1 stay in memory.
@@ -74,6 +75,8 @@ private:
     struct PendingRequest;
     std::shared_ptr<PendingRequest> StartRequest(const std::string& uri);
     static std::function<bool()> IsDone(std::shared_ptr<PendingRequest> pending);
+    static void StartDecode(const std::shared_ptr<PendingRequest>& pending);
+    static std::function<bool()> IsDecoded(std::shared_ptr<PendingRequest> pending);
     static void Answer(const Callback& callback, Picture picture);
     engine::Routine LoadRoutine(std::string path, int source, Callback callback, bool small);
     engine::WebClient* Web();
