@@ -136,18 +136,23 @@ TEST_F(KlondikeLive, RandomPlayMatchesThePureRules) {
             ASSERT_EQ(game_->AutoCompleteStartTest(), klondike::AutoCompleteStartTest(pure, drawThree));
             klondike::LegalMoves(pure, moves);
             const bool tap = moves.empty() || std::uniform_int_distribution<int>(0, 3)(rng) == 0;
+            bool fromWaste = false;
             if (tap) {
                 const int expect = klondike::ApplyStockTap(pure, drawThree);
                 moving_->Reset();
                 EXPECT_EQ(game_->MainStackTouch(), expect);
             } else {
                 const CardAndStack m = moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
+                fromWaste = klondike::IsWaste(pure.Find(m.cardId).first);
                 klondike::ApplyMove(pure, m.cardId, m.stackId);
                 moving_->Reset();
                 moving_->Add(C(m.cardId));
                 moving_->MoveToDestination(S(m.stackId), true);
             }
             Settle();
+            // A card taken off the waste asks for a refill one frame later; the answer to the
+            // completed move asks again.
+            if (fromWaste) klondike::ApplyWasteRefill(pure);
             klondike::ApplyWasteRefill(pure);
             game_->TestAfterMove();
             Settle();
