@@ -159,8 +159,10 @@ int Run(const Options& options, const SceneBuilder& buildScene) {
             if (last || engine.QuitRequested()) break;
             window->PaceFrame();
         }
-        engine.SetPaused(true);
     }
+    // Leaving is a pause for the game: whatever it keeps on pause (the game in progress) is
+    // stored before the store's last save below.
+    engine.SetPaused(true);
 
     if (!preferences.Save()) status = status == 0 ? 1 : status;
     audio->StopAll();

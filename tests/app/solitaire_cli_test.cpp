@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "app/app.h"
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/preferences.h"
 
 extern char** environ;
 
@@ -131,6 +134,38 @@ TEST(SolitaireOptions, DataFolderFollowsXdg) {
     setenv("HOME", std::getenv("HOME") ? std::getenv("HOME") : "/root", 1);
     EXPECT_EQ(app::DefaultDataDir(), fs::path(std::getenv("HOME")) / ".local/share/solitaire");
     if (savedXdg) setenv("XDG_DATA_HOME", keep.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Stores a value when the game is paused, as the game keeps its progress.
+class SaveOnPause : public engine::Component {
+public:
+    void OnApplicationPause(bool paused) override {
+        if (paused) engine::Current().preferences->SetString("GameData_Probe", "paused");
+    }
+};
+
+TEST_F(SolitaireCli, LeavingPausesTheGameBeforeTheLastSave) {
+    app::Options options;
+    options.headless = true;
+    options.frames = 2;
+    options.dataDir = dir_ / "data";
+    int frames = 0;
+    int status = app::Run(options, [&](engine::Engine& e) {
+        e.CreateNode("Probe")->AddComponent<SaveOnPause>();
+        ASSERT_NE(e.preferences, nullptr);
+        ASSERT_NE(e.resources, nullptr);
+        ASSERT_NE(e.audio, nullptr);
+        ASSERT_NE(e.web, nullptr);
+        frames = 1;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(frames, 1);
+    engine::Preferences reopened(dir_ / "data" / "prefs.sqlite");
+    EXPECT_EQ(reopened.GetString("GameData_Probe"), "paused");
 }
 
 }  // namespace
