@@ -33,13 +33,13 @@ std::shared_ptr<const engine::Prefab> ResManager::Load<engine::Prefab>(std::stri
 }
 
 template <>
-std::shared_ptr<const engine::TextAsset> ResManager::Load<engine::TextAsset>(std::string_view path) {
+std::shared_ptr<engine::TextAsset> ResManager::Load<engine::TextAsset>(std::string_view path) {
     auto* resources = CurrentResources();
     return resources ? resources->LoadTextAsset(path) : nullptr;
 }
 
 template <>
-std::shared_ptr<const engine::Sprite> ResManager::Load<engine::Sprite>(std::string_view path) {
+std::shared_ptr<engine::Sprite> ResManager::Load<engine::Sprite>(std::string_view path) {
     auto* resources = CurrentResources();
     return resources ? resources->LoadPicture(path) : nullptr;
 }

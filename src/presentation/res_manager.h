@@ -21,6 +21,17 @@ class Node;
 
 using SpriteList = std::vector<std::shared_ptr<engine::Sprite>>;
 
+// What ResManager::Load<T> answers: a shared object the caller may use and keep. Views are
+// shared read-only (one factory for every instance).
+template <class T>
+struct LoadedResource {
+    using type = std::shared_ptr<T>;
+};
+template <>
+struct LoadedResource<engine::Prefab> {
+    using type = std::shared_ptr<const engine::Prefab>;
+};
+
 class ResManager {
 public:
     // Collection path -> everything loaded from it; filled on first use, never emptied.
@@ -29,7 +40,7 @@ public:
     // One resource of the kind asked for: engine::Prefab ("Prefabs/..."), engine::TextAsset,
     // engine::Sprite (a whole picture). nullptr when there is none.
     template <class T>
-    static std::shared_ptr<const T> Load(std::string_view path);
+    static typename LoadedResource<T>::type Load(std::string_view path);
     // All sprites at the path (every sprite of an atlas, or the picture there).
     static SpriteList LoadAll(std::string_view path);
     // The text of a text asset; warns "ReadTextFile not find <path>" when it is missing.

@@ -15,7 +15,7 @@ public:
     static std::map<std::string, SpriteList, std::less<>> atlasDict;
 
     template <class T>
-    static std::shared_ptr<const T> Load(std::string_view path) {
+    static typename LoadedResource<T>::type Load(std::string_view path) {
         return ResManager::Load<T>(path);
     }
     static SpriteList LoadAll(std::string_view path);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/components.h"
 #include "engine/headless.h"
 #include "engine/node.h"
 #include "engine/png.h"
@@ -175,6 +176,13 @@ TEST_F(ResManagerTest, ViewsAndTextAssetsThroughLoad) {
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->name, "default");
     EXPECT_EQ(ResManager::LoadAll("Texture/UI").size(), 1u);
+
+    // A whole picture goes straight onto an image.
+    engine::Image* image = headless_->CreateNode("Picture")->AddComponent<engine::Image>();
+    image->sprite = ResManager::Load<engine::Sprite>("Texture/UI_0");
+    ASSERT_NE(image->sprite, nullptr);
+    EXPECT_EQ(image->sprite->size(), (engine::Vec2{10, 10}));
+    EXPECT_EQ(ResourcesTools::Load<engine::Sprite>("Texture/none"), nullptr);
 }
 
 TEST_F(ResManagerTest, WithoutResourcesNothingLoads) {
