@@ -223,8 +223,9 @@ void GameLogic::LoadLatelyGame() {
     const int stored = KXPlayerPrefs::GetInt(PrefsKey::GameData_State, 0);
     GameState result = GameState::UnStart;
     if (stored == 1 || stored == 2) {
-        result = static_cast<GameState>(stored);
-        Load();
+        // A state without a stored game to go with it leaves the table empty, not "in play".
+        if (Load()) result = static_cast<GameState>(stored);
+        else KXLog::Warning("Stored game state {} has no stored game; the table starts empty", stored);
         CheckForAutoCompleteButton();
     }
     SetGameState(result);

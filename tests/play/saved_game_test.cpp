@@ -71,6 +71,12 @@ TEST_F(SavedGameTest, StartAfterAWinShowsAnEmptyTable) {
     EXPECT_EQ(score_->GetScore(), 0);
 }
 
+TEST_F(SavedGameTest, AStateWithoutAStoredGameStartsEmpty) {
+    KXPlayerPrefs::SaveInt(PrefsKey::GameData_State, 2);
+    logic_->LoadLatelyGame();
+    EXPECT_EQ(logic_->GetGameState(), GameState::UnStart);
+}
+
 TEST_F(SavedGameTest, DamagedPartsAreSkipped) {
     SavedGame g;
     g.time = "12x";
