@@ -1,5 +1,6 @@
 #include "presentation/backdrop_loader.h"
 
+#include <SDL_thread.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -146,7 +147,11 @@ std::function<bool()> BackdropLoader::IsDone(std::shared_ptr<PendingRequest> pen
 // A full backdrop takes tens of milliseconds to decode, so it is decoded off the frame thread.
 void BackdropLoader::StartDecode(const std::shared_ptr<PendingRequest>& pending) {
     pending->decoded = std::async(std::launch::async, [bytes = std::move(pending->response.body)] {
-        return engine::DecodeTexture(bytes);
+        std::shared_ptr<engine::Texture> texture = engine::DecodeTexture(bytes);
+        // SDL keeps a failed decode's error text per thread and frees it only for its own
+        // threads; this one is not, so its storage is released here.
+        SDL_TLSCleanup();
+        return texture;
     });
 }
 
