@@ -112,7 +112,13 @@ TEST_F(PlatformRender, RotatedAndScaledImages) {
     // 10x10 square centred at (50, 50), scaled by 3: 35..65 on both axes.
     Node* square = AddImage("Square", canvas_->node(), {10, 10}, {-50, 0}, kRed)->node();
     square->localScale = {3, 3};
+    // Mirrored (a card half-way through a flip): still drawn, at (100, 20) with 20x10.
+    Node* mirrored = AddImage("Mirrored", canvas_->node(), {20, 10}, {0, -30}, kBlue)->node();
+    mirrored->localScale = {-1, 1};
     Frame();
+    EXPECT_TRUE(Near(At(100, 20), kBlue));
+    EXPECT_TRUE(Near(At(92, 17), kBlue));
+    EXPECT_TRUE(Near(At(112, 20), kGreen));
 
     struct Probe { float x, y; Color want; };
     const Probe probes[] = {
