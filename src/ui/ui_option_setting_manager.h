@@ -1,0 +1,48 @@
+#pragma once
+// The options' settings over SettingManager. Header only, so that the interface layer itself
+// does not link the player data: include it where the app wires the screens, then
+//   UIOption::settings = &UIOptionSettingManager::Shared();
+
+#include "player/setting_manager.h"
+#include "ui/ui_option_settings.h"
+
+class UIOptionSettingManager : public IUIOptionSettings {
+public:
+    static UIOptionSettingManager& Shared() {
+        static UIOptionSettingManager adapter;
+        return adapter;
+    }
+    bool IsAutoHint() const override { return S() && S()->IsAutoHint(); }
+    void SetAutoHint(bool on) override {
+        if (S()) S()->SetAutoHint(on);
+    }
+    int GetDifficulty() const override { return S() ? S()->GetDifficulty() : 1; }
+    void SetDifficulty(int difficulty) override {
+        if (S()) S()->SetDifficulty(difficulty);
+    }
+    bool IsLeftHand() const override { return S() && S()->IsLeftHand(); }
+    void SetLeftHand(bool on) override {
+        if (S()) S()->SetLeftHand(on);
+    }
+    bool IsPlaySound() const override { return S() && S()->IsPlaySound(); }
+    void SetSound(bool on) override {
+        if (S()) S()->SetSound(on);
+    }
+    bool GetNotification() const override { return S() && S()->GetNotification(); }
+    void SetNotification(bool on) override {
+        if (S()) S()->SetNotification(on);
+    }
+    bool IsMagicWanbOpen() const override { return S() && S()->IsMagicWanbOpen(); }
+    void SetMagicWanbOpen(bool on) override {
+        if (S()) S()->SetMagicWanbOpen(on);
+    }
+    bool IsAutoBackdrop() const override { return S() && S()->IsAutoBackdrop(); }
+    int GetScreenOrientation() const override { return S() ? S()->GetScreenOrientation() : 0; }
+    void SetScreenOrientation(int orientation) override {
+        if (S()) S()->SetScreenOrientation(orientation);
+    }
+    std::string GetLanguage() const override { return S() ? S()->GetLanguage() : std::string(); }
+
+private:
+    static SettingManager* S() { return SettingManager::Instance(); }
+};
