@@ -121,9 +121,9 @@ void BackdropLoader::OnDestroy() {
     ownWeb_.reset();
 }
 
-// The request and its wait are built outside the coroutine body: GCC 12 destroys a temporary
-// std::function argument made inside a coroutine once more after the next resumption (a
-// use-after-free under AddressSanitizer), so the body builds no callable itself.
+// The request and the waits' predicates are built outside the coroutine body: GCC 12 destroys a
+// lambda written inside a co_await expression twice, so one that captures a shared_ptr by value
+// there drops a reference too many (a use-after-free under AddressSanitizer).
 struct BackdropLoader::PendingRequest {
     bool done = false;
     engine::WebResponse response;
