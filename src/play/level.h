@@ -16,8 +16,8 @@ struct Level {
     std::string Cards;  // 52 card ids in decimal joined by ","; the first is the bottom of the stock
     int32_t Active = 1;
 
-    // The ids of Cards in order; empty when Cards is empty. A piece that is not a number is
-    // read as 0 (a damaged row still yields 52 entries, which the deal check then rejects).
+    // The ids of Cards in order; empty when Cards is empty or a piece is not a whole number
+    // (a damaged row gives no deal rather than a deal with made-up cards).
     std::vector<int> GetCardIds() const;
 };
 
@@ -32,7 +32,9 @@ struct MoveRecord {
     int fromStackIndex = 0;
     int toStackId = 0;
 
-    // nullopt for an empty text or one that does not split at ":" into exactly two parts.
+    // nullopt for an empty text or one that does not split at ":" into exactly two parts. A
+    // letter other than M or T gives type 0; a "T" part that is not three numbers joined by
+    // "-" leaves the three fields 0.
     static std::optional<MoveRecord> Parse(std::string_view text);
     // "type : 1 3-2-7"
     std::string ToString() const;

@@ -1,89 +1,87 @@
 #pragma once
-// LevelManager: the library of winnable deals. It opens the shipped SQLite database read-only,
-// reads the codes of the active deals of both draw modes once, and then hands out deals: the
-// next deal of a normal or winnable game (the 40 easiest for a player's first plays, any deal
-// later), the deal of a calendar day, the easiest deal, and a deal by its code.
+// LevelManager: the library of winnable deals. It reads the codes of the active deals of both
+// draw modes once from the deal database and then hands out deals: the next deal of a normal or
+// winnable game (one of the 40 easiest during a player's first plays, any deal later), the deal
+// of a calendar day, the easiest deal, and a deal by its code.
 //
-// A missing or damaged database, or one without a table, is logged once and leaves that draw
-// mode without deals: Next and Daily answer nothing and the game logic deals at random.
-//
-// It is also the game logic's deal source (IDealSource).
+// The database is the shipped asset "level.bytes", opened read-only by the scene's
+// LevelDBManager (the node tagged "LevelDBManager"). A missing or damaged database, or one
+// without a draw mode's table, is logged and leaves that draw mode without deals: Next and Daily
+// answer nothing and the game logic deals at random.
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "engine/node.h"
 #include "engine/wall_clock.h"
+#include "foundation/singleton.h"
 #include "play/game_services.h"
 #include "play/level.h"
 
 struct sqlite3;
 
-// The read-only connection to the deal database (the scene's "LevelDBManager").
-class LevelDBManager {
+// The read-only connection to the deal database.
+class LevelDBManager : public engine::Component {
 public:
     static constexpr const char* kTag = "LevelDBManager";
+    // The shipped database: this asset path with the extension ".bytes".
+    static constexpr const char* kAsset = "level";
 
-    LevelDBManager() = default;
-    // Opens `file` read-only; a failure is logged and leaves the manager closed.
-    explicit LevelDBManager(const std::filesystem::path& file);
-    ~LevelDBManager();
-    LevelDBManager(const LevelDBManager&) = delete;
-    LevelDBManager& operator=(const LevelDBManager&) = delete;
+    ~LevelDBManager() override;
 
+    // A node tagged "LevelDBManager" (under parent, or the scene root) whose manager has
+    // opened `file`; a file that cannot be opened is logged and leaves the manager closed.
+    static LevelDBManager* Create(const std::filesystem::path& file, engine::Node* parent = nullptr);
+    // The same over the shipped asset found through the engine's resources.
+    static LevelDBManager* CreateFromAssets(engine::Node* parent = nullptr);
+
+    // Read-only; false (logged) when the file is missing or is not an SQLite database.
+    bool Open(const std::filesystem::path& file);
+    void Close();
     bool IsOpen() const { return db_ != nullptr; }
     sqlite3* Handle() const { return db_; }
-    const std::filesystem::path& File() const { return file_; }
 
 private:
     sqlite3* db_ = nullptr;
-    std::filesystem::path file_;
 };
 
-class LevelManager : public IDealSource {
+class LevelManager : public ManagerSingleton<LevelManager> {
 public:
-    // Only the 40 easiest deals are handed out as easy deals.
+    // Only this many of the easiest deals are handed out as easy deals.
     static constexpr int kEasyLevelCount = 40;
-    // Plays before which Next gives easy deals.
+    // Below this play count Next gives easy deals.
     static constexpr int kEasyPlays = 5;
-    // Daily: day of the year plus this offset.
+    // Daily: the day of the year plus this offset is the index of the day's deal.
     static constexpr int kDailyOffset = 22;
 
-    // Reads the code lists of draw modes 1 and 3 from `db` (not owned; may be null or closed).
-    explicit LevelManager(LevelDBManager* db);
-
-    // The run's instance. Install() gives it its database; before that it has no deals.
-    static LevelManager& Instance();
-    static void Install(std::unique_ptr<LevelManager> manager);
-    // Opens the shipped "level.bytes" under `assetRoots` (first match) and installs a manager
-    // over it; without the file the manager has no deals (logged).
-    static LevelManager& InstallFromAssets(const std::vector<std::filesystem::path>& assetRoots);
-
     void CacheLevel(int difficulty);
+    // Codes of the active deals, easiest first; empty (logged) when the table cannot be read.
     std::vector<int> GetLevelsCode(int difficulty) const;
     static std::string TableName(int difficulty);
 
+    // With a generator seeded from the clock, or with the caller's.
+    std::optional<Level> Next(int difficulty);
     std::optional<Level> Next(int difficulty, std::mt19937& random);
-    std::optional<Level> NextLevel(int difficulty);  // seeded from the clock
     int GetEasyIndex(int difficulty, const std::vector<int>& codes, std::mt19937& random);
-    std::optional<Level> DailyLevel(int difficulty, const engine::CivilTime& date);
+    std::optional<Level> Daily(int difficulty, const engine::CivilTime& date);
     std::optional<Level> GetGuideLevel(int difficulty);
+    // The row with this code (Id, Code and Cards filled), or nothing.
     std::optional<Level> GetLevel(int difficulty, int code) const;
 
-    // The play count that chooses easy deals; PlayerManager's PlayTime unless replaced.
-    std::function<int()> playCount;
-
-    // IDealSource
-    std::optional<LevelDeal> Next(int difficulty) override;
-    std::optional<LevelDeal> Daily(int difficulty, const engine::CivilTime& date) override;
+    // The game logic's deal source: forwards to the run's LevelManager (created on the first
+    // deal if nobody made it before) and hands out only deals that hold each card once.
+    static IDealSource* DealSource();
 
     std::map<int, std::vector<int>> cache;
     std::map<int, std::vector<int>> easyPlayDict;
+    LevelDBManager* levelDbManager = nullptr;
 
-private:
-    LevelDBManager* levelDbManager;
+protected:
+    // Finds the database manager by its tag (opening the shipped asset when the scene has
+    // none) and fills the cache for draw modes 1 and 3.
+    void Init() override;
 };
