@@ -42,6 +42,16 @@ std::string FileUri(const fs::path& file) {
     return out;
 }
 
+// Pictures are read from inside the two folders only: no absolute paths, no ".." steps.
+bool StaysInsideFolder(const std::string& path) {
+    if (path.find(kFileScheme) != std::string::npos) return true;  // an address given as is
+    const fs::path p(path);
+    if (p.is_absolute()) return false;
+    for (const fs::path& part : p)
+        if (part == "..") return false;
+    return true;
+}
+
 std::optional<fs::path> FindPicture(const fs::path& base) {
     for (const std::string& ext : kPictureExtensions) {
         fs::path candidate = base;
@@ -170,6 +180,11 @@ engine::Routine BackdropLoader::LoadRoutine(std::string path, int source, Callba
     }
     if (Picture cached = FindCached(path, small)) {
         Answer(callback, std::move(cached));
+        co_return;
+    }
+    if (!StaysInsideFolder(path)) {
+        KXLog::Warning("LoadBackdrop {} refused: the path leaves the picture folder", path);
+        Answer(callback, nullptr);
         co_return;
     }
 

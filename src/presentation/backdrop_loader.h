@@ -5,8 +5,9 @@
 // once, inside the call; otherwise its file is requested through the engine's web client (a
 // file:// address) and decoded on a worker thread, and the callback runs in a later frame with
 // the picture or, when the file is missing or not a picture, with nullptr (the failure goes to
-// the debug log). Callbacks always run on the frame-loop thread, and no frame waits for a file
-// or a decode.
+// the debug log). A path that would leave its folder (absolute, or with a ".." step) is refused
+// with nullptr and a warning. Callbacks always run on the frame-loop thread, and no frame waits
+// for a file or a decode.
 //
 // Full pictures are large, so their cache is bounded: before a new picture is added while more
 // than MaxCache are held, the oldest entry is dropped, so at most MaxCache + 1 stay in memory.

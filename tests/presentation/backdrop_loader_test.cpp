@@ -32,10 +32,13 @@ void WritePicture(const fs::path& file, int w, int h) {
 // One load's outcome: whether the callback ran, and with what.
 struct Outcome {
     bool called = false;
+    int order = 0;  // 1 for the first callback of the test, 2 for the next...
     Picture picture;
     BackdropLoader::Callback Callback() {
         return [this](Picture p) {
+            static int answered = 0;
             called = true;
+            order = ++answered;
             picture = std::move(p);
         };
     }
@@ -111,7 +114,7 @@ TEST_F(BackdropLoaderTest, LoadsAsynchronouslyThenAnswersFromTheCacheDuringTheCa
 }
 
 TEST_F(BackdropLoaderTest, FailuresAnswerNothingAndCacheNothing) {
-    for (const char* id : {"missing", "broken", "../../nowhere"}) {
+    for (const char* id : {"missing", "broken"}) {
         SCOPED_TRACE(id);
         KXLogCapture log;
         EXPECT_EQ(Load(id), nullptr);
@@ -119,6 +122,19 @@ TEST_F(BackdropLoaderTest, FailuresAnswerNothingAndCacheNothing) {
         EXPECT_TRUE(log.Contains(KXLog::Level::Debug, "failed"));
     }
     EXPECT_EQ(loader_->CacheCount(), 0u);
+
+    // A path out of the picture folder is refused before any file is read, even when the file
+    // there is a picture.
+    WritePicture(root_ / "outside.png", 2, 2);
+    for (const char* id : {"../../outside", "../bg/../../outside"}) {
+        SCOPED_TRACE(id);
+        const uint64_t before = loader_->RequestCount();
+        Outcome refused;
+        loader_->LoadBackdrop(id, refused.Callback());
+        EXPECT_TRUE(refused.called);
+        EXPECT_EQ(refused.picture, nullptr);
+        EXPECT_EQ(loader_->RequestCount(), before);
+    }
 
     Outcome empty;
     const uint64_t requests = loader_->RequestCount();
@@ -152,10 +168,13 @@ TEST_F(BackdropLoaderTest, TwoLoadsOfOneUncachedPathBothReadTheFileAndTheFirstSt
     EXPECT_EQ(loader_->RequestCount(), 2u);
     EXPECT_EQ(loader_->CacheCount(), 1u);
 
+    EXPECT_NE(a.picture, b.picture);  // two reads, two pictures
+    // The first picture to arrive is the one kept; the later one does not replace it.
+    const Picture& first = a.order < b.order ? a.picture : b.picture;
     Outcome c;
     loader_->LoadBackdrop("b5", c.Callback());
     ASSERT_TRUE(c.called);
-    EXPECT_TRUE(c.picture == a.picture || c.picture == b.picture);
+    EXPECT_EQ(c.picture, first);
 }
 
 TEST_F(BackdropLoaderTest, SmallPicturesAreCachedWithoutABound) {
