@@ -3,6 +3,7 @@
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "foundation/kx_log.h"
+#include "player/player_hooks.h"
 #include "player/player_manager.h"
 #include "player/setting_manager.h"
 #include "presentation/res_manager.h"
@@ -60,8 +61,9 @@ void WireInterface(GameManager* manager, UIManager* ui) {
         if (UIManager::Instance()) UIManager::Instance()->Show("UITipGuide", 1);
     };
     h.loadCardBack = []() -> std::shared_ptr<engine::Sprite> {
-        if (!SettingManager::Exists()) return nullptr;
-        const std::string id = SettingManager::Instance()->GetCardBackStyleId();
+        SettingManager* settings = engine::HasCurrent() ? SettingManager::Instance() : nullptr;
+        if (!settings) return nullptr;
+        const std::string id = settings->GetCardBackStyleId();
         return id.empty() ? nullptr : g_cardSprites.LoadCardSprite(id);
     };
     (void)ui;
@@ -74,6 +76,15 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
     TableScene scene;
     ShareData::cardSprites = &g_cardSprites;
     ShareData::sound = &g_sound;
+    // The card backs the settings offer are the card atlas's back pictures.
+    if (!PlayerHooks::cardSpriteNames)
+        PlayerHooks::cardSpriteNames = [] {
+            std::vector<std::string> names;
+            if (engine::HasCurrent() && engine::Current().resources)
+                for (const auto& s : ResManager::LoadAll(AtlasCardSprites::kCardAtlas))
+                    if (s) names.push_back(s->name);
+            return names;
+        };
 
     const float refW = static_cast<float>(ShareData::GetReferenceScreenWidth());
     const float refH = static_cast<float>(ShareData::GetReferenceScreenHeight());

@@ -12,9 +12,23 @@ HintCards* HintCards::Create(engine::Node* parent, engine::Vec3 position) {
     h->cardsTrans = n->AddChild("Cards");
     h->hintTrans = n->AddChild("Frame");
     h->hintTrans->SetSize(kFrameSize);
-    h->hintImage = h->hintTrans->AddComponent<engine::Image>();
-    h->hintImage->raycastTarget = false;
-    h->hintImage->color = kFrameColor;
+    // Bottom, top, left, right: each edge stretched along one side of the frame.
+    const engine::Vec2 mins[4] = {{0, 0}, {0, 1}, {0, 0}, {1, 0}};
+    const engine::Vec2 maxs[4] = {{1, 0}, {1, 1}, {0, 1}, {1, 1}};
+    const engine::Vec2 sizes[4] = {{0, kEdge}, {0, kEdge}, {kEdge, 0}, {kEdge, 0}};
+    for (int i = 0; i < 4; ++i) {
+        engine::Node* e = h->hintTrans->AddChild("Edge");
+        e->anchorMin = mins[i];
+        e->anchorMax = maxs[i];
+        e->pivot = mins[i];
+        e->sizeDelta = sizes[i];
+        e->anchoredPosition = {0, 0};
+        auto* img = e->AddComponent<engine::Image>();
+        img->raycastTarget = false;
+        img->color = kFrameColor;
+        h->edges.push_back(img);
+    }
+    h->hintImage = h->edges.front();
     // The frame is drawn behind the card copies.
     h->hintTrans->SetAsFirstSibling();
     return h;
@@ -48,9 +62,10 @@ void HintCards::FrameStack(Stack* stack) {
 }
 
 void HintCards::StartFade() {
-    engine::ColorTo(hintImage, engine::Color{1, 1, 1, 0}, kAutoFadeSeconds)
-        ->SetLoops(-1, engine::LoopType::Restart)
-        ->SetTarget(hintTrans);
+    for (engine::Image* img : edges)
+        engine::ColorTo(img, engine::Color{1, 1, 1, 0}, kAutoFadeSeconds)
+            ->SetLoops(-1, engine::LoopType::Restart)
+            ->SetTarget(hintTrans);
 }
 
 void HintCards::Finish(Callback& callback) {

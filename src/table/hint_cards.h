@@ -29,6 +29,8 @@ public:
     // The frame's own size in card units, before it is stretched over a run.
     static constexpr engine::Vec2 kFrameSize{110.0f, 138.0f};
     static constexpr engine::Color kFrameColor{1.0f, 0.85f, 0.2f, 1.0f};
+    // Width of the outline's edges (card units).
+    static constexpr float kEdge = 6.0f;
 
     // A new frame object under `parent` at `position`, scale one.
     static HintCards* Create(engine::Node* parent, engine::Vec3 position);
@@ -45,6 +47,9 @@ public:
     engine::Node* cardsTrans = nullptr;
     engine::Node* hintTrans = nullptr;
     engine::Image* hintImage = nullptr;
+    // The four edges of the outline (hintImage is the first); the frame's inside stays clear so
+    // the framed cards show through.
+    std::vector<engine::Image*> edges;
     // Copies made for the requested card hint.
     std::vector<Card*> copies;
 

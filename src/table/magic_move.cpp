@@ -1,5 +1,7 @@
 #include "table/magic_move.h"
 
+#include "engine/engine.h"
+#include "engine/resources.h"
 #include "engine/tween.h"
 #include "table/card.h"
 #include "table/share_data.h"
@@ -18,6 +20,16 @@ std::optional<CardAndStack> Lowest(const std::vector<CardAndStack>& candidates) 
 namespace {
 // The wand picture in card units: a stick about one card high.
 constexpr engine::Vec2 kWandSize{36.0f, 120.0f};
+constexpr const char* kInterfaceAtlas = "Texture/UI";
+constexpr const char* kWandSprite = "Icon-MagicWand";
+
+// The wand picture of the interface atlas; none without resources (a plain gold stick is drawn).
+std::shared_ptr<engine::Sprite> WandSprite() {
+    if (!engine::HasCurrent() || !engine::Current().resources) return nullptr;
+    for (auto& s : engine::Current().resources->LoadAll(kInterfaceAtlas))
+        if (s && s->name == kWandSprite) return s;
+    return nullptr;
+}
 }  // namespace
 
 MagicMove* MagicMove::Create(engine::Node* parent, engine::Vec3 position) {
@@ -33,7 +45,11 @@ MagicMove* MagicMove::Create(engine::Node* parent, engine::Vec3 position) {
     engine::Image* img = picture->AddComponent<engine::Image>();
     img->raycastTarget = false;
     img->color = engine::Color{0.95f, 0.8f, 0.25f, 1.0f};
-    if (ShareData::cardSprites) img->sprite = ShareData::cardSprites->LoadCardSprite("Icon-MagicWand");
+    img->sprite = WandSprite();
+    if (img->sprite) {
+        img->color = engine::Color::White();
+        img->preserveAspect = true;
+    }
     m->magicImageRectTrans = picture;
     n->SetActive(false);
     return m;
