@@ -25,7 +25,12 @@ engine::Button* AddBoxButton(engine::Node* box, const char* name, ButtonLook loo
     node->anchorMin = node->anchorMax = {0.5f, 0.0f};
     node->pivot = {0.5f, 0.0f};
     node->anchoredPosition = {x, kButtonRowY};
-    if (auto* label = node->Find("Label")) UILocalizedText::Bind(label->GetComponent<engine::Text>(), look.key);
+    if (auto* label = node->Find("Label")) {
+        auto* text = label->GetComponent<engine::Text>();
+        text->bold = true;
+        text->fontSize = 34;
+        UILocalizedText::Bind(text, look.key);
+    }
     return button;
 }
 
