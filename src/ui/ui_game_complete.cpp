@@ -114,44 +114,47 @@ UIGameComplete* UIGameComplete::Create(engine::Node* parent) {
     panel->AddComponent<engine::CanvasGroup>();
     view->uiPanel = panel;
     // The score in large type under its caption, moves and time side by side below it.
-    view->scoreText = Cell(panel, "Score", "complete.score", "Score", {0.0f, 150.0f}, 64);
-    view->moveText = Cell(panel, "Moves", "complete.moves", "Moves", {-140.0f, 56.0f}, 36);
-    view->timeText = Cell(panel, "Time", "complete.time", "Time", {140.0f, 56.0f}, 36);
+    view->scoreText = Cell(panel, "Score", "win.score", "Score", {0.0f, 150.0f}, 64);
+    view->moveText = Cell(panel, "Moves", "win.moves", "Moves", {-140.0f, 56.0f}, 36);
+    view->timeText = Cell(panel, "Time", "win.time", "Time", {140.0f, 56.0f}, 36);
     engine::Node* divider = panel->AddChild("Divider");
     divider->SetSize({520.0f, 2.0f});
     divider->anchoredPosition = {0.0f, 2.0f};
     divider->AddComponent<engine::Image>()->color = Color::FromRGBA8(214, 219, 226);
-    view->recordScoreText = Row(panel, "Record", "complete.bestScore", "Best score", -34.0f);
-    view->todayText = Row(panel, "Today", "complete.todayBest", "Today's best", -80.0f);
+    view->recordScoreText = Row(panel, "Record", "win.record", "Best score", -34.0f);
+    view->todayText = Row(panel, "Today", "win.today", "Today's best", -80.0f);
 
-    view->nomalBtns = ButtonGroup(panel, "NomalBtns", "NewGameButton", "complete.newGame", "New Game",
+    view->nomalBtns = ButtonGroup(panel, "NomalBtns", "NewGameButton", "win.newGame", "New game",
                                   "Button-Green", &view->newGameButton);
-    view->dailyBtns = ButtonGroup(panel, "DailyBtns", "DailyCompleteButton", "complete.daily", "Continue",
+    view->dailyBtns = ButtonGroup(panel, "DailyBtns", "DailyCompleteButton", "win.dailyComplete", "Back to calendar",
                                   "Button-Blue", &view->dailyCompleteButton);
     view->dailyBtns->SetActive(false);
 
     // Stamped over the panel's upper corners.
-    view->todayBestGo = Badge(panel, "TodayBest", "Star-Selected", "complete.badgeToday", "TODAY'S BEST",
+    view->todayBestGo = Badge(panel, "TodayBest", "Star-Selected", "win.todayBest", "Best today!",
                               {-262.0f, 160.0f}, 14.0f);
-    view->recordBestGo = Badge(panel, "RecordBest", "Crown", "complete.badgeRecord", "NEW RECORD",
+    view->recordBestGo = Badge(panel, "RecordBest", "Crown", "win.newRecord", "New record!",
                                {262.0f, 160.0f}, -14.0f);
 
-    // The win picture: a trophy beside the title, hung from its top edge.
+    // The win picture: a trophy beside the title, hung from its top edge. Its content is one
+    // child, so that the entrance scales it about its centre.
     engine::Node* win = root->AddChild("WinImage");
     win->SetSize(kWinImageSize);
     win->pivot = {0.5f, 1.0f};
-    engine::Node* trophy = win->AddChild("Trophy");
+    engine::Node* stamp = win->AddChild("Stamp");
+    stamp->SetSize(kWinImageSize);
+    engine::Node* trophy = stamp->AddChild("Trophy");
     trophy->SetSize({128.0f, 128.0f});
     trophy->anchoredPosition = {-205.0f, 0.0f};
     ui::AddImage(trophy, "Badge-Trophy", kGold)->raycastTarget = false;
-    engine::Text* shadow = MakeText(win, "Shadow", Tr("complete.title", "You Win!"), {420.0f, 110.0f}, 84,
+    engine::Text* shadow = MakeText(stamp, "Shadow", Tr("win.title", "You won!"), {420.0f, 110.0f}, 84,
                                     kShadow, true);
     shadow->node()->anchoredPosition = {63.0f, -4.0f};
-    engine::Text* title = MakeText(win, "Title", Tr("complete.title", "You Win!"), {420.0f, 110.0f}, 84,
+    engine::Text* title = MakeText(stamp, "Title", Tr("win.title", "You won!"), {420.0f, 110.0f}, 84,
                                    kGold, true);
     title->node()->anchoredPosition = {60.0f, 0.0f};
     view->winImageTrans = win;
-    auto* anim = win->AddComponent<UIGameCompleteAnim>();
+    auto* anim = stamp->AddComponent<UIGameCompleteAnim>();
     anim->fadeGroup = panel->GetComponent<engine::CanvasGroup>();
     view->animCallback = anim;
     return view;

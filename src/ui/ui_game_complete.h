@@ -16,7 +16,7 @@
 //       Score/Value, Moves/Value, Time/Value, Record/Value, Today/Value
 //       NomalBtns/NewGameButton, DailyBtns/DailyCompleteButton
 //       TodayBest, RecordBest                           the badges
-//     WinImage (UIGameCompleteAnim)
+//     WinImage/Stamp (UIGameCompleteAnim)
 
 #include <functional>
 

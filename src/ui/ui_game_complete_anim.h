@@ -23,7 +23,7 @@ public:
     static constexpr float kDrop = 0.35f;
     static constexpr float kSettle = 0.15f;
     static constexpr float kPanelFade = 0.3f;
-    static constexpr float kStartScale = 2.2f;
+    static constexpr float kStartScale = 1.9f;
     static constexpr float kOvershoot = 0.92f;
 
     std::function<void()> endCallback;

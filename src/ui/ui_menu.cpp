@@ -18,7 +18,7 @@ using engine::Vec2;
 
 constexpr Vec2 kBarSize{680.0f, 110.0f};
 constexpr Vec2 kBarButtonSize{120.0f, 110.0f};
-constexpr float kBannerHeight = 110.0f;
+constexpr float kBannerHeight = 130.0f;
 constexpr Vec2 kPowerUpSize{96.0f, 96.0f};
 constexpr Vec2 kAutoCompleteSize{300.0f, 78.0f};
 constexpr float kAutoCompleteY = 215.0f;
@@ -64,7 +64,6 @@ engine::Button* PowerUpButton(engine::Node* parent, const char* name, std::strin
     image->raycastTarget = false;
     image->preserveAspect = true;
     *counter = ui::menukit::MakeCounter(node);
-    (*counter)->node()->parent()->anchoredPosition = {6.0f, 6.0f};
     return button;
 }
 
@@ -95,7 +94,7 @@ UIMenu* UIMenu::Create(engine::Node* parent) {
     bar->SetSize(kBarSize);
     bar->anchoredPosition = {0.0f, UIMenuPortrait::kBarShownY};
     menu->buttonsGo = bar;
-    menu->bg_P = Strip(bar, "Bg_P", -50.0f, 170.0f, "Menu-Bar", kBarColor);
+    menu->bg_P = Strip(bar, "Bg_P", -30.0f, 170.0f, "Menu-Bar", kBarColor);
     menu->bg_L = Strip(bar, "Bg_L", -30.0f, 175.0f, "Menu-Bar", kBarColor);
 
     auto* buttons = bar->AddComponent<UIMenuButtons>();
@@ -116,9 +115,9 @@ UIMenu* UIMenu::Create(engine::Node* parent) {
         engine::Button* UIMenuButtons::*slot;
     };
     const BarButton barButtons[] = {
-        {"SettingButton", "Icon-Settings", "menu.settings", "Settings", &UIMenuButtons::settingButton},
+        {"SettingButton", "Icon-Settings", "menu.setting", "Settings", &UIMenuButtons::settingButton},
         {"ThemeButton", "Icon-Theme", "menu.theme", "Theme", &UIMenuButtons::themeButton},
-        {"StartButton", "Icon-Start", "menu.start", "Play", &UIMenuButtons::startButton},
+        {"StartButton", "Icon-Start", "menu.start", "Start", &UIMenuButtons::startButton},
         {"HintButton", "Icon-Hint", "menu.hint", "Hint", &UIMenuButtons::hitButton},
         {"UndoButton", "Icon-Undo", "menu.undo", "Undo", &UIMenuButtons::undoButton},
     };
@@ -144,7 +143,7 @@ UIMenu* UIMenu::Create(engine::Node* parent) {
     autoIcon->anchoredPosition = {-106.0f, 0.0f};
     ui::AddImage(autoIcon, "Icon-AutoComplete", ui::palette::kLabel)->raycastTarget = false;
     engine::Text* autoLabel = ui::menukit::MakeText(
-        autoNode, "Label", Tr("menu.autoComplete", "Auto complete"), {220.0f, 60.0f}, 30,
+        autoNode, "Label", Tr("menu.autoComplete", "Auto-complete"), {220.0f, 60.0f}, 30,
         ui::palette::kLabel, true);
     autoLabel->node()->anchoredPosition = {26.0f, 0.0f};
     autoNode->SetActive(false);
@@ -207,6 +206,14 @@ void UIMenu::HandleMagicWandRefresh() {
 }
 
 void UIMenu::ArrangePowerUps() {
+    // The counters sit on the corner that faces the table: the group hugs the right edge in
+    // portrait and stands beside the bar in landscape.
+    for (engine::Text* counter : {magicText, shuffleText}) {
+        if (!counter) continue;
+        engine::Node* bubble = counter->node()->parent();
+        bubble->anchorMin = bubble->anchorMax = {isLandscape ? 1.0f : 0.0f, 1.0f};
+        bubble->anchoredPosition = {isLandscape ? -4.0f : 4.0f, -4.0f};
+    }
     if (magicButton) magicButton->node()->anchoredPosition = isLandscape ? kWandLandscape : kWandPortrait;
     if (shuffleButton)
         shuffleButton->node()->anchoredPosition = isLandscape ? kShuffleLandscape : kShufflePortrait;

@@ -25,9 +25,9 @@ struct Item {
     const char* initial;
 };
 constexpr Item kItems[] = {
-    {"Score", "top.score", "Score", "0"},
-    {"Time", "top.time", "Time", "00:00"},
-    {"Step", "top.moves", "Moves", "0"},
+    {"Score", "menu.score", "Score", "0"},
+    {"Time", "menu.time", "Time", "00:00"},
+    {"Step", "menu.moves", "Moves", "0"},
 };
 
 }  // namespace
