@@ -19,6 +19,8 @@ find_package(Threads REQUIRED)
 if(KX_BUILD_TESTS)
   find_package(GTest REQUIRED)
   find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+  # Debian ships cpp-httplib compiled: the loopback servers of the tests link it.
+  pkg_check_modules(CPP_HTTPLIB REQUIRED IMPORTED_TARGET GLOBAL cpp-httplib)
 endif()
 if(KX_BUILD_BENCH)
   find_package(benchmark REQUIRED)
