@@ -24,8 +24,8 @@ constexpr Vec2 kAutoCompleteSize{300.0f, 78.0f};
 constexpr float kAutoCompleteY = 215.0f;
 // Power-up buttons inside their group: a column above the bar in portrait, a row beside it
 // in landscape.
-constexpr Vec2 kWandPortrait{0.0f, 170.0f};
-constexpr Vec2 kShufflePortrait{0.0f, 282.0f};
+constexpr Vec2 kWandPortrait{0.0f, 192.0f};
+constexpr Vec2 kShufflePortrait{0.0f, 304.0f};
 constexpr Vec2 kWandLandscape{0.0f, 25.0f};
 constexpr Vec2 kShuffleLandscape{115.0f, 25.0f};
 constexpr engine::Color kBannerColor = engine::Color::FromRGBA8(14, 18, 24, 240);
@@ -82,8 +82,6 @@ UIMenu* UIMenu::Create(engine::Node* parent) {
     root->SetActive(false);
 
     auto* menu = root->AddComponent<UIMenu>();
-    menu->bannerBgGo = Strip(root, "BannerBg", 0.0f, kBannerHeight, "", kBannerColor);
-
     engine::Node* portrait = root->AddChild("Portrait");
     BottomCentre(portrait);
     portrait->SetSize({720.0f, 300.0f});
@@ -148,6 +146,9 @@ UIMenu* UIMenu::Create(engine::Node* parent) {
     autoLabel->node()->anchoredPosition = {26.0f, 0.0f};
     autoNode->SetActive(false);
     portraitMenu->autoCompleteButton = autoComplete;
+
+    // The banner backing is drawn over the bar, which slides away behind it.
+    menu->bannerBgGo = Strip(root, "BannerBg", 0.0f, kBannerHeight, "", kBannerColor);
 
     engine::Node* magic = root->AddChild("Magic");
     BottomCentre(magic, {0.5f, 0.5f});

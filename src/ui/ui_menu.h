@@ -7,12 +7,12 @@
 // Node tree (prefab "Prefabs/UIMenu"; the root lies along the bottom edge of the screen, so
 // every part's anchored position is measured from the bottom centre):
 //   UIMenu
-//     BannerBg                         backing of the banner ad strip (portrait)
 //     Portrait (UIMenuPortrait)        the menu part, at y 130 in portrait, 0 in landscape
 //       Buttons (UIMenuButtons)        the sliding bar
 //         Bg_P, Bg_L                   its backgrounds for each orientation
 //         SettingButton ThemeButton StartButton HintButton UndoButton
 //       AutoCompleteButton
+//     BannerBg                         backing of the banner ad strip (portrait)
 //     Magic                            the power-up group
 //       MagicButton/Count/Text, ShuffleButton/Count/Text
 //
