@@ -10,6 +10,7 @@
 #include "foundation/msg_type.h"
 #include "player/player_manager.h"
 #include "player/setting_manager.h"
+#include "presentation/i18n_manager.h"
 #include "table/auto_complete.h"
 #include "table/card.h"
 #include "table/card_game.h"
@@ -98,6 +99,7 @@ void GameManager::Start() {
     engine::Engine& eng = engine::Current();
     eng.GetInput().multiTouchEnabled = false;
     CommonTools::SetDragThresholdAndFrameRate(kTargetFrameRate);
+    I18NManager::Instance()->InitLanguage();
     SetupOrientation();
     if (gameController) gameController->Init(isLandscape);
     SetupUI();

@@ -6,11 +6,14 @@
 #include "player/player_hooks.h"
 #include "player/player_manager.h"
 #include "player/setting_manager.h"
+#include "presentation/i18n_manager.h"
 #include "presentation/res_manager.h"
 #include "presentation/sound_manager.h"
 #include "table/share_data.h"
 #include "ui/ui_loading_scene.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_message_box.h"
+#include "ui/ui_toast.h"
 
 namespace {
 
@@ -54,6 +57,18 @@ engine::Node* Container(engine::Node* parent, const char* name) {
 void WireInterface(GameManager* manager, UIManager* ui) {
     GameManagerHooks& h = manager->hooks;
     h.closeTopView = [] { return UIManager::Instance() && UIManager::Instance()->CloseTop(); };
+    h.localize = [](const std::string& key) {
+        std::string text = I18NManager::Exists() ? I18NManager::Instance()->Localize(key) : std::string();
+        return text.empty() ? key : text;
+    };
+    h.showToast = [](const std::string& text) { UIToast::Show(text); };
+    // Confirming stores the game, then the desktop app ends (a phone would go to the background).
+    h.showQuitDialog = [](const std::string& text, std::function<void()> confirm) {
+        UIMessageBox::Show(UIMessageBoxStyle::Quit, text, [confirm] {
+            if (confirm) confirm();
+            if (engine::HasCurrent()) engine::Current().Quit();
+        }, nullptr);
+    };
     h.showGameComplete = [](const UDGameScore& result) {
         if (UIManager::Instance()) UIManager::Instance()->Show("UIGameComplete", result);
     };

@@ -13,6 +13,7 @@
 #include "foundation/prefs_key.h"
 #include "player/player_manager.h"
 #include "scene_fixture.h"
+#include "table/card_game.h"
 #include "table/hint.h"
 #include "table/hint_cards.h"
 #include "table/moving_cards.h"
@@ -361,4 +362,77 @@ TEST_F(Interaction, UndoTakesTheMoveBackAndChargesForIt) {
     EXPECT_EQ(run_->Manager()->Score().GetScore(), 0);
     EXPECT_EQ(Steps(), 2);
     EXPECT_TRUE(sound_.Heard("undo"));
+}
+
+TEST_F(Interaction, KeysPostTheMenuMessages) {
+    struct Case {
+        SDL_Keycode key;
+        uint16_t mod;
+        const char* message;  // nullptr: nothing is posted
+    } cases[] = {
+        {SDLK_n, 0, MsgType::UI_Menu_NewGame},       {SDLK_r, 0, MsgType::UI_Menu_Replay},
+        {SDLK_z, KMOD_LCTRL, MsgType::UI_Menu_Undo}, {SDLK_z, 0, nullptr},
+        {SDLK_h, 0, MsgType::UI_Menu_Hit},           {SDLK_w, 0, MsgType::UI_MagicWand_Use},
+        {SDLK_s, 0, MsgType::UI_Shuffle_Use},        {SDLK_a, 0, nullptr},
+        {SDLK_q, 0, nullptr},
+    };
+    std::vector<std::string> heard;
+    std::vector<std::pair<std::string, int>> ids;
+    for (const char* m : {MsgType::UI_Menu_NewGame, MsgType::UI_Menu_Replay, MsgType::UI_Menu_Undo,
+                          MsgType::UI_Menu_Hit, MsgType::UI_MagicWand_Use, MsgType::UI_Shuffle_Use,
+                          MsgType::Game_AutoComplete})
+        ids.emplace_back(m, EventManager::Instance()->AddListener(m, [&heard](const Message& msg) {
+            heard.push_back(msg.name);
+        }));
+    Arrange(*run_, {{0, "#KS 5H"}, {1, "2C"}});
+    // Every request is refused while the game plays by itself: only the posts are observed.
+    run_->Controller()->currentGame->SetAutoPlay(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.key));
+        heard.clear();
+        run_->Headless()->GetInput().QueueKeyDown(c.key, c.mod);
+        run_->Frames(1);
+        if (c.message) {
+            EXPECT_EQ(heard, std::vector<std::string>{c.message});
+        } else {
+            EXPECT_TRUE(heard.empty());
+        }
+    }
+    run_->Controller()->currentGame->SetAutoPlay(false);
+    for (auto& [name, id] : ids) EventManager::Instance()->RemoveListener(name, id);
+}
+
+TEST_F(Interaction, TheBackKeyAsksBeforeQuittingAndConfirmingStoresTheGame) {
+    std::function<void()> confirm;
+    std::string asked;
+    run_->Manager()->hooks.closeTopView = [] { return false; };
+    run_->Manager()->hooks.showQuitDialog = [&](const std::string& text, std::function<void()> ok) {
+        asked = text;
+        confirm = std::move(ok);
+    };
+    Arrange(*run_, {{0, "#KS AH"}, {1, "2C"}});
+    run_->Tap(run_->CardPoint(C("AH")));
+    ASSERT_TRUE(run_->Settle());
+    KXPlayerPrefs::DeleteKey(PrefsKey::GameData_Stacks);
+    run_->Headless()->GetInput().QueueKeyDown(SDLK_ESCAPE);
+    run_->Frames(1);
+    EXPECT_EQ(asked, "option.quitGame");
+    ASSERT_TRUE(confirm);
+    EXPECT_FALSE(KXPlayerPrefs::HasKey(PrefsKey::GameData_Stacks)) << "nothing is stored before the answer";
+    confirm();
+    EXPECT_EQ(KXPlayerPrefs::GetInt(PrefsKey::GameData_State), 2);
+    EXPECT_TRUE(KXPlayerPrefs::HasKey(PrefsKey::GameData_Stacks));
+}
+
+TEST_F(Interaction, TheBackKeyClosesAnOpenViewFirst) {
+    int closes = 0;
+    bool asked = false;
+    run_->Manager()->hooks.closeTopView = [&] { return ++closes == 1; };
+    run_->Manager()->hooks.showQuitDialog = [&](const std::string&, std::function<void()>) { asked = true; };
+    run_->Headless()->GetInput().QueueKeyDown(SDLK_ESCAPE);
+    run_->Frames(1);
+    EXPECT_FALSE(asked);
+    run_->Headless()->GetInput().QueueKeyDown(SDLK_ESCAPE);
+    run_->Frames(1);
+    EXPECT_TRUE(asked);
 }
