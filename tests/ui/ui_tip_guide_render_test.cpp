@@ -1,0 +1,48 @@
+// Offscreen frames of the guide's first and last pages, written to <build>/ui_frames/.
+
+#include <filesystem>
+
+#include "engine/headless_backend.h"
+#include "presentation/i18n_manager.h"
+#include "ui/ui_tip_guide.h"
+#include "ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+TEST(GuideFrames, FirstAndLastPage) {
+    engine::HeadlessEngine head;
+    engine::Resources resources({std::filesystem::path(KX_BINARY_DIR) / "assets", std::filesystem::path(KX_SOURCE_DIR) / "assets"});
+    head->resources = &resources;
+    static std::vector<std::shared_ptr<engine::Sprite>> sprites = resources.LoadAll("Texture/UI");
+    ui::SetUISpriteLoader([](std::string_view name) -> std::shared_ptr<engine::Sprite> {
+        for (auto& s : sprites)
+            if (s->name == name) return s;
+        return nullptr;
+    });
+    I18NManager::Instance()->Table().Load(resources, I18NManager::kTableFolder, I18NManager::suportLanguages);
+    I18NManager::Instance()->Table().SetCurrentLanguage("English");
+    head->CreateCanvas("Table", {720, 1280}, 0.5f, 0)->node()->AddComponent<engine::Image>()->color =
+        engine::Color::FromRGBA8(30, 110, 60);
+    UIManager* manager = UIManager::Create();
+    UITipGuide::RegisterPrefab();
+    auto* guide = dynamic_cast<UITipGuide*>(manager->Show(UITipGuide::kAssetName, UITipGuide::Style::FirstOpen));
+    ASSERT_NE(guide, nullptr);
+    head.RunFor(1.0);
+    const auto dir = std::filesystem::path(KX_BINARY_DIR) / "ui_frames";
+    std::filesystem::create_directories(dir);
+    engine::OffscreenRenderer offscreen;
+    offscreen.Render(head.engine());
+    ASSERT_TRUE(offscreen.SaveFramePng((dir / "guide_page1.png").string()));
+    for (int i = 0; i < 3; ++i) {
+        guide->OnNextClick();
+        head.RunFor(0.5);
+    }
+    offscreen.Render(head.engine());
+    ASSERT_TRUE(offscreen.SaveFramePng((dir / "guide_page4.png").string()));
+    EXPECT_EQ(guide->currentPage, 3);
+    ui::SetUISpriteLoader(nullptr);
+}
+
+}  // namespace
+}  // namespace uitest
