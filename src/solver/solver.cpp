@@ -60,58 +60,54 @@ inline std::uint64_t Mix(std::uint64_t x) {
   return x;
 }
 
-// Open-addressing set of 128-bit state keys with an optional small value (the path cost at which a
-// state was last expanded). Grows by doubling up to a fixed limit.
+// Open-addressing set of state keys (112 bits of a 128-bit hash) with a small value each (the
+// path cost at which a state was last expanded), 16 bytes a slot. Grows by doubling up to a
+// fixed number of keys.
 class VisitedSet {
  public:
-  explicit VisitedSet(std::uint64_t limit) : limit_(limit) { Resize(1 << 14); }
+  explicit VisitedSet(std::uint64_t limit) : limit_(limit) { Resize(1 << 12); }
 
-  // Returns false when the set is full (the budget in states is spent).
-  // `inserted` tells whether the key is new; `value` is the stored value (updated to `newValue`
-  // when `newValue` is smaller or the key is new).
+  // Returns false when the set is full (the budget in states is spent). `inserted` tells
+  // whether the key is new; `oldValue` is the value stored before (lowered to `newValue` when
+  // that is smaller).
   bool Insert(Key k, std::uint16_t newValue, bool& inserted, std::uint16_t& oldValue) {
-    if (k.lo == 0 && k.hi == 0) k.lo = 1;
+    k.lo |= 1;  // 0 marks an empty slot
+    const std::uint64_t tag = k.hi & ~0xffffULL;
     if (size_ >= limit_) return false;
     if ((size_ + 1) * 2 > slots_.size()) Resize(slots_.size() * 2);
-    std::size_t mask = slots_.size() - 1;
-    std::size_t i = k.lo & mask;
-    for (;;) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = (k.lo >> 1) & mask;; i = (i + 1) & mask) {
       Slot& s = slots_[i];
-      if (s.lo == 0 && s.hi == 0) {
-        s.lo = k.lo, s.hi = k.hi, s.value = newValue;
+      if (s.lo == 0) {
+        s.lo = k.lo;
+        s.hi = tag | newValue;
         ++size_;
         inserted = true;
         oldValue = newValue;
         return true;
       }
-      if (s.lo == k.lo && s.hi == k.hi) {
+      if (s.lo == k.lo && (s.hi & ~0xffffULL) == tag) {
         inserted = false;
-        oldValue = s.value;
-        if (newValue < s.value) s.value = newValue;
+        oldValue = static_cast<std::uint16_t>(s.hi & 0xffff);
+        if (newValue < oldValue) s.hi = tag | newValue;
         return true;
       }
-      i = (i + 1) & mask;
     }
   }
   std::uint64_t size() const { return size_; }
-  void Clear() {
-    slots_.assign(1 << 14, Slot{});
-    size_ = 0;
-  }
 
  private:
   struct Slot {
     std::uint64_t lo = 0, hi = 0;
-    std::uint16_t value = 0;
   };
   void Resize(std::size_t n) {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(n, Slot{});
-    std::size_t mask = n - 1;
+    const std::size_t mask = n - 1;
     for (const Slot& s : old) {
-      if (s.lo == 0 && s.hi == 0) continue;
-      std::size_t i = s.lo & mask;
-      while (slots_[i].lo != 0 || slots_[i].hi != 0) i = (i + 1) & mask;
+      if (s.lo == 0) continue;
+      std::size_t i = (s.lo >> 1) & mask;
+      while (slots_[i].lo != 0) i = (i + 1) & mask;
       slots_[i] = s;
     }
   }
@@ -610,8 +606,12 @@ class Search {
 
   Key StateKey() const {
     std::uint32_t keys[kTableaux];
-    for (int col = 0; col < kTableaux; ++col) keys[col] = ColumnKey(col);
-    std::sort(keys, keys + kTableaux);
+    for (int col = 0; col < kTableaux; ++col) {
+      std::uint32_t k = ColumnKey(col);
+      int j = col;
+      for (; j > 0 && keys[j - 1] > k; --j) keys[j] = keys[j - 1];
+      keys[j] = k;
+    }
     int pointerClass = 0;
     if (draw_ == 3 && tp_ % 3 != 0 && tp_ != tn_) pointerClass = tp_;
     std::uint64_t words[5] = {
@@ -803,7 +803,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     return result;
   }
   // The complete search runs in slices; between slices a fresh restart with its own move order
-  // (every other one on the smaller restricted move set) gets as many states as the slice.
+  // (every other one on the smaller restricted move set) gets a third as many states.
   // Searches of one deal differ mostly by luck in their first choices, so restarts find the
   // wins that the complete search would reach only late; the complete search alone can prove
   // a deal impossible.
@@ -813,7 +813,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
   std::uint64_t slice = 2000;
   result.outcome = Outcome::kUndecided;
   for (std::uint64_t round = 1;; ++round) {
-    Stop s = full.Run(slice);
+    Stop s = full.Run(slice * 3);
     if (s == Stop::kFound) {
       line = full.path();
       result.outcome = Outcome::kSolved;

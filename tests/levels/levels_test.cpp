@@ -49,7 +49,7 @@ nlohmann::json ShippedRecord(int draw, size_t index) {
   return all.at(index);
 }
 
-int Run(const std::string& args) { return std::system((std::string(KX_LEVEL_BUILDER) + " " + args + " > /dev/null 2>&1").c_str()); }
+int RunBuilder(const std::string& args) { return std::system((std::string(KX_LEVEL_BUILDER) + " " + args + " > /dev/null 2>&1").c_str()); }
 
 class Builder : public ::testing::Test {
  protected:
@@ -80,7 +80,7 @@ TEST_F(Builder, WritesSortedCheckedTablesWithTheExactStatement) {
   nlohmann::json three = ShippedRecord(3, 0);
   nlohmann::json draw3 = nlohmann::json::array({Record(31, three["cards"], three["moves"], 7)});
   fs::path out = dir_ / "level.bytes";
-  EXPECT_NE(Run("--draw1 " + Write("one.txt", draw1.dump()).string() + " --draw3 " + Write("three.txt", draw3.dump()).string() +
+  EXPECT_NE(RunBuilder("--draw1 " + Write("one.txt", draw1.dump()).string() + " --draw3 " + Write("three.txt", draw3.dump()).string() +
                 " --out " + out.string()),
             0);  // bad records are reported in the exit status
   ASSERT_TRUE(fs::exists(out));
@@ -109,14 +109,14 @@ TEST_F(Builder, WritesSortedCheckedTablesWithTheExactStatement) {
 
 TEST_F(Builder, BrokenFileGivesAnEmptyTableAndAFailure) {
   fs::path out = dir_ / "level.bytes";
-  EXPECT_NE(Run("--draw1 " + Write("one.txt", "[{\"id\": 1,").string() + " --draw3 " + (dir_ / "missing.txt").string() +
+  EXPECT_NE(RunBuilder("--draw1 " + Write("one.txt", "[{\"id\": 1,").string() + " --draw3 " + (dir_ / "missing.txt").string() +
                 " --out " + out.string()),
             0);
   ASSERT_TRUE(fs::exists(out));
   Db db(out);
   EXPECT_TRUE(db.Rows("SELECT * FROM Level_1").empty());
   EXPECT_TRUE(db.Rows("SELECT * FROM Level_3").empty());
-  EXPECT_NE(Run("--draw1 only"), 0);
+  EXPECT_NE(RunBuilder("--draw1 only"), 0);
 }
 
 // The shipped library: enough deals, unique codes, winning solutions, plain-player-easy first.

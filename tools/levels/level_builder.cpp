@@ -5,8 +5,8 @@
 //
 // Every record is checked before it is shipped: 52 distinct card ids, a code not used before in
 // its table, and a solution that wins when replayed from the deal under the game's rules. Records
-// that fail are left out with a message naming them. The database is written beside the target
-// and moved over it only when complete.
+// that fail are left out with a message naming them (and the exit status says so). The database
+// is written beside the target and moved over it only when complete.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -81,6 +81,7 @@ std::vector<LevelOriginal> GetLevelFromFile(const std::string& path, int draw, b
       level.difficultyRate = j.at("difficultyRate").get<int>();
     } catch (const nlohmann::json::exception& e) {
       std::cerr << "level-builder: " << path << " record " << i << " left out: " << e.what() << "\n";
+      ok = false;
       continue;
     }
     std::string problem = Problem(level, draw);
@@ -88,6 +89,7 @@ std::vector<LevelOriginal> GetLevelFromFile(const std::string& path, int draw, b
     if (!problem.empty()) {
       std::cerr << "level-builder: " << path << " record " << i << " (code " << level.id << ") left out: " << problem
                 << "\n";
+      ok = false;
       continue;
     }
     out.push_back(std::move(level));
