@@ -14,6 +14,7 @@
 #include <numeric>
 #include <set>
 
+#include "engine/resources.h"
 #include "foundation/kx_log.h"
 #include "play_fixture.h"
 #include "player/player_manager.h"
@@ -198,6 +199,13 @@ TEST_F(LevelManagerTest, PlainDrawAfterTheFirstPlaysCoversEveryDealAndStaysInRan
     EXPECT_TRUE(log.Contains("[Level] Next: index: "));
     EXPECT_TRUE(levels.easyPlayDict[1].empty());
 
+    // The index is one past a uniform draw, wrapping to 0: a twin generator predicts each deal.
+    std::mt19937 twin = random;
+    for (int i = 0; i < 20; ++i) {
+        int index = (std::uniform_int_distribution<int>(0, 49)(twin) + 1) % 50;
+        EXPECT_EQ(levels.Next(3, random)->Code, levels.cache[3][index]);
+    }
+
     // The clock-seeded form takes the same path.
     EXPECT_TRUE(levels.Next(1));
 }
@@ -329,6 +337,40 @@ TEST_F(LevelManagerTest, GameLogicFallsBackToRandomDealsWithoutTheDatabase) {
     std::iota(deck.begin(), deck.end(), 0);
     EXPECT_EQ(ids, deck);
     Settle(3.0);
+}
+
+// The database the build ships, found the way the game finds it: through the assets.
+TEST_F(LevelManagerTest, ShippedDatabaseGivesFullDecksForEveryActiveDeal) {
+    const fs::path assets = fs::path(KX_BINARY_DIR) / "assets";
+    if (!fs::exists(assets / "level.bytes")) GTEST_SKIP() << "the deal library is not built";
+    engine::Resources resources({assets});
+    headless_->resources = &resources;
+    LevelDBManager::CreateFromAssets();
+    LevelManager& levels = *LevelManager::Instance();
+    for (int difficulty : {1, 3}) {
+        const std::vector<int>& codes = levels.cache[difficulty];
+        ASSERT_GE(codes.size(), 2000u) << difficulty;
+        EXPECT_EQ(std::set<int>(codes.begin(), codes.end()).size(), codes.size()) << "codes repeat";
+        int bad = 0;
+        for (int code : codes) {
+            std::optional<Level> level = levels.GetLevel(difficulty, code);
+            std::vector<int> ids = level ? level->GetCardIds() : std::vector<int>{};
+            std::sort(ids.begin(), ids.end());
+            std::vector<int> deck(52);
+            std::iota(deck.begin(), deck.end(), 0);
+            if (ids != deck) ++bad;
+        }
+        EXPECT_EQ(bad, 0) << "draw mode " << difficulty;
+    }
+    headless_->resources = nullptr;
+}
+
+TEST_F(LevelManagerTest, NoAssetsMeansNoDeals) {
+    KXLogCapture log;
+    LevelManager& levels = *LevelManager::Instance();  // no database node, no resources
+    EXPECT_TRUE(log.Contains("\"level.bytes\" is not among the assets"));
+    EXPECT_TRUE(levels.cache[1].empty());
+    EXPECT_FALSE(LevelManager::DealSource()->Next(1));
 }
 
 TEST(LevelRecords, MoveTextsParse) {
