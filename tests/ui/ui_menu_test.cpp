@@ -182,6 +182,10 @@ TEST_F(MenuTest, LayoutPlacesTheGroupsForEachOrientation) {
     };
     const Case cases[] = {{false, {300, 160}, {0, 130}}, {true, {420, 60}, {0, 0}}};
     ShowMenu();
+    // A fixed view: never on the back stack, never closed by the back key.
+    EXPECT_TRUE(UIManager::viewList.empty());
+    EXPECT_FALSE(manager_->CloseTop());
+    EXPECT_TRUE(menu->IsActive());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.landscape);
         manager_->ChangeUIOrientation(c.landscape);
