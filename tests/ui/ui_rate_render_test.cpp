@@ -1,0 +1,47 @@
+// An offscreen frame of the rating dialog with three stars chosen, written to <build>/ui_frames/.
+
+#include <filesystem>
+
+#include "engine/headless_backend.h"
+#include "presentation/i18n_manager.h"
+#include "ui/ui_rate.h"
+#include "ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+TEST(RateFrames, ThreeStarsChosen) {
+    engine::HeadlessEngine head;
+    engine::Resources resources({std::filesystem::path(KX_BINARY_DIR) / "assets", std::filesystem::path(KX_SOURCE_DIR) / "assets"});
+    head->resources = &resources;
+    static std::vector<std::shared_ptr<engine::Sprite>> sprites = resources.LoadAll("Texture/UI");
+    ui::SetUISpriteLoader([](std::string_view name) -> std::shared_ptr<engine::Sprite> {
+        for (auto& s : sprites)
+            if (s->name == name) return s;
+        return nullptr;
+    });
+    I18NManager::Instance()->Table().Load(resources, I18NManager::kTableFolder, I18NManager::suportLanguages);
+    I18NManager::Instance()->Table().SetCurrentLanguage("English");
+    head->CreateCanvas("Table", {720, 1280}, 0.5f, 0)->node()->AddComponent<engine::Image>()->color =
+        engine::Color::FromRGBA8(30, 110, 60);
+    UIManager::Create();
+    UIRate::RegisterPrefab();
+    RateManager::hooks = {};
+    UIRate* rate = UIRate::Show({});
+    ASSERT_NE(rate, nullptr);
+    head.RunFor(1.0);
+    // Select without closing, to see the stars.
+    rate->hadRate = true;
+    for (int i = 0; i < 3; ++i) rate->stars[i]->node()->Find("Selected")->SetActive(true);
+    head.Run(1);
+    const auto dir = std::filesystem::path(KX_BINARY_DIR) / "ui_frames";
+    std::filesystem::create_directories(dir);
+    engine::OffscreenRenderer offscreen;
+    offscreen.Render(head.engine());
+    ASSERT_TRUE(offscreen.SaveFramePng((dir / "rate.png").string()));
+    EXPECT_EQ(rate->SelectedStars(), 3);
+    ui::SetUISpriteLoader(nullptr);
+}
+
+}  // namespace
+}  // namespace uitest
