@@ -122,6 +122,7 @@ void GameManager::SetupOrientation() {
 void GameManager::SetupUI() {
     UpdateCardBackStyle();
     UpdateCardFrontStyle();
+    if (hooks.showMenuAndTop) hooks.showMenuAndTop();
 }
 
 void GameManager::Listen(const char* name, std::function<void(const Message&)> handler) {
@@ -370,10 +371,12 @@ void GameManager::HandleEventHint() {
 }
 
 void GameManager::HandleAutoComplete() {
-    if (!gameController || !gameController->GetAutoComplete()) return;
-    if (IsWin()) return;
+    AutoComplete* ac = gameController ? gameController->GetAutoComplete() : nullptr;
+    // Only while the button is offered: a request at another time would play a game that cannot
+    // be finished by itself.
+    if (!ac || !ac->IsShowAutoButton() || IsWin() || IsAutoPlay()) return;
     gameController->StopAllHint();
-    gameController->GetAutoComplete()->Start();
+    ac->Start();
 }
 
 void GameManager::HandleMagicWand() {

@@ -47,6 +47,8 @@ struct GameManagerHooks {
     std::function<std::shared_ptr<engine::Sprite>()> loadCardBack;
     // Closes an open view (the topmost one, or the start box); true when something closed.
     std::function<bool()> closeTopView;
+    // Shows the menu and the top bar once the table is set up.
+    std::function<void()> showMenuAndTop;
     // Analytics funnel and player steps.
     std::function<void(int step)> funnelStep;
     std::function<void(int step)> playerStep;

@@ -9,11 +9,17 @@
 #include "presentation/i18n_manager.h"
 #include "presentation/res_manager.h"
 #include "presentation/sound_manager.h"
+#include "table/auto_complete.h"
+#include "table/card_game.h"
 #include "table/share_data.h"
 #include "ui/ui_loading_scene.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_game_complete.h"
+#include "ui/ui_menu.h"
 #include "ui/ui_message_box.h"
 #include "ui/ui_toast.h"
+#include "ui/ui_tip_guide.h"
+#include "ui/ui_top.h"
 
 namespace {
 
@@ -81,7 +87,30 @@ void WireInterface(GameManager* manager, UIManager* ui) {
         const std::string id = settings->GetCardBackStyleId();
         return id.empty() ? nullptr : g_cardSprites.LoadCardSprite(id);
     };
+    h.showMenuAndTop = [] {
+        if (!UIManager::Instance()) return;
+        UIManager::Instance()->Show<UIMenu>();
+        UIManager::Instance()->Show<UITop>();
+    };
     (void)ui;
+
+    // What the menu and the top bar ask about the game on the table.
+    UIMenu::hooks.isAutoPlay = [manager] { return manager->IsAutoPlay(); };
+    UIMenu::hooks.gameState = [manager] { return static_cast<int>(manager->GetGameState()); };
+    UIMenu::hooks.isAutoCompleteShown = [manager] {
+        AutoComplete* ac = manager->gameController ? manager->gameController->GetAutoComplete() : nullptr;
+        return ac && ac->IsShowAutoButton();
+    };
+    UIMenu::hooks.isLeftHand = [] { return ShareData::IsLeftHand(); };
+    UIMenu::hooks.isMagicWanbOpen = [] { return !engine::HasCurrent() || SettingManager::Instance()->IsMagicWanbOpen(); };
+    UIMenu::hooks.magicWandCount = [] { return engine::HasCurrent() ? PlayerManager::Instance()->MagicWandCount : 0; };
+    UIMenu::hooks.shuffleCount = [] { return engine::HasCurrent() ? PlayerManager::Instance()->ShuffleCount : 0; };
+    UITop::hooks.currentScore = [manager]() -> std::optional<UITopScore> {
+        if (!manager->Logic()) return std::nullopt;
+        GameScore& s = manager->Score();
+        return UITopScore{s.GetScore(), s.TimeString(), s.GetStep()};
+    };
+    UITop::hooks.isLeftHand = [] { return ShareData::IsLeftHand(); };
 }
 
 }  // namespace
@@ -130,6 +159,15 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
     scene.manager->canvasList = {scene.canvas->node()};
 
     if (options.withInterface) {
+        // The screens the orchestrator opens (each registration needs the engine's resources).
+        if (eng.resources) {
+            UIMenu::RegisterPrefab();
+            UITop::RegisterPrefab();
+            UIGameComplete::RegisterPrefab();
+            UIMessageBox::RegisterPrefabs();
+            UIToast::RegisterPrefab();
+            UITipGuide::RegisterPrefab();
+        }
         scene.ui = UIManager::Create(nullptr, 10);
         WireInterface(scene.manager, scene.ui);
     }

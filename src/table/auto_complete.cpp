@@ -58,7 +58,12 @@ engine::Routine AutoComplete::DoAutoAction() {
         } else {
             Stack* stock = game->GetMainStack();
             if (!stock || stock->IsEmpty() || ++tapsWithoutMove > kMaxTapsWithoutMove) {
-                KXLog::Error("AutoComplete: no card fits and the stock cannot help; stopped");
+                std::string board;
+                for (const Stack* st : ShareData::stacks) {
+                    board += " |" + std::to_string(st->id) + ":";
+                    for (const Card* c : st->cardList) board += (c->isUp ? " " : " #") + std::to_string(c->Id());
+                }
+                KXLog::Error("AutoComplete: no card fits and the stock cannot help; stopped.{}", board);
                 break;
             }
             if (game->MainStackTouch() != 0) {

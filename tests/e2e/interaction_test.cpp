@@ -13,6 +13,7 @@
 #include "foundation/prefs_key.h"
 #include "player/player_manager.h"
 #include "scene_fixture.h"
+#include "table/auto_complete.h"
 #include "table/card_game.h"
 #include "table/hint.h"
 #include "table/hint_cards.h"
@@ -435,4 +436,12 @@ TEST_F(Interaction, TheBackKeyClosesAnOpenViewFirst) {
     run_->Headless()->GetInput().QueueKeyDown(SDLK_ESCAPE);
     run_->Frames(1);
     EXPECT_TRUE(asked);
+}
+
+TEST_F(Interaction, AutoCompleteIsRefusedWhileItIsNotOffered) {
+    Arrange(*run_, {{0, "#KS AH"}, {1, "2C"}});
+    Post(MsgType::Game_AutoComplete);
+    EXPECT_FALSE(run_->Controller()->GetAutoComplete()->IsRunning());
+    EXPECT_FALSE(run_->Controller()->IsAutoPlay());
+    EXPECT_EQ(C("AH")->GetStackId(), 0);
 }

@@ -9,10 +9,11 @@
 #include "table/share_data.h"
 
 SceneRun::SceneRun(const std::filesystem::path& store, IDealSource* deals, int width, int height,
-                   bool loadingScreen) {
+                   bool loadingScreen, engine::Resources* resources) {
     prefs_ = std::make_unique<engine::Preferences>(store);
     headless_ = std::make_unique<engine::HeadlessEngine>(width, height);
     (*headless_)->preferences = prefs_.get();
+    (*headless_)->resources = resources;
     TableSceneOptions options;
     options.withLoadingScreen = loadingScreen;
     options.dealSource = deals;

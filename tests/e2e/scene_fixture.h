@@ -12,6 +12,7 @@
 
 #include "engine/headless.h"
 #include "engine/preferences.h"
+#include "engine/resources.h"
 #include "play/game_manager.h"
 #include "play/game_services.h"
 #include "play/table_scene.h"
@@ -41,7 +42,7 @@ struct BoardSnapshot {
 class SceneRun {
 public:
     SceneRun(const std::filesystem::path& store, IDealSource* deals, int width = 720, int height = 1280,
-             bool loadingScreen = false);
+             bool loadingScreen = false, engine::Resources* resources = nullptr);
     ~SceneRun();
 
     engine::HeadlessEngine& Headless() { return *headless_; }
