@@ -48,7 +48,8 @@ engine::Node* Strip(engine::Node* parent, const char* name, float bottom, float 
     node->anchoredPosition = {0.0f, bottom};
     engine::Image* image = ui::AddImage(node, sprite, fallback);
     if (image->sprite) image->color = engine::Color::White();
-    image->raycastTarget = false;
+    // Catches the pointer, so a press between two buttons does not reach a card under the bar.
+    image->raycastTarget = true;
     return node;
 }
 
@@ -224,7 +225,10 @@ void UIMenu::Layout() {
     if (portraitTrans) portraitTrans->SetActive(true);
     if (magicWanbGo) magicWanbGo->SetActive(IsMagicWanbOpen());
     if (menuPortrait) {
-        menuPortrait->ShowAutoComplete(hooks.isAutoCompleteShown && hooks.isAutoCompleteShown());
+        // Set directly: on the first show the menu is laid out before it is active.
+        if (menuPortrait->autoCompleteButton)
+            menuPortrait->autoCompleteButton->node()->SetActive(hooks.isAutoCompleteShown &&
+                                                               hooks.isAutoCompleteShown());
         menuPortrait->ShowStartAnim(GameState());
     }
     if (magicRectTrans) magicRectTrans->anchoredPosition = isLandscape ? kMagicLandscapePos : kMagicPortraitPos;

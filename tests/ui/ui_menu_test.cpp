@@ -139,6 +139,12 @@ TEST_F(MenuTest, ButtonsWithoutTheirScreensDoNothingElse) {
     EXPECT_TRUE(menu->IsActive());
 }
 
+TEST_F(MenuTest, AutoCompleteOfferedBeforeTheMenuIsShownIsShownWithIt) {
+    UIMenu::hooks.isAutoCompleteShown = [] { return true; };
+    ShowMenu();
+    EXPECT_TRUE(Part("Portrait/AutoCompleteButton")->activeInHierarchy());
+}
+
 TEST_F(MenuTest, AutoCompleteButtonFollowsTheTableAndHidesItselfWhenUsed) {
     ShowMenu();
     engine::Node* button = Part("Portrait/AutoCompleteButton");
@@ -267,6 +273,16 @@ TEST_F(MenuSlideTest, TappingTheBackgroundTwiceSlidesTheBarOutAndBackIn) {
     EXPECT_FLOAT_EQ(Magic().x, 300.0f);
     EXPECT_TRUE(menu->menuPortrait->showMenu);
     EXPECT_EQ(oldHandler, 0);
+}
+
+TEST_F(MenuSlideTest, PressesOnTheBarBetweenButtonsStayOnTheBar) {
+    ShowMenu();
+    engine::Rect start = Part("Portrait/Buttons/StartButton")->WorldRect();
+    engine::Rect hint = Part("Portrait/Buttons/HintButton")->WorldRect();
+    head_.Tap({(start.x + start.w + hint.x) / 2, start.y + start.h / 2});
+    head_.Run(1);
+    EXPECT_TRUE(menu->menuPortrait->showMenu);
+    EXPECT_TRUE(posted.empty());
 }
 
 TEST_F(MenuSlideTest, MenuStateMessageSlidesTheBarInLandscapeDownwards) {
