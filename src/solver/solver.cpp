@@ -438,20 +438,44 @@ class Search {
     return RankOf(card) < 13 && (loc[card + 1] < kTableaux || loc[card + 1] == kInTalon);
   }
 
+  // Splitting a run by moving the cards from index `i` of column `col` onto column `to` changes
+  // only which card holds them; it is worth making when the card it uncovers can be used at once:
+  // it can go up, take the moved card's twin, or move on with the cards below it.
+  template <class Fits>
+  bool SplitUsable(const std::uint8_t* loc, const bool (*receives)[2], int col, int i, int to, int emptyCol,
+                   const Fits& fits) const {
+    const Column& a = cols_[col];
+    Card x = a.c[i];
+    Card twin = static_cast<Card>(x < 26 ? x + 26 : x - 26);
+    if (Free(loc, twin, col) && (loc[twin] != kInTalon || draw_ == 3 || receives[RankOf(twin)][IsRed(twin) ? 1 : 0]))
+      return true;
+    for (int k = a.down; k < i; ++k) {
+      Card head = a.c[k];
+      if (RankOf(head) == 13) {
+        if (k > 0 && emptyCol >= 0) return true;
+        continue;
+      }
+      for (int c2 = 0; c2 < kTableaux; ++c2)
+        if (c2 != col && c2 != to && fits(head, c2)) return true;
+    }
+    return false;
+  }
+
   // Could `card` be laid somewhere as the next move, from anywhere but column `except`?
   static bool Free(const std::uint8_t* loc, int card, int except) {
     return loc[card] != kNowhere && loc[card] != except;
   }
 
-  // Move generation. With pruning on, two kinds of move that change nothing but where cards lie
-  // are made only when the change can be used next: emptying a column (a king must be able to
-  // move in) and, in draw one, a talon card laid on a column (a chain of talon cards on it must be
-  // able to end with a card from a column or a foundation) or put up (the next card of its suit
-  // must be face up or in the talon). Such a move commutes with every move made before its first
-  // use, and the use needs only moves that are never postponed, so making it just before that use
-  // loses no win. Other moves are all generated: run splits and cards taken down from the
-  // foundations can need each other (two kings taken down to dig two foundations), and no rule
-  // of this kind is safe for them.
+  // Move generation. With pruning on, moves that change nothing but where cards lie are made only
+  // when the change can be used next: emptying a column (a king must be able to move in),
+  // splitting a run (see SplitUsable) and, in draw one, a talon card laid on a column (a chain of
+  // talon cards on it must be able to end with a card from a column or a foundation) or put up
+  // (the next card of its suit must be face up or in the talon). Such a move commutes with every
+  // move made before its first use, and what the use needs is either never postponed or allowed
+  // first by its own rule, so making the move just before its use loses no win. Cards going up
+  // from a column and cards taken down from a foundation are never postponed: two take-downs can
+  // each be the other's only use (two kings taken down to dig out a low card), so no rule of this
+  // kind is safe for them.
   void Generate(std::vector<Move>& out, std::vector<std::uint8_t>& taps) {
     const std::size_t first = out.size();
     int emptyCol = -1;
@@ -541,6 +565,7 @@ class Search {
         s = underUp ? 700 : 100;
         if (restricted_ && !underUp) continue;
         holders(x, col, [&](int to) {
+          if (prune_ && !underUp && !SplitUsable(loc, receives, col, i, to, emptyCol, fits)) return;
           push({kTabTab, static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(to), s}, 0);
         });
       }

@@ -27,7 +27,7 @@ cards turn up by themselves; every card is known to the solver).
 usage:
   klondike-solve --draw 1|3 (--deals FILE | --deal IDS | --random N --seed S)
                  [--max-seconds T] [--max-states M] [--threads N] [--format jsonl|level]
-                 [--first-code C] [--no-shorten] [--quiet]
+                 [--first-code C] [--no-shorten] [--no-prune] [--quiet]
 
 deals:
   --deals FILE    one deal per line: the 52 card ids of the deal order, comma-separated, element 0
@@ -46,6 +46,8 @@ budgets:
   --threads N     deals solved in parallel, one thread per deal; default: all processors.
   --no-shorten    keep the first solution found instead of spending a bounded extra search on a
                   shorter one.
+  --no-prune      generate every legal move (no postponing of moves that free nothing yet); slower,
+                  for cross-checking verdicts.
 
 output (standard output):
   --format jsonl  (default) one line per deal in input order:
@@ -84,6 +86,7 @@ struct Options {
   std::string format = "jsonl";
   long long firstCode = 100001;
   bool shorten = true;
+  bool prune = true;
   bool quiet = false;
 };
 
@@ -131,6 +134,8 @@ Options ParseArgs(int argc, char** argv) {
       o.format = value(i);
     } else if (a == "--first-code") {
       o.firstCode = static_cast<long long>(number(value(i), "--first-code"));
+    } else if (a == "--no-prune") {
+      o.prune = false;
     } else if (a == "--no-shorten") {
       o.shorten = false;
     } else if (a == "--quiet") {
@@ -206,6 +211,7 @@ int main(int argc, char** argv) {
   budget.maxSeconds = o.maxSeconds;
   budget.maxStates = o.maxStates;
   budget.shorten = o.shorten;
+  budget.prune = o.prune;
 
   const size_t n = positions.size();
   std::vector<std::optional<solver::SolveResult>> results(n);
