@@ -37,22 +37,26 @@ engine::Text* Cell(engine::Node* panel, const char* name, const char* key, const
     engine::Node* cell = panel->AddChild(name);
     cell->SetSize({260.0f, 90.0f});
     cell->anchoredPosition = at;
-    engine::Text* title = MakeText(cell, "Caption", Tr(key, caption), {260.0f, 28.0f}, 22, kCaption);
+    engine::Text* title =
+        MakeText(cell, "Caption", Tr(key, caption), {260.0f, 28.0f}, 22, kCaption);
     title->node()->anchoredPosition = {0.0f, 26.0f};
-    engine::Text* value = MakeText(cell, "Value", "0", {260.0f, valueSize + 8.0f}, valueSize, kValue, true);
+    engine::Text* value =
+        MakeText(cell, "Value", "0", {260.0f, valueSize + 8.0f}, valueSize, kValue, true);
     value->node()->anchoredPosition = {0.0f, -12.0f};
     return value;
 }
 
-engine::Text* Row(engine::Node* panel, const char* name, const char* key, const char* caption, float y) {
+engine::Text* Row(engine::Node* panel, const char* name, const char* key, const char* caption,
+                  float y) {
     engine::Node* row = panel->AddChild(name);
     row->SetSize({500.0f, 44.0f});
     row->anchoredPosition = {0.0f, y};
-    engine::Text* title = MakeText(row, "Caption", Tr(key, caption), {300.0f, 44.0f}, 26, kCaption, false,
-                                   TextAnchor::MiddleLeft);
+    engine::Text* title = MakeText(row, "Caption", Tr(key, caption), {300.0f, 44.0f}, 26, kCaption,
+                                   false, TextAnchor::MiddleLeft);
     title->node()->anchorMin = title->node()->anchorMax = {0.0f, 0.5f};
     title->node()->pivot = {0.0f, 0.5f};
-    engine::Text* value = MakeText(row, "Value", "0", {200.0f, 44.0f}, 30, kValue, true, TextAnchor::MiddleRight);
+    engine::Text* value =
+        MakeText(row, "Value", "0", {200.0f, 44.0f}, 30, kValue, true, TextAnchor::MiddleRight);
     value->node()->anchorMin = value->node()->anchorMax = {1.0f, 0.5f};
     value->node()->pivot = {1.0f, 0.5f};
     return value;
@@ -75,14 +79,15 @@ engine::Node* Badge(engine::Node* panel, const char* name, const char* sprite, c
     ribbon->SetSize({440.0f, 120.0f});
     ribbon->anchoredPosition = {0.0f, -130.0f};
     ui::AddImage(ribbon, "Button-Orange", Color::FromRGBA8(240, 138, 28))->raycastTarget = false;
-    engine::Text* label = MakeText(ribbon, "Label", Tr(key, caption), {420.0f, 110.0f}, 58,
-                                   Color::White(), true);
+    engine::Text* label =
+        MakeText(ribbon, "Label", Tr(key, caption), {420.0f, 110.0f}, 58, Color::White(), true);
     ui::Stretch(label->node());
     return badge;
 }
 
-engine::Node* ButtonGroup(engine::Node* panel, const char* name, const char* buttonName, const char* key,
-                          const char* caption, const char* sprite, engine::Button** button) {
+engine::Node* ButtonGroup(engine::Node* panel, const char* name, const char* buttonName,
+                          const char* key, const char* caption, const char* sprite,
+                          engine::Button** button) {
     engine::Node* group = panel->AddChild(name);
     group->SetSize(kButtonSize);
     group->anchoredPosition = {0.0f, kButtonY};
@@ -126,8 +131,8 @@ UIGameComplete* UIGameComplete::Create(engine::Node* parent) {
 
     view->nomalBtns = ButtonGroup(panel, "NomalBtns", "NewGameButton", "win.newGame", "New game",
                                   "Button-Green", &view->newGameButton);
-    view->dailyBtns = ButtonGroup(panel, "DailyBtns", "DailyCompleteButton", "win.dailyComplete", "Back to calendar",
-                                  "Button-Blue", &view->dailyCompleteButton);
+    view->dailyBtns = ButtonGroup(panel, "DailyBtns", "DailyCompleteButton", "win.dailyComplete",
+                                  "Back to calendar", "Button-Blue", &view->dailyCompleteButton);
     view->dailyBtns->SetActive(false);
 
     // Stamped over the panel's upper corners.
@@ -147,11 +152,11 @@ UIGameComplete* UIGameComplete::Create(engine::Node* parent) {
     trophy->SetSize({128.0f, 128.0f});
     trophy->anchoredPosition = {-205.0f, 0.0f};
     ui::AddImage(trophy, "Badge-Trophy", kGold)->raycastTarget = false;
-    engine::Text* shadow = MakeText(stamp, "Shadow", Tr("win.title", "You won!"), {420.0f, 110.0f}, 84,
-                                    kShadow, true);
+    engine::Text* shadow =
+        MakeText(stamp, "Shadow", Tr("win.title", "You won!"), {420.0f, 110.0f}, 84, kShadow, true);
     shadow->node()->anchoredPosition = {63.0f, -4.0f};
-    engine::Text* title = MakeText(stamp, "Title", Tr("win.title", "You won!"), {420.0f, 110.0f}, 84,
-                                   kGold, true);
+    engine::Text* title =
+        MakeText(stamp, "Title", Tr("win.title", "You won!"), {420.0f, 110.0f}, 84, kGold, true);
     title->node()->anchoredPosition = {60.0f, 0.0f};
     view->winImageTrans = win;
     auto* anim = stamp->AddComponent<UIGameCompleteAnim>();
@@ -162,7 +167,8 @@ UIGameComplete* UIGameComplete::Create(engine::Node* parent) {
 
 bool UIGameComplete::RegisterPrefab() {
     UIGameCompleteAnim::RegisterClip();
-    return ui::RegisterPrefab(kPrefabPath, [](engine::Node* parent) { return Create(parent)->node(); });
+    return ui::RegisterPrefab(kPrefabPath,
+                              [](engine::Node* parent) { return Create(parent)->node(); });
 }
 
 void UIGameComplete::Init() {
@@ -175,9 +181,11 @@ void UIGameComplete::Init() {
 }
 
 void UIGameComplete::Layout() {
-    if (uiPanel) uiPanel->anchoredPosition = {0.0f, isLandscape ? kPanelYLandscape : kPanelYPortrait};
+    if (uiPanel)
+        uiPanel->anchoredPosition = {0.0f, isLandscape ? kPanelYLandscape : kPanelYPortrait};
     if (winImageTrans) {
-        winImageTrans->anchoredPosition = {0.0f, isLandscape ? kWinImageYLandscape : kWinImageYPortrait};
+        winImageTrans->anchoredPosition = {0.0f,
+                                           isLandscape ? kWinImageYLandscape : kWinImageYPortrait};
         winImageTrans->z = 0.0f;
     }
 }
@@ -248,7 +256,8 @@ void UIGameComplete::UpdateDaily() {
     daily.showMedalIndex = -1;
     const bool solvedBefore = hooks.dailySolved && hooks.dailySolved(score.date);
     if (!solvedBefore) {
-        const int solved = hooks.dailySolvedCount ? hooks.dailySolvedCount(score.date.year, score.date.month) : 0;
+        const int solved =
+            hooks.dailySolvedCount ? hooks.dailySolvedCount(score.date.year, score.date.month) : 0;
         const int days = DaysInMonth(score.date.year, score.date.month);
         if (solved == 9 || solved == 19 || solved + 1 == days) {
             daily.showMedalIndex = solved == 9 ? 0 : solved == 19 ? 1 : 2;
@@ -265,7 +274,8 @@ void UIGameComplete::OnWinAnimCallback() {
     const UDGameScore& score = Score();
     if (!engine::HasCurrent()) return;
     if (badges_) engine::Current().Routines().Stop(badges_);
-    badges_ = engine::Current().Routines().Start(BadgeRoutine(score.isBestToday, score.isBestRecord), node());
+    badges_ = engine::Current().Routines().Start(
+        BadgeRoutine(score.isBestToday, score.isBestRecord), node());
 }
 
 bool UIGameComplete::IsBadgeRoutineRunning() const {
@@ -278,7 +288,8 @@ engine::Routine UIGameComplete::BadgeRoutine(bool today, bool record) {
         engine::Scale(todayBestGo, shown, kBadgeGrow)->SetEase(engine::Ease::OutBack);
         co_await engine::Wait(kBadgePause);
     }
-    if (record && recordBestGo) engine::Scale(recordBestGo, shown, kBadgeGrow)->SetEase(engine::Ease::OutBack);
+    if (record && recordBestGo)
+        engine::Scale(recordBestGo, shown, kBadgeGrow)->SetEase(engine::Ease::OutBack);
 }
 
 void UIGameComplete::OnNewGameButtonClick() {
@@ -298,7 +309,8 @@ void UIGameComplete::StartNewGame(bool showInti) {
     const int fallbackType = Score().type;
     auto next = [fallbackType] {
         const int type = hooks.currentGameType ? hooks.currentGameType() : fallbackType;
-        ui::menukit::Post(type == kWinnableType ? MsgType::UI_Menu_NewWinableGame : MsgType::UI_Menu_NewGame);
+        ui::menukit::Post(type == kWinnableType ? MsgType::UI_Menu_NewWinableGame
+                                                : MsgType::UI_Menu_NewGame);
     };
     if (showInti && hooks.showInterstitial && hooks.showInterstitial(next)) return;
     next();

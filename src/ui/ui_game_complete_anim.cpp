@@ -7,7 +7,9 @@ void UIGameCompleteAnim::RegisterClip() {
     ui::AnimClips::Register(kClipName, [](engine::Node* target) -> std::shared_ptr<engine::Tween> {
         target->localScale = {kStartScale, kStartScale};
         auto sequence = engine::NewSequence();
-        sequence->Append(engine::Scale(target, {kOvershoot, kOvershoot}, kDrop)->SetEase(engine::Ease::InQuad))
+        sequence
+            ->Append(engine::Scale(target, {kOvershoot, kOvershoot}, kDrop)
+                         ->SetEase(engine::Ease::InQuad))
             ->Append(engine::Scale(target, {1.0f, 1.0f}, kSettle)->SetEase(engine::Ease::OutBack));
         sequence->SetTarget(target);
         return sequence;

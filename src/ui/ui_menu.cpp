@@ -114,7 +114,8 @@ UIMenu* UIMenu::Create(engine::Node* parent) {
         engine::Button* UIMenuButtons::*slot;
     };
     const BarButton barButtons[] = {
-        {"SettingButton", "Icon-Settings", "menu.setting", "Settings", &UIMenuButtons::settingButton},
+        {"SettingButton", "Icon-Settings", "menu.setting", "Settings",
+         &UIMenuButtons::settingButton},
         {"ThemeButton", "Icon-Theme", "menu.theme", "Theme", &UIMenuButtons::themeButton},
         {"StartButton", "Icon-Start", "menu.start", "Start", &UIMenuButtons::startButton},
         {"HintButton", "Icon-Hint", "menu.hint", "Hint", &UIMenuButtons::hitButton},
@@ -141,9 +142,9 @@ UIMenu* UIMenu::Create(engine::Node* parent) {
     autoIcon->SetSize({52.0f, 52.0f});
     autoIcon->anchoredPosition = {-106.0f, 0.0f};
     ui::AddImage(autoIcon, "Icon-AutoComplete", ui::palette::kLabel)->raycastTarget = false;
-    engine::Text* autoLabel = ui::menukit::MakeText(
-        autoNode, "Label", Tr("menu.autoComplete", "Auto-complete"), {220.0f, 60.0f}, 30,
-        ui::palette::kLabel, true);
+    engine::Text* autoLabel =
+        ui::menukit::MakeText(autoNode, "Label", Tr("menu.autoComplete", "Auto-complete"),
+                              {220.0f, 60.0f}, 30, ui::palette::kLabel, true);
     autoLabel->node()->anchoredPosition = {26.0f, 0.0f};
     autoNode->SetActive(false);
     portraitMenu->autoCompleteButton = autoComplete;
@@ -196,10 +197,8 @@ void UIMenu::Refresh() { RefreshCounters(); }
 std::string UIMenu::CounterText(int count) { return count > 0 ? std::to_string(count) : "+"; }
 
 void UIMenu::RefreshCounters() {
-    if (magicText)
-        magicText->text = CounterText(hooks.magicWandCount ? hooks.magicWandCount() : 0);
-    if (shuffleText)
-        shuffleText->text = CounterText(hooks.shuffleCount ? hooks.shuffleCount() : 0);
+    if (magicText) magicText->text = CounterText(hooks.magicWandCount ? hooks.magicWandCount() : 0);
+    if (shuffleText) shuffleText->text = CounterText(hooks.shuffleCount ? hooks.shuffleCount() : 0);
 }
 
 void UIMenu::HandleMagicWandRefresh() {
@@ -216,9 +215,11 @@ void UIMenu::ArrangePowerUps() {
         bubble->anchorMin = bubble->anchorMax = {isLandscape ? 1.0f : 0.0f, 1.0f};
         bubble->anchoredPosition = {isLandscape ? -4.0f : 4.0f, -4.0f};
     }
-    if (magicButton) magicButton->node()->anchoredPosition = isLandscape ? kWandLandscape : kWandPortrait;
+    if (magicButton)
+        magicButton->node()->anchoredPosition = isLandscape ? kWandLandscape : kWandPortrait;
     if (shuffleButton)
-        shuffleButton->node()->anchoredPosition = isLandscape ? kShuffleLandscape : kShufflePortrait;
+        shuffleButton->node()->anchoredPosition =
+            isLandscape ? kShuffleLandscape : kShufflePortrait;
 }
 
 void UIMenu::Layout() {
@@ -228,12 +229,14 @@ void UIMenu::Layout() {
         // Set directly: on the first show the menu is laid out before it is active.
         if (menuPortrait->autoCompleteButton)
             menuPortrait->autoCompleteButton->node()->SetActive(hooks.isAutoCompleteShown &&
-                                                               hooks.isAutoCompleteShown());
+                                                                hooks.isAutoCompleteShown());
         menuPortrait->ShowStartAnim(GameState());
     }
-    if (magicRectTrans) magicRectTrans->anchoredPosition = isLandscape ? kMagicLandscapePos : kMagicPortraitPos;
+    if (magicRectTrans)
+        magicRectTrans->anchoredPosition = isLandscape ? kMagicLandscapePos : kMagicPortraitPos;
     if (portraitTrans)
-        portraitTrans->anchoredPosition = isLandscape ? kPortraitLandscapePos : kPortraitPortraitPos;
+        portraitTrans->anchoredPosition =
+            isLandscape ? kPortraitLandscapePos : kPortraitPortraitPos;
     ArrangePowerUps();
     if (bg_P) bg_P->SetActive(!isLandscape);
     if (bannerBgGo) bannerBgGo->SetActive(!isLandscape);

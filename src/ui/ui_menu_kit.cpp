@@ -14,11 +14,10 @@ std::string Tr(std::string_view key, std::string_view fallback) {
     return std::string(fallback);
 }
 
-engine::Text* MakeText(engine::Node* parent, std::string name, std::string text,
-                       engine::Vec2 size, int fontSize, engine::Color color, bool bold,
-                       engine::TextAnchor alignment) {
-    engine::Text* label = ui::MakeLabel(parent, std::move(name), std::move(text), size, fontSize,
-                                        color);
+engine::Text* MakeText(engine::Node* parent, std::string name, std::string text, engine::Vec2 size,
+                       int fontSize, engine::Color color, bool bold, engine::TextAnchor alignment) {
+    engine::Text* label =
+        ui::MakeLabel(parent, std::move(name), std::move(text), size, fontSize, color);
     label->bold = bold;
     label->alignment = alignment;
     label->wrap = false;
@@ -35,7 +34,8 @@ engine::Button* MakeIconButton(engine::Node* parent, std::string name, std::stri
     const bool withCaption = !caption.empty();
     engine::Node* iconNode = node->AddChild("Icon");
     iconNode->SetSize({iconSize, iconSize});
-    iconNode->anchoredPosition = {0.0f, withCaption ? size.y * 0.5f - iconSize * 0.5f - 6.0f : 0.0f};
+    iconNode->anchoredPosition = {0.0f,
+                                  withCaption ? size.y * 0.5f - iconSize * 0.5f - 6.0f : 0.0f};
     engine::Image* iconImage = ui::AddImage(iconNode, icon, ui::palette::kButton);
     iconImage->raycastTarget = false;
     iconImage->preserveAspect = true;
@@ -56,8 +56,8 @@ engine::Text* MakeCounter(engine::Node* parent) {
     engine::Image* image =
         ui::AddImage(bubble, "Counter-Bubble", engine::Color::FromRGBA8(229, 50, 45));
     image->raycastTarget = false;
-    engine::Text* text = MakeText(bubble, "Text", "+", {kBubble, kBubble}, 22,
-                                  engine::Color::White(), true);
+    engine::Text* text =
+        MakeText(bubble, "Text", "+", {kBubble, kBubble}, 22, engine::Color::White(), true);
     ui::Stretch(text->node());
     return text;
 }

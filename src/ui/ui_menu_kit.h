@@ -28,8 +28,8 @@ engine::Button* MakeIconButton(engine::Node* parent, std::string name, std::stri
 engine::Text* MakeCounter(engine::Node* parent);
 
 // A text node with the given font, colour and alignment, sized `size`.
-engine::Text* MakeText(engine::Node* parent, std::string name, std::string text,
-                       engine::Vec2 size, int fontSize, engine::Color color, bool bold = false,
+engine::Text* MakeText(engine::Node* parent, std::string name, std::string text, engine::Vec2 size,
+                       int fontSize, engine::Color color, bool bold = false,
                        engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter);
 
 // Handlers added to the game's message bus, removed together.

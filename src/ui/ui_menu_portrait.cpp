@@ -53,13 +53,12 @@ void UIMenuPortrait::SetMenuState(bool show) {
     }
     if (magicGo) {
         const bool landscape = view && view->IsLandscape();
-        auto move = landscape
-                        ? MoveLocalAxis(magicGo, 1,
-                                        show ? kMagicLandscapeShownY : kMagicLandscapeHiddenY,
-                                        kSlideDuration)
-                        : MoveLocalAxis(magicGo, 0,
-                                        show ? kMagicPortraitShownX : kMagicPortraitHiddenX,
-                                        kSlideDuration);
+        auto move =
+            landscape
+                ? MoveLocalAxis(magicGo, 1, show ? kMagicLandscapeShownY : kMagicLandscapeHiddenY,
+                                kSlideDuration)
+                : MoveLocalAxis(magicGo, 0, show ? kMagicPortraitShownX : kMagicPortraitHiddenX,
+                                kSlideDuration);
         sequence->Join(move->SetEase(kSlideEase));
     }
     slide_ = sequence;
@@ -93,7 +92,8 @@ void UIMenuPortrait::ShowStartAnim(int state) {
     if (state != 0 || !startAnim) return;
     const engine::Vec2 big{kStartPulseScale, kStartPulseScale};
     auto sequence = engine::NewSequence();
-    sequence->Append(engine::Scale(startAnim, big, kStartPulseHalf)->SetEase(engine::Ease::InOutSine))
+    sequence
+        ->Append(engine::Scale(startAnim, big, kStartPulseHalf)->SetEase(engine::Ease::InOutSine))
         ->Append(engine::Scale(startAnim, {1.0f, 1.0f}, kStartPulseHalf)
                      ->SetEase(engine::Ease::InOutSine))
         ->AppendInterval(kStartPulsePause)

@@ -56,10 +56,12 @@ UITop* UITop::Create(engine::Node* parent) {
         engine::Node* cell = strip->AddChild(kItems[i].name);
         cell->SetSize({220.0f, kPortraitHeight});
         cell->anchoredPosition = {(i - 1) * 230.0f, 0.0f};
-        engine::Text* caption = MakeText(cell, "Caption", ui::menukit::Tr(kItems[i].key, kItems[i].caption),
-                                         {220.0f, 22.0f}, 18, kCaption);
+        engine::Text* caption =
+            MakeText(cell, "Caption", ui::menukit::Tr(kItems[i].key, kItems[i].caption),
+                     {220.0f, 22.0f}, 18, kCaption);
         caption->node()->anchoredPosition = {0.0f, 16.0f};
-        engine::Text* value = MakeText(cell, "Value", kItems[i].initial, {220.0f, 34.0f}, 30, kValue, true);
+        engine::Text* value =
+            MakeText(cell, "Value", kItems[i].initial, {220.0f, 34.0f}, 30, kValue, true);
         value->node()->anchoredPosition = {0.0f, -8.0f};
         *portraitTexts[i] = value;
     }
@@ -70,7 +72,8 @@ UITop* UITop::Create(engine::Node* parent) {
     block->pivot = {1.0f, 1.0f};
     block->SetSize(kLandscapeSize);
     block->anchoredPosition = {-kLandscapeRightGap, -12.0f};
-    engine::Image* blockImage = ui::AddImage(block, "Panel-Dark", Color::FromRGBA8(20, 26, 34, 220));
+    engine::Image* blockImage =
+        ui::AddImage(block, "Panel-Dark", Color::FromRGBA8(20, 26, 34, 220));
     blockImage->raycastTarget = false;
     top->landspace = block;
     engine::Text** landscapeTexts[] = {&top->lScoreText, &top->lTimeText, &top->lStepText};
@@ -79,12 +82,13 @@ UITop* UITop::Create(engine::Node* parent) {
         engine::Node* row = block->AddChild(kItems[i].name);
         row->SetSize({kLandscapeSize.x - 28.0f, rowHeight});
         row->anchoredPosition = {0.0f, (1 - i) * rowHeight};
-        engine::Text* caption = MakeText(row, "Caption", ui::menukit::Tr(kItems[i].key, kItems[i].caption),
-                                         {110.0f, rowHeight}, 22, kCaption, false, TextAnchor::MiddleLeft);
+        engine::Text* caption =
+            MakeText(row, "Caption", ui::menukit::Tr(kItems[i].key, kItems[i].caption),
+                     {110.0f, rowHeight}, 22, kCaption, false, TextAnchor::MiddleLeft);
         caption->node()->anchorMin = caption->node()->anchorMax = {0.0f, 0.5f};
         caption->node()->pivot = {0.0f, 0.5f};
-        engine::Text* value = MakeText(row, "Value", kItems[i].initial, {110.0f, rowHeight}, 28, kValue,
-                                       true, TextAnchor::MiddleRight);
+        engine::Text* value = MakeText(row, "Value", kItems[i].initial, {110.0f, rowHeight}, 28,
+                                       kValue, true, TextAnchor::MiddleRight);
         value->node()->anchorMin = value->node()->anchorMax = {1.0f, 0.5f};
         value->node()->pivot = {1.0f, 0.5f};
         *landscapeTexts[i] = value;
@@ -94,12 +98,14 @@ UITop* UITop::Create(engine::Node* parent) {
 }
 
 bool UITop::RegisterPrefab() {
-    return ui::RegisterPrefab(kPrefabPath, [](engine::Node* parent) { return Create(parent)->node(); });
+    return ui::RegisterPrefab(kPrefabPath,
+                              [](engine::Node* parent) { return Create(parent)->node(); });
 }
 
 void UITop::Init() {
     // Captions keep the language of the start; nothing is re-read on a change.
-    if (I18NManager::Exists()) I18NManager::Instance()->HandleLocalizationChanged([](const std::string&) {});
+    if (I18NManager::Exists())
+        I18NManager::Instance()->HandleLocalizationChanged([](const std::string&) {});
 }
 
 void UITop::Layout() {

@@ -44,7 +44,8 @@ protected:
         h.currentGameType = [this] { return gameType; };
         h.resetGameScore = [this] { ++resets; };
         for (const char* name : {MsgType::UI_Menu_NewGame, MsgType::UI_Menu_NewWinableGame})
-            EventManager::Instance()->AddListener(name, [this](const Message& m) { posted.push_back(m.name); });
+            EventManager::Instance()->AddListener(
+                name, [this](const Message& m) { posted.push_back(m.name); });
         RegisterView<DailyView>("UIDaily");
         EXPECT_TRUE(UIGameComplete::RegisterPrefab());
     }
@@ -62,7 +63,9 @@ protected:
         head_.Tap({r.x + r.w / 2, r.y + r.h / 2});
         head_.Run(1);
     }
-    int Victories() const { return static_cast<int>(std::count(sounds_.begin(), sounds_.end(), "victory-wav")); }
+    int Victories() const {
+        return static_cast<int>(std::count(sounds_.begin(), sounds_.end(), "victory-wav"));
+    }
 
     UIGameComplete* view = nullptr;
     std::vector<int> steps;
@@ -164,7 +167,9 @@ TEST_P(DailyRewardTest, FlagsTheRewardAndStoresOnlyAFirstSolve) {
         askedMonth = {y, m};
         return c.solvedInMonth;
     };
-    h.dailyStoreScore = [&](const engine::CivilTime& day, int score) { stored.emplace(day, score); };
+    h.dailyStoreScore = [&](const engine::CivilTime& day, int score) {
+        stored.emplace(day, score);
+    };
     UDGameScore result = Result(1);
     result.date = c.date;
     Show(result);
@@ -294,7 +299,8 @@ TEST_F(GameCompleteTest, DataOfAnotherKindShowsAnEmptyResult) {
 
 void UseAtlas() {
     static std::vector<std::shared_ptr<engine::Sprite>> sprites;
-    sprites = engine::Resources({std::filesystem::path(KX_BINARY_DIR) / "assets"}).LoadAll("Texture/UI");
+    sprites =
+        engine::Resources({std::filesystem::path(KX_BINARY_DIR) / "assets"}).LoadAll("Texture/UI");
     ui::SetUISpriteLoader([](std::string_view name) -> std::shared_ptr<engine::Sprite> {
         for (auto& s : sprites)
             if (s->name == name) return s;

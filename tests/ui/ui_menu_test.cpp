@@ -20,8 +20,9 @@ namespace uitest {
 namespace {
 
 // Every message the menu can post, recorded in order.
-const char* const kPosted[] = {MsgType::UI_Menu_Hit, MsgType::UI_Menu_Undo, MsgType::UI_MagicWand_Use,
-                               MsgType::UI_Shuffle_Use, MsgType::Game_AutoComplete};
+const char* const kPosted[] = {MsgType::UI_Menu_Hit, MsgType::UI_Menu_Undo,
+                               MsgType::UI_MagicWand_Use, MsgType::UI_Shuffle_Use,
+                               MsgType::Game_AutoComplete};
 
 class PlainView : public Counted<UIView> {};
 
@@ -39,7 +40,8 @@ protected:
         UIMenu::hooks.addOpenTheme = [this] { ++openTheme; };
         UIMenu::hooks.reportOptionClick = [this] { ++optionReports; };
         for (const char* name : kPosted)
-            EventManager::Instance()->AddListener(name, [this](const Message& m) { posted.push_back(m.name); });
+            EventManager::Instance()->AddListener(
+                name, [this](const Message& m) { posted.push_back(m.name); });
         EXPECT_TRUE(UIMenu::RegisterPrefab());
     }
     // The screens the menu opens; without them Show answers none.
@@ -69,7 +71,9 @@ protected:
     }
     static void Post(const char* name) { EventManager::Instance()->PostMessage(name); }
     template <class T>
-    static void Post(const char* name, T value) { EventManager::Instance()->PostMessageData(name, value); }
+    static void Post(const char* name, T value) {
+        EventManager::Instance()->PostMessageData(name, value);
+    }
 
     bool withScreens = true;
     bool autoPlay = false, leftHand = false, magicOpen = true;
@@ -98,7 +102,8 @@ const ButtonCase kButtons[] = {
     {"Magic/ShuffleButton", MsgType::UI_Shuffle_Use, nullptr, false},
 };
 
-class MenuButtonTest : public MenuTest, public ::testing::WithParamInterface<std::tuple<ButtonCase, bool>> {};
+class MenuButtonTest : public MenuTest,
+                       public ::testing::WithParamInterface<std::tuple<ButtonCase, bool>> {};
 
 TEST_P(MenuButtonTest, TapPostsItsMessageOrOpensItsScreen) {
     const auto& [c, playingByItself] = GetParam();
@@ -216,8 +221,8 @@ TEST_F(MenuTest, CountersAndGroupFollowTheRefreshMessage) {
         const char* shuffleText;
     };
     const Step steps[] = {
-        {0, 0, true, "+", "+"},   // none left invites a free one
-        {1, 0, true, "1", "+"},   // a gift of one
+        {0, 0, true, "+", "+"},  // none left invites a free one
+        {1, 0, true, "1", "+"},  // a gift of one
         {12, 2, true, "12", "2"},
         {-1, 5, true, "+", "5"},  // a damaged negative count still reads as none
         {4, 4, false, "4", "4"},  // the setting off hides the whole group at once
@@ -375,7 +380,8 @@ class MenuRenderTest : public MenuSlideTest {
 protected:
     MenuRenderTest() {
         static std::vector<std::shared_ptr<engine::Sprite>> sprites;
-        sprites = engine::Resources({std::filesystem::path(KX_BINARY_DIR) / "assets"}).LoadAll("Texture/UI");
+        sprites = engine::Resources({std::filesystem::path(KX_BINARY_DIR) / "assets"})
+                      .LoadAll("Texture/UI");
         ui::SetUISpriteLoader([](std::string_view name) -> std::shared_ptr<engine::Sprite> {
             for (auto& s : sprites)
                 if (s->name == name) return s;
@@ -387,7 +393,9 @@ protected:
         EXPECT_TRUE(UITop::RegisterPrefab());
     }
     ~MenuRenderTest() override { UITop::hooks = {}; }
-    static std::filesystem::path Dir() { return std::filesystem::path(KX_BINARY_DIR) / "ui_frames"; }
+    static std::filesystem::path Dir() {
+        return std::filesystem::path(KX_BINARY_DIR) / "ui_frames";
+    }
     void Save(const std::string& file) {
         offscreen.Render(head_.engine());
         ASSERT_TRUE(offscreen.SaveFramePng((Dir() / file).string()));
@@ -420,7 +428,8 @@ TEST(MenuRenderLandscape, LandscapeMenuAndTopBar) {
     engine::Resources resources(std::vector<std::filesystem::path>{});
     head->resources = &resources;
     static std::vector<std::shared_ptr<engine::Sprite>> sprites;
-    sprites = engine::Resources({std::filesystem::path(KX_BINARY_DIR) / "assets"}).LoadAll("Texture/UI");
+    sprites =
+        engine::Resources({std::filesystem::path(KX_BINARY_DIR) / "assets"}).LoadAll("Texture/UI");
     ui::SetUISpriteLoader([](std::string_view name) -> std::shared_ptr<engine::Sprite> {
         for (auto& s : sprites)
             if (s->name == name) return s;
