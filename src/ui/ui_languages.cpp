@@ -59,7 +59,7 @@ void UILanguagesItem::OnSelectedButtonClick() {
 engine::Node* UILanguages::Create(engine::Node* parent) {
     engine::Node* root = ui::MakeDialogSkeleton(parent, kAssetName, "");
     if (engine::Node* title = root->Find("Panel/TopBar/Title")) {
-        UILocalizedText::Bind(title->GetComponent<engine::Text>(), "option.language");
+        ui::BindText(title->GetComponent<engine::Text>(), "option.language");
     }
     engine::Node* gridNode = root->Find("Panel")->AddChild("Grid");
     ui::Stretch(gridNode);

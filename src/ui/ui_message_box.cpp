@@ -29,7 +29,7 @@ engine::Button* AddBoxButton(engine::Node* box, const char* name, ButtonLook loo
         auto* text = label->GetComponent<engine::Text>();
         text->bold = true;
         text->fontSize = 34;
-        UILocalizedText::Bind(text, look.key);
+        ui::BindText(text, look.key);
     }
     return button;
 }
@@ -133,7 +133,10 @@ void UIMessageBox::Refresh() {
     ++shows_;
     const auto* box = DataAs<UDMessageBox>();
     if (!box) return;
-    if (contentText) contentText->text = box->message;
+    if (contentText) {
+        contentText->text = box->message;
+        ui::TagWithLanguage(contentText);
+    }
     okCallback = box->okCallback;
     cancelCallback = box->cancelCallback;
 }

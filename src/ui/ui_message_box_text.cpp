@@ -7,9 +7,23 @@
 namespace ui {
 
 std::string Localized(std::string_view key) {
-    if (!I18NManager::Exists() && !engine::HasCurrent()) return std::string(key);
-    I18NManager* i18n = I18NManager::Instance();
+    I18NManager* i18n = engine::HasCurrent() ? I18NManager::Instance() : nullptr;
     return i18n ? i18n->Localize(key) : std::string(key);
+}
+
+I18NText* BindText(engine::Text* text, std::string key) {
+    if (!text) return nullptr;
+    engine::Node* node = text->node();
+    auto* localized = node->GetComponent<I18NText>();
+    if (!localized) localized = node->AddComponent<I18NText>();
+    localized->key = std::move(key);
+    localized->Refresh();
+    return localized;
+}
+
+void TagWithLanguage(engine::Text* text) {
+    if (!text || !engine::HasCurrent()) return;
+    if (I18NManager* i18n = I18NManager::Instance()) text->language = I18NManager::LanguageTag(i18n->GetLanguage());
 }
 
 std::string FirstCharacters(const std::string& text, size_t limit) {
@@ -25,32 +39,3 @@ std::string FirstCharacters(const std::string& text, size_t limit) {
 }
 
 }  // namespace ui
-
-UILocalizedText* UILocalizedText::Bind(engine::Text* text, std::string key) {
-    if (!text) return nullptr;
-    auto* localized = text->node()->GetComponent<UILocalizedText>();
-    if (!localized) localized = text->node()->AddComponent<UILocalizedText>();
-    localized->text = text;
-    localized->key = std::move(key);
-    localized->Apply();
-    localized->Follow();
-    return localized;
-}
-
-void UILocalizedText::Apply() {
-    if (text && !key.empty()) text->text = ui::Localized(key);
-}
-
-void UILocalizedText::Follow() {
-    if (listener_ || !engine::HasCurrent()) return;
-    I18NManager* i18n = I18NManager::Instance();
-    if (!i18n) return;
-    listener_ = i18n->Table().onLanguageChanged.AddListener([this](const std::string&) { Apply(); });
-}
-
-void UILocalizedText::OnDestroy() {
-    if (listener_ && I18NManager::Exists()) {
-        I18NManager::Instance()->Table().onLanguageChanged.RemoveListener(listener_);
-    }
-    listener_ = 0;
-}

@@ -2,37 +2,26 @@
 // Localized texts of the pop-ups and dialogs.
 //
 // ui::Localized(key) is the key's text in the player's language (the key itself while no
-// translation table is loaded). UILocalizedText keeps one Text component showing a key and
-// rewrites it whenever the language changes, so a screen that stays open across a change of
-// language (the options dialog under the language picker) speaks the new language at once.
+// translation table is loaded). ui::BindText keeps a Text showing a key in the current
+// language (through the localization service's I18NText), so a screen that stays open across
+// a change of language (the options dialog under the language picker) speaks the new language
+// at once, drawn with a face that covers it.
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "engine/node.h"
 
 namespace engine {
 class Text;
 }
+class I18NText;
 
 namespace ui {
 std::string Localized(std::string_view key);
+// Shows the key's text now and again after every change of language.
+I18NText* BindText(engine::Text* text, std::string key);
+// Marks a text that was set from outside (a message) with the current language, so that it is
+// drawn with a face that covers the language's script.
+void TagWithLanguage(engine::Text* text);
 // The first `limit` characters (UTF-8 code points) of `text`; never cuts a character in two.
 std::string FirstCharacters(const std::string& text, size_t limit);
 }  // namespace ui
-
-class UILocalizedText : public engine::Component {
-public:
-    std::string key;
-    engine::Text* text = nullptr;
-
-    // Adds the component to the text's node, shows the key's text and follows the language.
-    static UILocalizedText* Bind(engine::Text* text, std::string key);
-    void Apply();
-    void OnDestroy() override;
-
-private:
-    void Follow();
-    uint64_t listener_ = 0;
-};

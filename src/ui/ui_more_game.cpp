@@ -38,7 +38,7 @@ engine::Node* UIMoreGame::Create(engine::Node* parent) {
     engine::Text* title = ui::MakeLabel(box, "Title", "", {kBoxSize.x - 60.0f, 70.0f}, 40, ui::palette::kDarkLabel);
     title->bold = true;
     title->node()->anchoredPosition = {0.0f, kBoxSize.y * 0.5f - 60.0f};
-    UILocalizedText::Bind(title, "more.title");
+    ui::BindText(title, "more.title");
 
     auto* view = root->AddComponent<UIMoreGame>();
     const float count = static_cast<float>(catalogue.size());
@@ -72,8 +72,8 @@ engine::Node* UIMoreGame::Create(engine::Node* parent) {
     cancel->node()->anchorMin = cancel->node()->anchorMax = {0.5f, 0.0f};
     cancel->node()->pivot = {0.5f, 0.0f};
     cancel->node()->anchoredPosition = {0.0f, 36.0f};
-    if (auto* label = cancel->node()->Find("Label")) UILocalizedText::Bind(label->GetComponent<engine::Text>(), "msg.cancel");
-    else UILocalizedText::Bind(ui::MakeLabel(cancel->node(), "Label", "", {220.0f, 84.0f}, 36), "msg.cancel");
+    if (auto* label = cancel->node()->Find("Label")) ui::BindText(label->GetComponent<engine::Text>(), "msg.cancel");
+    else ui::BindText(ui::MakeLabel(cancel->node(), "Label", "", {220.0f, 84.0f}, 36), "msg.cancel");
 
     view->cancelButton = cancel;
     view->messageBoxTrans = box;

@@ -53,7 +53,7 @@ ui::UIToggleSwitch* AddSwitchRow(engine::Node* content, std::vector<engine::Node
     label->node()->sizeDelta = {-130.0f, 0.0f};
     label->node()->anchoredPosition = {-55.0f, 0.0f};
     label->alignment = engine::TextAnchor::MiddleLeft;
-    UILocalizedText::Bind(label, key);
+    ui::BindText(label, key);
     ui::UIToggleSwitch* sw = ui::MakeToggleSwitch(row, name, false, std::move(onChanged));
     engine::Node* swNode = sw->node();
     swNode->anchorMin = swNode->anchorMax = {1.0f, 0.5f};
@@ -73,7 +73,7 @@ engine::Button* AddButtonRow(engine::Node* content, std::vector<engine::Node*>& 
         auto* text = label->GetComponent<engine::Text>();
         text->fontSize = 32;
         text->bold = true;
-        UILocalizedText::Bind(text, key);
+        ui::BindText(text, key);
     }
     rows.push_back(row);
     return button;
@@ -84,7 +84,7 @@ engine::Button* AddButtonRow(engine::Node* content, std::vector<engine::Node*>& 
 engine::Node* UIOption::Create(engine::Node* parent) {
     engine::Node* root = ui::MakeDialogSkeleton(parent, kAssetName, "");
     if (engine::Node* title = root->Find("Panel/TopBar/Title")) {
-        UILocalizedText::Bind(title->GetComponent<engine::Text>(), "option.title");
+        ui::BindText(title->GetComponent<engine::Text>(), "option.title");
     }
     engine::Node* content = root->Find("Panel")->AddChild("Content");
     ui::Stretch(content);

@@ -76,7 +76,7 @@ engine::Node* UIRate::Create(engine::Node* parent) {
     engine::Text* title = ui::MakeLabel(box, "Title", "", {kBoxSize.x - 60.0f, 70.0f}, 40, ui::palette::kDarkLabel);
     title->bold = true;
     title->node()->anchoredPosition = {0.0f, kBoxSize.y * 0.5f - 64.0f};
-    UILocalizedText::Bind(title, "rate.title");
+    ui::BindText(title, "rate.title");
 
     engine::Node* row = box->AddChild("Stars");
     row->SetSize({kStarCount * kStarSize.x + (kStarCount - 1) * kStarGap, kStarSize.y});
@@ -94,7 +94,7 @@ engine::Node* UIRate::Create(engine::Node* parent) {
 
     engine::Text* tip = ui::MakeLabel(box, "RateTip", "", {kBoxSize.x - 60.0f, 60.0f}, 28, ui::palette::kDarkLabel);
     tip->node()->anchoredPosition = {0.0f, -40.0f};
-    UILocalizedText::Bind(tip, "rate.tip");
+    ui::BindText(tip, "rate.tip");
     engine::Node* blank = box->AddChild("RateiOSBlank");
     blank->SetSize({kBoxSize.x - 60.0f, 60.0f});
     blank->anchoredPosition = {0.0f, -40.0f};
@@ -106,7 +106,7 @@ engine::Node* UIRate::Create(engine::Node* parent) {
     if (engine::Node* label = close->node()->Find("Label")) {
         auto* text = label->GetComponent<engine::Text>();
         text->bold = true;
-        UILocalizedText::Bind(text, "rate.later");
+        ui::BindText(text, "rate.later");
     }
 
     view->closeButton = close;

@@ -58,7 +58,7 @@ engine::Button* MakeChoice(engine::Node* grid, const Choice& choice) {
     labelNode->anchorMin = labelNode->anchorMax = {0.5f, 0.0f};
     labelNode->pivot = {0.5f, 0.0f};
     labelNode->anchoredPosition = {0.0f, 14.0f};
-    UILocalizedText::Bind(label, choice.key);
+    ui::BindText(label, choice.key);
     return button;
 }
 
@@ -163,7 +163,14 @@ void UIStartGameBox::Refresh() {
     if (dailyTipGo) dailyTipGo->SetActive(hooks.isTodayDailySolved ? !hooks.isTodayDailySolved() : false);
 }
 
+bool UIStartGameBox::Choosable() const { return isActived && !IsClosing(); }
+
+void UIStartGameBox::OnBackgroundClick() {
+    if (Choosable()) Hide();
+}
+
 void UIStartGameBox::StartGame(const char* message, const char* click) {
+    if (!Choosable()) return;
     std::string name = message;
     std::string report = click;
     auto continuation = [name, report] {
@@ -183,12 +190,14 @@ void UIStartGameBox::OnReplayClick() {
 }
 
 void UIStartGameBox::OnDailyClick() {
+    if (!Choosable()) return;
     if (UIManager* manager = UIManager::Instance()) manager->Show("UIDaily");
     Report("daily");
     Hide();
 }
 
 void UIStartGameBox::OnMoreGameClick() {
+    if (!Choosable()) return;
     if (UIManager* manager = UIManager::Instance()) manager->Show(UIMoreGame::kAssetName);
     Report("more_game");
     Hide();

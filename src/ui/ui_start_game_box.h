@@ -5,6 +5,7 @@
 // It is a Fixed view: not on the back stack, so the back key closes it by name. It opens by
 // fading and rising into place ("AM_UI_TipBox_OP" with the slide-in sound) and closes with the
 // slide-out sound and "AM_UI_TipBox_Close", hidden 0.5 s later. A tap beside the box closes it.
+// Taps that arrive while the box is closing are ignored, so one choice is made once.
 
 #include <functional>
 #include <string>
@@ -54,7 +55,7 @@ public:
     void Init() override;
     void Layout() override;
     void Refresh() override;
-    void OnBackgroundClick() { Hide(); }
+    void OnBackgroundClick();
 
     void OnNewGameClick();
     void OnReplayClick();
@@ -62,6 +63,8 @@ public:
     void OnMoreGameClick();
 
 private:
+    // A choice counts once: not while the box is already closing.
+    bool Choosable() const;
     // Posts `message` and reports `click`, after an interstitial when one is shown.
     void StartGame(const char* message, const char* click);
 };

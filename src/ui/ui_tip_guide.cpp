@@ -150,7 +150,7 @@ engine::Node* UITipGuideItem::Create(engine::Node* parent, engine::Vec2 size) {
         textNode->pivot = {0.5f, 0.0f};
         textNode->sizeDelta = {-60.0f, 240.0f};
         textNode->anchoredPosition = {0.0f, 20.0f};
-        UILocalizedText::Bind(text, "guide.page" + std::to_string(i + 1));
+        ui::BindText(text, "guide.page" + std::to_string(i + 1));
         item->mGuideList.push_back(group);
     }
     return root;
@@ -164,7 +164,7 @@ engine::Node* UITipGuide::Create(engine::Node* parent) {
     engine::Node* root = ui::MakeDialogSkeleton(parent, kAssetName, "");
     engine::Node* panel = root->Find("Panel");
     if (engine::Node* title = root->Find("Panel/TopBar/Title")) {
-        UILocalizedText::Bind(title->GetComponent<engine::Text>(), "guide.title");
+        ui::BindText(title->GetComponent<engine::Text>(), "guide.title");
     }
     auto* view = root->AddComponent<UITipGuide>();
 
@@ -202,7 +202,7 @@ engine::Node* UITipGuide::Create(engine::Node* parent) {
     skip->node()->pivot = {0.5f, 0.0f};
     skip->node()->anchoredPosition = {0.0f, 36.0f};
     if (engine::Node* label = skip->node()->Find("Label")) {
-        UILocalizedText::Bind(label->GetComponent<engine::Text>(), "guide.skip");
+        ui::BindText(label->GetComponent<engine::Text>(), "guide.skip");
     }
     view->mSkinBtn = skip;
     if (engine::Node* close = root->Find("Panel/TopBar/CloseButton")) view->mClose2Btn = close->GetComponent<engine::Button>();

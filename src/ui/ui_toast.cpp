@@ -79,6 +79,7 @@ void UIToast::Refresh() {
         callback = toast->callback;
         if (messageText) {
             messageText->text = ui::FirstCharacters(toast->message, UIToastTextLengthLimit);
+            ui::TagWithLanguage(messageText);
             // A rough line count from the width, so long messages get a taller bubble.
             const float width = std::max(1.0f, messageText->node()->RectSize().x);
             const float perLine = std::max(1.0f, width / (kFontSize * 0.55f));

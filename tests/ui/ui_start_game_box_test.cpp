@@ -95,7 +95,10 @@ TEST_F(StartBoxTest, NewGameWaitsForTheInterstitialToCloseWhenOneIsShown) {
     // No interstitial available: the game starts at once.
     posted_.clear();
     UIStartGameBox::hooks.showInterstitial = [](std::function<void()>) { return false; };
-    TapButton(Open()->newGameButton);
+    UIStartGameBox* again = Open();
+    TapButton(again->newGameButton);
+    // A second tap while the box closes starts no second game.
+    TapButton(again->newGameButton);
     EXPECT_EQ(posted_, std::vector<std::string>{MsgType::UI_Menu_NewGame});
 }
 
