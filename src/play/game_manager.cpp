@@ -17,6 +17,7 @@
 #include "table/share_data.h"
 #include "table/stack.h"
 #include "ui/ui_loading_scene.h"
+#include "ui/ui_manager.h"
 
 GameManager* GameManager::Instance = nullptr;
 
@@ -108,15 +109,56 @@ void GameManager::Start() {
 }
 
 void GameManager::SetupOrientation() {
-    // The window's shape stands for the screen orientation on the desktop.
-    const engine::Screen& screen = engine::Current().GetScreen();
-    isLandscape = screen.width() > screen.height();
+    engine::Screen& screen = engine::Current().GetScreen();
+    int choice = kPortrait;
+    if (SettingManager* settings = Settings()) choice = settings->GetScreenOrientation();
+    if (choice == kAuto) choice = screen.width() > screen.height() ? kLandscape : kPortrait;
+    isLandscape = choice == kLandscape;
+    if (UIManager::Instance()) UIManager::Instance()->ChangeUIOrientation(isLandscape);
+    // Fixing the orientation turns the window to that shape.
+    screen.RequestOrientation(isLandscape ? engine::ScreenOrientation::LandscapeLeft
+                                          : engine::ScreenOrientation::Portrait);
+    UpdateReferenceResolution();
+    ShareData::SetGameTableSize(isLandscape ? 1 : 0, 0, 0, 0, 0);
+}
+
+void GameManager::UpdateReferenceResolution() {
     const float w = static_cast<float>(ShareData::GetReferenceScreenWidth());
     const float h = static_cast<float>(ShareData::GetReferenceScreenHeight());
     for (engine::Node* n : canvasList)
         if (auto* canvas = n ? n->GetComponent<engine::Canvas>() : nullptr)
             canvas->referenceResolution = isLandscape ? engine::Vec2{h, w} : engine::Vec2{w, h};
-    ShareData::SetGameTableSize(isLandscape ? 1 : 0, 0, 0, 0, 0);
+}
+
+void GameManager::ChangeOrientationOnSetting(int orientation) {
+    if (orientation != kPortrait && orientation != kLandscape) return;
+    // A request while a change runs is dropped whole, so the window and the table keep one shape.
+    if (isChangeOrientation) return;
+    const bool landscape = orientation == kLandscape;
+    engine::Current().GetScreen().RequestOrientation(landscape ? engine::ScreenOrientation::LandscapeLeft
+                                                               : engine::ScreenOrientation::Portrait);
+    ChangeOrientation(landscape);
+}
+
+void GameManager::ChangeOrientation(bool landscape) {
+    if (isChangeOrientation || !gameController) return;
+    isLandscape = landscape;
+    engine::StartRoutine(LayoutRoutine(landscape), node());
+}
+
+engine::Routine GameManager::LayoutRoutine(bool landscape) {
+    isChangeOrientation = true;
+    co_await engine::NextFrame();
+    UpdateReferenceResolution();
+    co_await engine::NextFrame();
+    // Cards in flight land first: the new layout places every card where it rests.
+    co_await engine::WaitUntil([this] { return !IsAutoPlay() && !(gameController && gameController->IsCardMoving()); });
+    if (UIManager::Instance()) UIManager::Instance()->ChangeUIOrientation(landscape);
+    ShareData::SetGameTableSize(landscape ? 1 : 0, 0, 0, 0, 0);
+    if (landscape) gameController->ChangeLandscapeLayout();
+    else gameController->ChangePortraitLayout();
+    co_await engine::Wait(changeOrientationDuration);
+    isChangeOrientation = false;
 }
 
 void GameManager::SetupUI() {
@@ -443,21 +485,7 @@ void GameManager::ShowTouchMask(bool show) {
 
 // ---- settings
 
-void GameManager::HandleEventSettingOrientation(int orientation) {
-    // 0 portrait, 1 landscape, 2 follow the window's shape.
-    bool landscape = isLandscape;
-    if (orientation == 0) landscape = false;
-    else if (orientation == 1) landscape = true;
-    else {
-        const engine::Screen& screen = engine::Current().GetScreen();
-        landscape = screen.width() > screen.height();
-    }
-    if (landscape == isLandscape || !gameController || IsAutoPlay()) return;
-    isLandscape = landscape;
-    ShareData::SetGameTableSize(isLandscape ? 1 : 0, 0, 0, 0, 0);
-    if (isLandscape) gameController->ChangeLandscapeLayout();
-    else gameController->ChangePortraitLayout();
-}
+void GameManager::HandleEventSettingOrientation(int orientation) { ChangeOrientationOnSetting(orientation); }
 
 void GameManager::HandleEventSettingLeftHand() {
     if (!gameController) return;

@@ -80,7 +80,13 @@ public:
     IDealSource* dealSource = nullptr;
     IWinningDealRule* winningDealRule = nullptr;
     bool isNewGame = false;
+    // The current layout (never "follow the window" once set up).
     bool isLandscape = false;
+    // A layout change is running; requests meanwhile are dropped.
+    bool isChangeOrientation = false;
+    static constexpr float changeOrientationDuration = 2.0f;
+    // MyOrientation values.
+    static constexpr int kPortrait = 0, kLandscape = 1, kAuto = 2;
 
     void Awake() override;
     // The start-up: orientation, table, saved game, interface, handlers, loading screen.
@@ -92,6 +98,11 @@ public:
 
     // ---- start-up parts
     void SetupOrientation();
+    void UpdateReferenceResolution();
+    // 0 portrait, 1 landscape: turns the window to that shape and lays the table out again;
+    // 2 (follow the window) changes nothing now.
+    void ChangeOrientationOnSetting(int orientation);
+    void ChangeOrientation(bool landscape);
     void SetupUI();
     void AddListener();
     void RemoveListener();
@@ -156,6 +167,7 @@ public:
     GameSaveHelper& SaveHelper() { return saveHelper_; }
 
 private:
+    engine::Routine LayoutRoutine(bool landscape);
     engine::Routine WiggleRoutine(std::vector<Card*> cards, std::function<void()> done);
     void Funnel(int step);
     std::string Localize(const std::string& key) const;

@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include "foundation/event_manager.h"
 #include "foundation/kx_player_prefs.h"
+#include "foundation/msg_type.h"
 #include "foundation/prefs_key.h"
 #include "player/player_manager.h"
 #include "scene_fixture.h"
@@ -53,14 +55,16 @@ struct TableShape {
     int width;
     int height;
     bool leftHand;
+    bool landscapeSetting;  // chosen through the orientation setting after the deal
 };
 
 class PlayToWin : public ::testing::TestWithParam<TableShape> {};
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PlayToWin,
-                         ::testing::Values(TableShape{"portrait", 720, 1280, false},
-                                           TableShape{"landscape", 1280, 720, false},
-                                           TableShape{"left_handed_wide_portrait", 900, 1300, true}),
+                         ::testing::Values(TableShape{"portrait", 720, 1280, false, false},
+                                           TableShape{"landscape", 720, 1280, false, true},
+                                           TableShape{"left_handed_landscape", 1300, 900, true, true},
+                                           TableShape{"left_handed_wide_portrait", 900, 1300, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
@@ -74,7 +78,20 @@ TEST_P(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
     FixedDeals deals(SeededOrder(kSeed));
     SceneRun run(dir / "prefs.db", &deals, shape.width, shape.height);
     ASSERT_TRUE(run.Settle(20));
-    EXPECT_EQ(run.Manager()->isLandscape, shape.width > shape.height);
+    // The stored choice is portrait: the window is turned to that shape at start.
+    const engine::Screen& screen = run.Headless()->GetScreen();
+    EXPECT_FALSE(run.Manager()->isLandscape);
+    EXPECT_LE(screen.width(), screen.height());
+    if (shape.landscapeSetting) {
+        EventManager::Instance()->PostMessageData(MsgType::UI_Setting_Orientation_Changed, 1);
+        run.Headless().RunFor(0.5);
+        EXPECT_TRUE(run.Manager()->isChangeOrientation);
+        EventManager::Instance()->PostMessageData(MsgType::UI_Setting_Orientation_Changed, 0);
+        run.Headless().RunFor(2.0);
+        ASSERT_TRUE(run.Manager()->isLandscape) << "a second request within 2 s is dropped";
+        EXPECT_GT(screen.width(), screen.height());
+        EXPECT_FALSE(run.Manager()->isChangeOrientation);
+    }
     GameLogic* logic = run.Manager()->Logic();
     ASSERT_NE(logic, nullptr);
     ASSERT_TRUE(logic->IsGamePlayStete());
