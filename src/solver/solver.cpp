@@ -519,7 +519,6 @@ class Search {
           receives[r][red] = ok;
         }
     }
-    auto somethingFor = [&](int card, int) { return receives[RankOf(card)][IsRed(card) ? 1 : 0]; };
     auto kingWaiting = [&](int except) {
       for (int suit = 0; suit < 4; ++suit) {
         Card k = MakeCard(suit, 13);
@@ -529,6 +528,32 @@ class Search {
           if (c.c[0] == k) continue;  // already at the bottom of its column
         }
         return true;
+      }
+      return false;
+    };
+    // In draw one a talon card laid on a column serves only the card laid on it next, so that move
+    // must be worth making by itself: a card from a foundation, a talon card that can in turn take
+    // one, or a column card whose move turns a card, empties its column for a waiting king, or is a
+    // usable split.
+    auto worthLaying = [&](int card) {
+      int rank = RankOf(card);
+      if (rank == 1) return false;
+      for (int s = IsRed(card) ? 0 : 1; s < 4; s += 2) {
+        Card z = MakeCard(s, rank - 1);
+        if (loc[z] == kOnFoundation) return true;
+        if (loc[z] == kInTalon && receives[rank - 1][IsRed(z) ? 1 : 0]) return true;
+        if (loc[z] >= kTableaux) continue;
+        const Column& a = cols_[loc[z]];
+        int k = a.down;
+        while (a.c[k] != z) ++k;
+        if (k == a.down && a.down > 0) return true;
+        if (k == 0) {
+          if (kingWaiting(loc[z])) return true;
+          continue;
+        }
+        Card under = a.c[k - 1];
+        if (found_[SuitOf(under)] == RankOf(under) - 1) return true;
+        if (SplitUsable(loc, receives, loc[z], k, -1, emptyCol, fits)) return true;
       }
       return false;
     };
@@ -575,7 +600,7 @@ class Search {
       int t = reach[k].taps;
       if (found_[SuitOf(x)] == RankOf(x) - 1 && (!prune_ || draw_ == 3 || NeededUp(loc, x)))
         push({kTalonFound, 0, reach[k].index, 0, static_cast<std::int16_t>(850 - t)}, t);
-      if (prune_ && draw_ == 1 && !somethingFor(x, -1)) continue;
+      if (prune_ && draw_ == 1 && !worthLaying(x)) continue;
       holders(x, -1, [&](int to) {
         push({kTalonTab, 0, reach[k].index, static_cast<std::uint8_t>(to), static_cast<std::int16_t>((RankOf(x) == 13 ? 500 : 600) - t)}, t);
       });
