@@ -39,6 +39,7 @@ engine::Node* UILanguagesItem::Create(engine::Node* parent) {
     markImage->preserveAspect = true;
     item->titleText = title;
     item->selectedImage = markImage;
+    item->faceImage = button->node()->GetComponent<engine::Image>();
     item->SetSelected(false);
     return root;
 }
@@ -50,6 +51,9 @@ bool UILanguagesItem::RegisterPrefab() {
 void UILanguagesItem::SetSelected(bool on) {
     selected = on;
     if (selectedImage) selectedImage->node()->SetActive(on);
+    if (faceImage && faceImage->sprite) {
+        if (auto sprite = ui::LoadUISprite(on ? "Button-Green" : "Button-Gray")) faceImage->sprite = sprite;
+    }
 }
 
 void UILanguagesItem::OnSelectedButtonClick() {

@@ -25,6 +25,8 @@ public:
 
     engine::Text* titleText = nullptr;
     engine::Image* selectedImage = nullptr;
+    // The item's face: green while selected, grey otherwise.
+    engine::Image* faceImage = nullptr;
     std::string id;
     std::function<void(const std::string& id)> selectedCallback;
     bool selected = false;
