@@ -445,3 +445,33 @@ TEST_F(Interaction, AutoCompleteIsRefusedWhileItIsNotOffered) {
     EXPECT_FALSE(run_->Controller()->IsAutoPlay());
     EXPECT_EQ(C("AH")->GetStackId(), 0);
 }
+
+TEST_F(Interaction, TheClockStartsWithTheFirstMoveAndCountsWholeSecondsWhileItRuns) {
+    Arrange(*run_, {{0, "AH"}, {1, "2C"}});
+    GameScore& score = run_->Manager()->Score();
+    const int64_t before = score.GetTime();
+    run_->Headless().RunFor(3.0);
+    EXPECT_EQ(score.GetTime(), before) << "no move yet";
+    run_->Tap(run_->CardPoint(C("AH")));
+    ASSERT_TRUE(run_->Settle());
+    ASSERT_TRUE(run_->Controller()->IsTimerRunning());
+    const int64_t start = score.GetTime();
+    run_->Headless().RunFor(2.5);
+    EXPECT_EQ(score.GetTime(), start + 2);
+    run_->Controller()->StopTimer();
+    run_->Headless().RunFor(3.0);
+    EXPECT_EQ(score.GetTime(), start + 2);
+}
+
+TEST_F(Interaction, TheAutomaticHintShowsNothingWithAnEmptyStockAndNoMove) {
+    KXPlayerPrefs::SaveInt(PrefsKey::Setting_AutoHint_1, 1);
+    Arrange(*run_, {{0, "2C"}, {11, "9D"}});
+    while (!S(14)->IsEmpty()) {
+        Card* card = S(14)->GetTopCard();
+        card->RemoveFromCurrentStack();
+        card->node()->SetActive(false);
+    }
+    run_->Tap(run_->StackPoint(S(5)));
+    run_->Headless().RunFor(12.5);
+    EXPECT_EQ(run_->Controller()->autoHint, nullptr);
+}
