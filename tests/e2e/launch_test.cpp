@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "foundation/event_manager.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/msg_type.h"
 #include "foundation/prefs_key.h"
+#include "engine/wall_clock.h"
+#include "player/data_login_gift.h"
 #include "player/player_manager.h"
 #include "scene_fixture.h"
 #include "table/share_data.h"
@@ -95,4 +99,42 @@ TEST(Launch, AWinStoresStateThreeSoTheNextLaunchStartsEmpty) {
     ASSERT_TRUE(run.Settle(5));
     EXPECT_EQ(CardsOnTableau(), 0);
     EXPECT_EQ(run.Manager()->Logic()->GetGameState(), GameState::UnStart);
+}
+
+TEST(Launch, TheDailyWandGiftComesOnceADayNeverOnTheFirstPlayNorWithTheWandOptionOff) {
+    const auto dir = TempDir("gift");
+    FixedDeals deals(SeededOrder(5));
+    engine::ManualWallClock clock({2024, 3, 10, 12, 0, 0});
+    engine::SetWallClock(&clock);
+    auto launch = [&](const std::function<void(engine::Preferences&)>& before) {
+        if (before) {
+            engine::Preferences prefs(dir / "prefs.db");
+            before(prefs);
+            prefs.Save();
+        }
+        SceneRun run(dir / "prefs.db", &deals);
+        int gifts = 0;
+        run.Manager()->hooks.showMagicWandGift = [&gifts](const DataGift& g) {
+            EXPECT_EQ(g.rewardType, RewardType::MagicWand);
+            ++gifts;
+        };
+        EXPECT_TRUE(run.Settle(20));
+        const int wands = PlayerManager::Instance()->MagicWandCount;
+        run.Headless()->SetPaused(true);
+        return std::make_pair(gifts, wands);
+    };
+    auto lastGiftYesterday = [](engine::Preferences& p) {
+        p.SetString(DataLoginGift::Prefs_LoginGift_LastDate, "2024-03-09");
+    };
+    const auto first = launch(lastGiftYesterday);
+    EXPECT_EQ(first.first, 0) << "first play";
+    const auto second = launch(lastGiftYesterday);
+    EXPECT_EQ(second.first, 1);
+    EXPECT_EQ(second.second, first.second + 1);
+    const auto third = launch(nullptr);
+    EXPECT_EQ(third.first, 0) << "already given today";
+    clock.Advance(86400);
+    const auto fourth = launch([](engine::Preferences& p) { p.SetInt(PrefsKey::Setting_MagicWand, 0); });
+    EXPECT_EQ(fourth.first, 0) << "the wand option is off";
+    engine::SetWallClock(nullptr);
 }
