@@ -475,3 +475,20 @@ TEST_F(Interaction, TheAutomaticHintShowsNothingWithAnEmptyStockAndNoMove) {
     run_->Headless().RunFor(12.5);
     EXPECT_EQ(run_->Controller()->autoHint, nullptr);
 }
+
+TEST_F(Interaction, ANewGameCountsTheAbandonedOneAsLostAndAReplayDoesNot) {
+    DataStatistics& stats = PlayerManager::Instance()->GetDataStatistics();
+    const int played = stats.Get(1).gamePlayed;
+    const int plays = PlayerManager::Instance()->PlayTime;
+    Post(MsgType::UI_Menu_Replay);
+    ASSERT_TRUE(run_->Settle(20));
+    EXPECT_EQ(stats.Get(1).gamePlayed, played);
+    EXPECT_EQ(PlayerManager::Instance()->PlayTime, plays);
+    EXPECT_FALSE(run_->Manager()->isNewGame);
+    Post(MsgType::UI_Menu_NewGame);
+    ASSERT_TRUE(run_->Settle(20));
+    EXPECT_EQ(stats.Get(1).gamePlayed, played + 1);
+    EXPECT_EQ(stats.Get(1).gameWin, 0);
+    EXPECT_EQ(PlayerManager::Instance()->PlayTime, plays + 1);
+    EXPECT_TRUE(run_->Manager()->isNewGame);
+}
