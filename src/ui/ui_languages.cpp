@@ -52,7 +52,8 @@ void UILanguagesItem::SetSelected(bool on) {
     selected = on;
     if (selectedImage) selectedImage->node()->SetActive(on);
     if (faceImage && faceImage->sprite) {
-        if (auto sprite = ui::LoadUISprite(on ? "Button-Green" : "Button-Gray")) faceImage->sprite = sprite;
+        if (auto sprite = ui::LoadUISprite(on ? "Button-Green" : "Button-Gray"))
+            faceImage->sprite = sprite;
     }
 }
 
@@ -81,7 +82,8 @@ engine::Node* UILanguages::Create(engine::Node* parent) {
 
 bool UILanguages::RegisterPrefab() {
     const bool item = UILanguagesItem::RegisterPrefab();
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName, [](engine::Node* parent) { return Create(parent); }) &&
+    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
+                              [](engine::Node* parent) { return Create(parent); }) &&
            item;
 }
 
@@ -98,7 +100,8 @@ void UILanguages::Init() {
     for (const std::string& language : I18NManager::suportLanguages) {
         engine::Node* node = ui::InstantiatePrefab(UILanguagesItem::kPrefabPath, gridTrans);
         if (!node) {
-            KXLog::Error("UILanguages: no item template at {}; building the plain item", UILanguagesItem::kPrefabPath);
+            KXLog::Error("UILanguages: no item template at {}; building the plain item",
+                         UILanguagesItem::kPrefabPath);
             node = UILanguagesItem::Create(gridTrans);
         }
         auto* item = node->GetComponent<UILanguagesItem>();

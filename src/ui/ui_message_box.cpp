@@ -20,7 +20,8 @@ struct ButtonLook {
 };
 
 engine::Button* AddBoxButton(engine::Node* box, const char* name, ButtonLook look, float x) {
-    engine::Button* button = ui::MakeButton(box, name, ui::Localized(look.key), kButtonSize, {}, look.sprite);
+    engine::Button* button =
+        ui::MakeButton(box, name, ui::Localized(look.key), kButtonSize, {}, look.sprite);
     engine::Node* node = button->node();
     node->anchorMin = node->anchorMax = {0.5f, 0.0f};
     node->pivot = {0.5f, 0.0f};
@@ -38,10 +39,14 @@ engine::Button* AddBoxButton(engine::Node* box, const char* name, ButtonLook loo
 
 std::string UIMessageBox::AssetName(UIMessageBoxStyle style) {
     switch (style) {
-        case UIMessageBoxStyle::OK: return "UIMessageBoxOK";
-        case UIMessageBoxStyle::YN: return "UIMessageBoxYN";
-        case UIMessageBoxStyle::NY: return "UIMessageBoxNY";
-        case UIMessageBoxStyle::Quit: return "UIQuit";
+        case UIMessageBoxStyle::OK:
+            return "UIMessageBoxOK";
+        case UIMessageBoxStyle::YN:
+            return "UIMessageBoxYN";
+        case UIMessageBoxStyle::NY:
+            return "UIMessageBoxNY";
+        case UIMessageBoxStyle::Quit:
+            return "UIQuit";
     }
     return {};
 }
@@ -115,10 +120,11 @@ engine::Node* UIMessageBox::Create(engine::Node* parent, UIMessageBoxStyle style
 
 bool UIMessageBox::RegisterPrefabs() {
     bool all = true;
-    for (UIMessageBoxStyle style : {UIMessageBoxStyle::OK, UIMessageBoxStyle::YN, UIMessageBoxStyle::NY,
-                                    UIMessageBoxStyle::Quit}) {
+    for (UIMessageBoxStyle style : {UIMessageBoxStyle::OK, UIMessageBoxStyle::YN,
+                                    UIMessageBoxStyle::NY, UIMessageBoxStyle::Quit}) {
         all = ui::RegisterPrefab("Prefabs/" + AssetName(style),
-                                 [style](engine::Node* parent) { return Create(parent, style); }) && all;
+                                 [style](engine::Node* parent) { return Create(parent, style); }) &&
+              all;
     }
     return all;
 }

@@ -23,7 +23,8 @@ I18NText* BindText(engine::Text* text, std::string key) {
 
 void TagWithLanguage(engine::Text* text) {
     if (!text || !engine::HasCurrent()) return;
-    if (I18NManager* i18n = I18NManager::Instance()) text->language = I18NManager::LanguageTag(i18n->GetLanguage());
+    if (I18NManager* i18n = I18NManager::Instance())
+        text->language = I18NManager::LanguageTag(i18n->GetLanguage());
 }
 
 std::string FirstCharacters(const std::string& text, size_t limit) {

@@ -17,7 +17,8 @@ constexpr float kIconGap = 40.0f;
 std::string UIMoreGameIcon::StoreUrl(UIStorePlatform platform) const {
     if (platform == UIStorePlatform::Android && !androidId.empty())
         return "https://play.google.com/store/apps/details?id=" + androidId;
-    if (platform == UIStorePlatform::IOS && !iOSAppId.empty()) return "https://apps.apple.com/app/id" + iOSAppId;
+    if (platform == UIStorePlatform::IOS && !iOSAppId.empty())
+        return "https://apps.apple.com/app/id" + iOSAppId;
     return {};
 }
 
@@ -35,7 +36,8 @@ engine::Node* UIMoreGame::Create(engine::Node* parent) {
     ui::AddImage(mask, "", ui::palette::kMask);
 
     engine::Node* box = ui::MakePanel(root, "MessageBox", kBoxSize);
-    engine::Text* title = ui::MakeLabel(box, "Title", "", {kBoxSize.x - 60.0f, 70.0f}, 40, ui::palette::kDarkLabel);
+    engine::Text* title =
+        ui::MakeLabel(box, "Title", "", {kBoxSize.x - 60.0f, 70.0f}, 40, ui::palette::kDarkLabel);
     title->bold = true;
     title->node()->anchoredPosition = {0.0f, kBoxSize.y * 0.5f - 60.0f};
     ui::BindText(title, "more.title");
@@ -55,8 +57,9 @@ engine::Node* UIMoreGame::Create(engine::Node* parent) {
         auto* image = ui::AddImage(picture, entry.icon, ui::palette::kToggleKnob);
         image->preserveAspect = true;
         image->raycastTarget = false;
-        engine::Text* name = ui::MakeLabel(slot, "Name", entry.title, {kIconSize.x + kIconGap, 40.0f}, 24,
-                                           ui::palette::kDarkLabel);
+        engine::Text* name =
+            ui::MakeLabel(slot, "Name", entry.title, {kIconSize.x + kIconGap, 40.0f}, 24,
+                          ui::palette::kDarkLabel);
         name->node()->anchoredPosition = {0.0f, -(kIconSize.y * 0.5f) - 10.0f};
 
         auto* icon = slot->AddComponent<UIMoreGameIcon>();
@@ -68,12 +71,15 @@ engine::Node* UIMoreGame::Create(engine::Node* parent) {
         if (i == 0) view->queenGO = slot;
     }
 
-    engine::Button* cancel = ui::MakeButton(box, "CancelButton", "", {220.0f, 84.0f}, {}, "Button-Gray");
+    engine::Button* cancel =
+        ui::MakeButton(box, "CancelButton", "", {220.0f, 84.0f}, {}, "Button-Gray");
     cancel->node()->anchorMin = cancel->node()->anchorMax = {0.5f, 0.0f};
     cancel->node()->pivot = {0.5f, 0.0f};
     cancel->node()->anchoredPosition = {0.0f, 36.0f};
-    if (auto* label = cancel->node()->Find("Label")) ui::BindText(label->GetComponent<engine::Text>(), "msg.cancel");
-    else ui::BindText(ui::MakeLabel(cancel->node(), "Label", "", {220.0f, 84.0f}, 36), "msg.cancel");
+    if (auto* label = cancel->node()->Find("Label"))
+        ui::BindText(label->GetComponent<engine::Text>(), "msg.cancel");
+    else
+        ui::BindText(ui::MakeLabel(cancel->node(), "Label", "", {220.0f, 84.0f}, 36), "msg.cancel");
 
     view->cancelButton = cancel;
     view->messageBoxTrans = box;
@@ -84,7 +90,8 @@ engine::Node* UIMoreGame::Create(engine::Node* parent) {
 }
 
 bool UIMoreGame::RegisterPrefab() {
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName, [](engine::Node* parent) { return Create(parent); });
+    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
+                              [](engine::Node* parent) { return Create(parent); });
 }
 
 void UIMoreGame::Init() {

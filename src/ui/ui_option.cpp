@@ -38,8 +38,9 @@ engine::Node* PlaceTop(engine::Node* row, float x, float y, float width, float h
     return row;
 }
 
-ui::UIToggleSwitch* AddSwitchRow(engine::Node* content, std::vector<engine::Node*>& rows, const char* name,
-                                 const char* key, std::function<void(bool)> onChanged) {
+ui::UIToggleSwitch* AddSwitchRow(engine::Node* content, std::vector<engine::Node*>& rows,
+                                 const char* name, const char* key,
+                                 std::function<void(bool)> onChanged) {
     engine::Node* row = content->AddChild(std::string("Row-") + name);
     PlaceTop(row, 0.0f, 0.0f, 590.0f, kSwitchRowHeight);
     engine::Node* line = row->AddChild("Line");
@@ -48,7 +49,8 @@ ui::UIToggleSwitch* AddSwitchRow(engine::Node* content, std::vector<engine::Node
     line->pivot = {0.5f, 0.0f};
     line->sizeDelta = {0.0f, 2.0f};
     ui::AddImage(line, "", kRowLine)->raycastTarget = false;
-    engine::Text* label = ui::MakeLabel(row, "Label", "", {0.0f, 0.0f}, 30, ui::palette::kDarkLabel);
+    engine::Text* label =
+        ui::MakeLabel(row, "Label", "", {0.0f, 0.0f}, 30, ui::palette::kDarkLabel);
     ui::Stretch(label->node());
     label->node()->sizeDelta = {-130.0f, 0.0f};
     label->node()->anchoredPosition = {-55.0f, 0.0f};
@@ -63,11 +65,12 @@ ui::UIToggleSwitch* AddSwitchRow(engine::Node* content, std::vector<engine::Node
     return sw;
 }
 
-engine::Button* AddButtonRow(engine::Node* content, std::vector<engine::Node*>& rows, const char* name,
-                             const char* key, const char* sprite) {
+engine::Button* AddButtonRow(engine::Node* content, std::vector<engine::Node*>& rows,
+                             const char* name, const char* key, const char* sprite) {
     engine::Node* row = content->AddChild(std::string("Row-") + name);
     PlaceTop(row, 0.0f, 0.0f, 590.0f, kButtonRowHeight);
-    engine::Button* button = ui::MakeButton(row, name, ui::Localized(key), {590.0f, kButtonRowHeight}, {}, sprite);
+    engine::Button* button =
+        ui::MakeButton(row, name, ui::Localized(key), {590.0f, kButtonRowHeight}, {}, sprite);
     ui::Stretch(button->node());
     if (engine::Node* label = button->node()->Find("Label")) {
         auto* text = label->GetComponent<engine::Text>();
@@ -91,30 +94,38 @@ engine::Node* UIOption::Create(engine::Node* parent) {
 
     auto* view = root->AddComponent<UIOption>();
     auto& sw = view->switchRows;
-    view->hintToggle = AddSwitchRow(content, sw, "HintToggle", "option.autoHint", [view](bool on) { view->OnHintChanged(on); });
+    view->hintToggle = AddSwitchRow(content, sw, "HintToggle", "option.autoHint",
+                                    [view](bool on) { view->OnHintChanged(on); });
     view->difficultyToggle = AddSwitchRow(content, sw, "DifficultyToggle", "option.drawThree",
                                           [view](bool on) { view->OnDifficultyChanged(on); });
     view->leftHandToggle = AddSwitchRow(content, sw, "LeftHandToggle", "option.leftHand",
                                         [view](bool on) { view->OnLeftHandChanged(on); });
-    view->soundToggle = AddSwitchRow(content, sw, "SoundToggle", "option.sound", [view](bool on) { view->OnSoundChanged(on); });
-    view->notificationToggle = AddSwitchRow(content, sw, "NotificationToggle", "option.notification",
-                                            [view](bool on) { view->OnNotificationChanged(on); });
+    view->soundToggle = AddSwitchRow(content, sw, "SoundToggle", "option.sound",
+                                     [view](bool on) { view->OnSoundChanged(on); });
+    view->notificationToggle =
+        AddSwitchRow(content, sw, "NotificationToggle", "option.notification",
+                     [view](bool on) { view->OnNotificationChanged(on); });
     view->magicWandOpenToggle = AddSwitchRow(content, sw, "MagicWandOpenToggle", "option.magicWand",
                                              [view](bool on) { view->OnMagicWandOpenChanged(on); });
-    view->aotuBackdropToggle = AddSwitchRow(content, sw, "AotuBackdropToggle", "option.autoBackdrop",
-                                            [view](bool on) { view->OnAutoBackdropChanged(on); });
+    view->aotuBackdropToggle =
+        AddSwitchRow(content, sw, "AotuBackdropToggle", "option.autoBackdrop",
+                     [view](bool on) { view->OnAutoBackdropChanged(on); });
     auto& br = view->buttonRows;
-    view->languageButton = AddButtonRow(content, br, "LanguageButton", "option.language", "Button-Blue");
-    view->statisticsButton = AddButtonRow(content, br, "StatisticsButton", "option.statistics", "Button-Blue");
+    view->languageButton =
+        AddButtonRow(content, br, "LanguageButton", "option.language", "Button-Blue");
+    view->statisticsButton =
+        AddButtonRow(content, br, "StatisticsButton", "option.statistics", "Button-Blue");
     view->guideButton = AddButtonRow(content, br, "GuideButton", "option.guide", "Button-Green");
-    view->quitGameButton = AddButtonRow(content, br, "QuitGameButton", "option.quit", "Button-Orange");
+    view->quitGameButton =
+        AddButtonRow(content, br, "QuitGameButton", "option.quit", "Button-Orange");
     view->quitCellGo = br.back();
     root->SetActive(false);
     return root;
 }
 
 bool UIOption::RegisterPrefab() {
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName, [](engine::Node* parent) { return Create(parent); });
+    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
+                              [](engine::Node* parent) { return Create(parent); });
 }
 
 void UIOption::Init() {
@@ -182,14 +193,16 @@ void UIOption::OnHideAnimComplete() {
     UIDialog::OnHideAnimComplete();
     const int n = hooks.showIntiAfterOption ? hooks.showIntiAfterOption() : 0;
     const int opened = hooks.openOptionCount ? hooks.openOptionCount() : 0;
-    if (n > 0 && opened > 0 && opened % n == 0 && hooks.requestInterstitial) hooks.requestInterstitial();
+    if (n > 0 && opened > 0 && opened % n == 0 && hooks.requestInterstitial)
+        hooks.requestInterstitial();
 }
 
 void UIOption::OnOrientationChanged(int value) {
     IUIOptionSettings* s = Settings();
     if (!s || value == s->GetScreenOrientation()) return;
     s->SetScreenOrientation(value);
-    if (EventManager* bus = EventManager::Instance()) bus->PostMessageData(MsgType::UI_Setting_Orientation_Changed, value);
+    if (EventManager* bus = EventManager::Instance())
+        bus->PostMessageData(MsgType::UI_Setting_Orientation_Changed, value);
 }
 
 void UIOption::OnHintChanged(bool on) {
@@ -236,7 +249,9 @@ void UIOption::OnGuideClick() {
 }
 
 void UIOption::OnQuitGameClick() {
-    UIMessageBox::Show(UIMessageBoxStyle::Quit, ui::Localized("option.quitGame"), [] {
-        if (hooks.quitGame) hooks.quitGame();
-    }, {});
+    UIMessageBox::Show(UIMessageBoxStyle::Quit, ui::Localized("option.quitGame"),
+                       [] {
+                           if (hooks.quitGame) hooks.quitGame();
+                       },
+                       {});
 }

@@ -30,7 +30,8 @@ bool ParseInt(std::string_view text, int& out) {
 
 void OnAdConfigReady() {
     if (!RateManager::Exists()) return;
-    const std::string value = RateManager::hooks.remoteString ? RateManager::hooks.remoteString("rate_switch") : "";
+    const std::string value =
+        RateManager::hooks.remoteString ? RateManager::hooks.remoteString("rate_switch") : "";
     RateManager::Instance()->ReadSwitch(value);
 }
 
@@ -61,7 +62,8 @@ bool RateManager::ShowRate(int totalWins) const {
 UIRate* UIRate::Show(std::function<void()> callback) {
     UIManager* manager = UIManager::Instance();
     if (!manager) return nullptr;
-    return dynamic_cast<UIRate*>(manager->Show(kAssetName, UDMessageBox{"", std::move(callback), {}}));
+    return dynamic_cast<UIRate*>(
+        manager->Show(kAssetName, UDMessageBox{"", std::move(callback), {}}));
 }
 
 engine::Node* UIRate::Create(engine::Node* parent) {
@@ -73,7 +75,8 @@ engine::Node* UIRate::Create(engine::Node* parent) {
     engine::Node* box = ui::MakePanel(root, "MessageBox", kBoxSize);
     auto* view = root->AddComponent<UIRate>();
 
-    engine::Text* title = ui::MakeLabel(box, "Title", "", {kBoxSize.x - 60.0f, 70.0f}, 40, ui::palette::kDarkLabel);
+    engine::Text* title =
+        ui::MakeLabel(box, "Title", "", {kBoxSize.x - 60.0f, 70.0f}, 40, ui::palette::kDarkLabel);
     title->bold = true;
     title->node()->anchoredPosition = {0.0f, kBoxSize.y * 0.5f - 64.0f};
     ui::BindText(title, "rate.title");
@@ -82,9 +85,12 @@ engine::Node* UIRate::Create(engine::Node* parent) {
     row->SetSize({kStarCount * kStarSize.x + (kStarCount - 1) * kStarGap, kStarSize.y});
     row->anchoredPosition = {0.0f, 50.0f};
     for (int i = 0; i < kStarCount; ++i) {
-        engine::Button* star = ui::MakeButton(row, "Star" + std::to_string(i + 1), "", kStarSize, {}, "Star-Empty");
-        star->node()->anchoredPosition = {(static_cast<float>(i) - 2.0f) * (kStarSize.x + kStarGap), 0.0f};
-        if (!ui::LoadUISprite("Star-Empty")) star->node()->GetComponent<engine::Image>()->color = ui::palette::kToggleOff;
+        engine::Button* star =
+            ui::MakeButton(row, "Star" + std::to_string(i + 1), "", kStarSize, {}, "Star-Empty");
+        star->node()->anchoredPosition = {(static_cast<float>(i) - 2.0f) * (kStarSize.x + kStarGap),
+                                          0.0f};
+        if (!ui::LoadUISprite("Star-Empty"))
+            star->node()->GetComponent<engine::Image>()->color = ui::palette::kToggleOff;
         engine::Node* selected = star->node()->AddChild("Selected");
         ui::Stretch(selected);
         ui::AddImage(selected, "Star-Selected", ui::palette::kProgressFill)->raycastTarget = false;
@@ -92,14 +98,16 @@ engine::Node* UIRate::Create(engine::Node* parent) {
         view->stars.push_back(star);
     }
 
-    engine::Text* tip = ui::MakeLabel(box, "RateTip", "", {kBoxSize.x - 60.0f, 60.0f}, 28, ui::palette::kDarkLabel);
+    engine::Text* tip =
+        ui::MakeLabel(box, "RateTip", "", {kBoxSize.x - 60.0f, 60.0f}, 28, ui::palette::kDarkLabel);
     tip->node()->anchoredPosition = {0.0f, -40.0f};
     ui::BindText(tip, "rate.tip");
     engine::Node* blank = box->AddChild("RateiOSBlank");
     blank->SetSize({kBoxSize.x - 60.0f, 60.0f});
     blank->anchoredPosition = {0.0f, -40.0f};
 
-    engine::Button* close = ui::MakeButton(box, "CloseButton", ui::Localized("rate.later"), {220.0f, 84.0f}, {}, "Button-Gray");
+    engine::Button* close = ui::MakeButton(box, "CloseButton", ui::Localized("rate.later"),
+                                           {220.0f, 84.0f}, {}, "Button-Gray");
     close->node()->anchorMin = close->node()->anchorMax = {0.5f, 0.0f};
     close->node()->pivot = {0.5f, 0.0f};
     close->node()->anchoredPosition = {0.0f, 36.0f};
@@ -120,11 +128,13 @@ engine::Node* UIRate::Create(engine::Node* parent) {
 }
 
 bool UIRate::RegisterPrefab() {
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName, [](engine::Node* parent) { return Create(parent); });
+    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
+                              [](engine::Node* parent) { return Create(parent); });
 }
 
 void UIRate::Init() {
-    for (engine::Button* star : stars) star->onClick.AddListener([this, star] { OnStarChanged(star); });
+    for (engine::Button* star : stars)
+        star->onClick.AddListener([this, star] { OnStarChanged(star); });
     if (closeButton) closeButton->onClick.AddListener([this] { OnRateCloseClick(); });
     if (UIManager* manager = UIManager::Instance()) SetupMask(manager->MaxReferenceScreenSize());
 }
@@ -166,13 +176,16 @@ engine::Routine UIRate::CloseRoutine() {
 
 void UIRate::SelectStars(int count) {
     for (int i = 0; i < static_cast<int>(stars.size()); ++i)
-        if (engine::Node* selected = stars[i]->node()->Find("Selected")) selected->SetActive(i < count);
+        if (engine::Node* selected = stars[i]->node()->Find("Selected"))
+            selected->SetActive(i < count);
 }
 
 int UIRate::SelectedStars() const {
     int count = 0;
     for (engine::Button* star : stars)
-        if (engine::Node* selected = star->node()->Find("Selected"); selected && selected->activeSelf()) ++count;
+        if (engine::Node* selected = star->node()->Find("Selected");
+            selected && selected->activeSelf())
+            ++count;
     return count;
 }
 

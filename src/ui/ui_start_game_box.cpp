@@ -98,10 +98,14 @@ engine::Node* UIStartGameBox::Create(engine::Node* parent) {
     layout->childAlignment = engine::TextAnchor::UpperCenter;
 
     auto* view = root->AddComponent<UIStartGameBox>();
-    view->newGameButton = MakeChoice(grid, {"NewGameButton", "Icon-Start", "menu.newGame", "Button-Green"});
-    view->replayButton = MakeChoice(grid, {"ReplayButton", "Icon-Undo", "menu.replay", "Button-Blue"});
-    view->dailyButton = MakeChoice(grid, {"DailyButton", "Icon-Daily", "menu.dailyChallenge", "Button-Orange"});
-    view->winningDealButton = MakeChoice(grid, {"MoreGameButton", "Icon-Gift", "menu.moreGames", "Button-Blue"});
+    view->newGameButton =
+        MakeChoice(grid, {"NewGameButton", "Icon-Start", "menu.newGame", "Button-Green"});
+    view->replayButton =
+        MakeChoice(grid, {"ReplayButton", "Icon-Undo", "menu.replay", "Button-Blue"});
+    view->dailyButton =
+        MakeChoice(grid, {"DailyButton", "Icon-Daily", "menu.dailyChallenge", "Button-Orange"});
+    view->winningDealButton =
+        MakeChoice(grid, {"MoreGameButton", "Icon-Gift", "menu.moreGames", "Button-Blue"});
 
     engine::Node* marker = view->dailyButton->node()->AddChild("DailyTip");
     marker->SetSize({40.0f, 40.0f});
@@ -127,7 +131,8 @@ engine::Node* UIStartGameBox::Create(engine::Node* parent) {
 }
 
 bool UIStartGameBox::RegisterPrefab() {
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName, [](engine::Node* parent) { return Create(parent); });
+    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
+                              [](engine::Node* parent) { return Create(parent); });
 }
 
 void UIStartGameBox::Init() {
@@ -160,10 +165,13 @@ void UIStartGameBox::Layout() {
 void UIStartGameBox::Refresh() {
     const int state = hooks.gameState ? hooks.gameState() : 0;
     SetChoiceEnabled(replayButton, state == kStateStarted || state == kStatePlaying);
-    if (dailyTipGo) dailyTipGo->SetActive(hooks.isTodayDailySolved ? !hooks.isTodayDailySolved() : false);
+    if (dailyTipGo)
+        dailyTipGo->SetActive(hooks.isTodayDailySolved ? !hooks.isTodayDailySolved() : false);
 }
 
-bool UIStartGameBox::Choosable() const { return isActived && !IsClosing(); }
+bool UIStartGameBox::Choosable() const {
+    return isActived && !IsClosing();
+}
 
 void UIStartGameBox::OnBackgroundClick() {
     if (Choosable()) Hide();
@@ -182,7 +190,9 @@ void UIStartGameBox::StartGame(const char* message, const char* click) {
     Hide();
 }
 
-void UIStartGameBox::OnNewGameClick() { StartGame(MsgType::UI_Menu_NewGame, "new_game"); }
+void UIStartGameBox::OnNewGameClick() {
+    StartGame(MsgType::UI_Menu_NewGame, "new_game");
+}
 
 void UIStartGameBox::OnReplayClick() {
     if (replayButton && !replayButton->interactable) return;

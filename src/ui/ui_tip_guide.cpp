@@ -28,7 +28,8 @@ struct MiniCard {
 };
 
 // A small card face drawn with the panel picture and its rank and suit.
-engine::Node* MakeMiniCard(engine::Node* parent, const MiniCard& card, engine::Vec2 position, float rotation = 0.0f) {
+engine::Node* MakeMiniCard(engine::Node* parent, const MiniCard& card, engine::Vec2 position,
+                           float rotation = 0.0f) {
     engine::Node* node = parent->AddChild(std::string("Card-") + card.rank);
     node->SetSize(kMiniCard);
     node->anchoredPosition = position;
@@ -63,7 +64,10 @@ engine::Node* MakeSlot(engine::Node* parent, engine::Vec2 position) {
 
 // The four picture groups, one per page.
 void BuildFoundations(engine::Node* group) {
-    const MiniCard aces[] = {{"A", "\u2660", false}, {"A", "\u2665", true}, {"2", "\u2663", false}, {"3", "\u2666", true}};
+    const MiniCard aces[] = {{"A", "\u2660", false},
+                             {"A", "\u2665", true},
+                             {"2", "\u2663", false},
+                             {"3", "\u2666", true}};
     for (int i = 0; i < 4; ++i) {
         const float x = -165.0f + 110.0f * static_cast<float>(i);
         MakeSlot(group, {x, 0.0f});
@@ -72,9 +76,13 @@ void BuildFoundations(engine::Node* group) {
 }
 
 void BuildTableau(engine::Node* group) {
-    const MiniCard run[] = {{"K", "\u2660", false}, {"Q", "\u2665", true}, {"J", "\u2663", false}, {"10", "\u2666", true}};
+    const MiniCard run[] = {{"K", "\u2660", false},
+                            {"Q", "\u2665", true},
+                            {"J", "\u2663", false},
+                            {"10", "\u2666", true}};
     MakeCardBack(group, {-60.0f, 80.0f});
-    for (int i = 0; i < 4; ++i) MakeMiniCard(group, run[i], {-60.0f + 0.0f, 40.0f - 44.0f * static_cast<float>(i)});
+    for (int i = 0; i < 4; ++i)
+        MakeMiniCard(group, run[i], {-60.0f + 0.0f, 40.0f - 44.0f * static_cast<float>(i)});
     MakeSlot(group, {90.0f, 80.0f});
     MakeMiniCard(group, {"K", "\u2665", true}, {90.0f, 80.0f});
 }
@@ -82,8 +90,11 @@ void BuildTableau(engine::Node* group) {
 void BuildStock(engine::Node* group) {
     MakeCardBack(group, {-130.0f, 0.0f});
     MakeCardBack(group, {-126.0f, 4.0f});
-    const MiniCard drawn[] = {{"5", "\u2663", false}, {"9", "\u2665", true}, {"7", "\u2660", false}};
-    for (int i = 0; i < 3; ++i) MakeMiniCard(group, drawn[i], {20.0f + 40.0f * static_cast<float>(i), 0.0f}, -6.0f + 6.0f * i);
+    const MiniCard drawn[] = {
+        {"5", "\u2663", false}, {"9", "\u2665", true}, {"7", "\u2660", false}};
+    for (int i = 0; i < 3; ++i)
+        MakeMiniCard(group, drawn[i], {20.0f + 40.0f * static_cast<float>(i), 0.0f},
+                     -6.0f + 6.0f * i);
 }
 
 void BuildPowerUps(engine::Node* group) {
@@ -101,9 +112,11 @@ void BuildPowerUps(engine::Node* group) {
     }
 }
 
-engine::Button* MakeArrow(engine::Node* parent, const char* name, const char* sprite, const char* fallback, float anchorX) {
+engine::Button* MakeArrow(engine::Node* parent, const char* name, const char* sprite,
+                          const char* fallback, float anchorX) {
     const bool drawn = ui::LoadUISprite(sprite) != nullptr;
-    engine::Button* button = ui::MakeButton(parent, name, drawn ? "" : fallback, kArrowSize, {}, sprite);
+    engine::Button* button =
+        ui::MakeButton(parent, name, drawn ? "" : fallback, kArrowSize, {}, sprite);
     engine::Node* node = button->node();
     node->anchorMin = node->anchorMax = {anchorX, 0.0f};
     node->pivot = {0.5f, 0.0f};
@@ -115,8 +128,9 @@ engine::Button* MakeArrow(engine::Node* parent, const char* name, const char* sp
 UITipGuide::Style StyleOf(const UIView& view) {
     if (const auto* style = view.DataAs<UITipGuide::Style>()) return *style;
     if (const int* value = view.DataAs<int>()) {
-        return *value == static_cast<int>(UITipGuide::Style::FirstOpen) ? UITipGuide::Style::FirstOpen
-                                                                        : UITipGuide::Style::Option;
+        return *value == static_cast<int>(UITipGuide::Style::FirstOpen)
+                   ? UITipGuide::Style::FirstOpen
+                   : UITipGuide::Style::Option;
     }
     return UITipGuide::Style::Option;
 }
@@ -124,7 +138,8 @@ UITipGuide::Style StyleOf(const UIView& view) {
 void SetArrow(engine::Button* button, bool enabled) {
     if (!button) return;
     button->interactable = enabled;
-    if (auto* group = button->node()->GetComponent<engine::CanvasGroup>()) group->alpha = enabled ? 1.0f : 0.35f;
+    if (auto* group = button->node()->GetComponent<engine::CanvasGroup>())
+        group->alpha = enabled ? 1.0f : 0.35f;
 }
 
 }  // namespace
@@ -143,7 +158,8 @@ engine::Node* UITipGuideItem::Create(engine::Node* parent, engine::Vec2 size) {
         picture->anchoredPosition = {0.0f, -250.0f};
         picture->localScale = {1.3f, 1.3f};
         builders[i](picture);
-        engine::Text* text = ui::MakeLabel(group, "Text", "", {0.0f, 0.0f}, 32, ui::palette::kDarkLabel);
+        engine::Text* text =
+            ui::MakeLabel(group, "Text", "", {0.0f, 0.0f}, 32, ui::palette::kDarkLabel);
         engine::Node* textNode = text->node();
         textNode->anchorMin = {0.0f, 0.0f};
         textNode->anchorMax = {1.0f, 0.0f};
@@ -157,7 +173,8 @@ engine::Node* UITipGuideItem::Create(engine::Node* parent, engine::Vec2 size) {
 }
 
 void UITipGuideItem::ShowPage(int page) {
-    for (size_t i = 0; i < mGuideList.size(); ++i) mGuideList[i]->SetActive(static_cast<int>(i) == page);
+    for (size_t i = 0; i < mGuideList.size(); ++i)
+        mGuideList[i]->SetActive(static_cast<int>(i) == page);
 }
 
 engine::Node* UITipGuide::Create(engine::Node* parent) {
@@ -197,7 +214,8 @@ engine::Node* UITipGuide::Create(engine::Node* parent) {
 
     view->mPreBtn = MakeArrow(panel, "PreButton", "Arrow-Prev", "<", 0.0f);
     view->mNextBtn = MakeArrow(panel, "NextButton", "Arrow-Next", ">", 1.0f);
-    engine::Button* skip = ui::MakeButton(panel, "SkipButton", ui::Localized("guide.skip"), {220.0f, 80.0f}, {}, "Button-Gray");
+    engine::Button* skip = ui::MakeButton(panel, "SkipButton", ui::Localized("guide.skip"),
+                                          {220.0f, 80.0f}, {}, "Button-Gray");
     skip->node()->anchorMin = skip->node()->anchorMax = {0.5f, 0.0f};
     skip->node()->pivot = {0.5f, 0.0f};
     skip->node()->anchoredPosition = {0.0f, 36.0f};
@@ -205,7 +223,8 @@ engine::Node* UITipGuide::Create(engine::Node* parent) {
         ui::BindText(label->GetComponent<engine::Text>(), "guide.skip");
     }
     view->mSkinBtn = skip;
-    if (engine::Node* close = root->Find("Panel/TopBar/CloseButton")) view->mClose2Btn = close->GetComponent<engine::Button>();
+    if (engine::Node* close = root->Find("Panel/TopBar/CloseButton"))
+        view->mClose2Btn = close->GetComponent<engine::Button>();
     view->scrollRect = scroll;
     view->pageContent = content;
     view->mDotsRoot = dots;
@@ -214,7 +233,8 @@ engine::Node* UITipGuide::Create(engine::Node* parent) {
 }
 
 bool UITipGuide::RegisterPrefab() {
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName, [](engine::Node* parent) { return Create(parent); });
+    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
+                              [](engine::Node* parent) { return Create(parent); });
 }
 
 void UITipGuide::Init() {
@@ -232,7 +252,8 @@ void UITipGuide::Init() {
     pageCount = kPageCount;
     mDotElemList.clear();
     if (mDotsRoot) {
-        for (auto& child : mDotsRoot->children()) mDotElemList.push_back({child.get(), child->Find("On")});
+        for (auto& child : mDotsRoot->children())
+            mDotElemList.push_back({child.get(), child->Find("On")});
     }
     if (pageContent) {
         for (int i = 0; i < pageCount; ++i) {
@@ -244,7 +265,8 @@ void UITipGuide::Init() {
     }
     if (scrollRect) {
         scrollRect->onEndDrag.AddListener([this](engine::PointerEventData& e) { OnEndDrag(e); });
-        scrollRect->onNearestPageChanged.AddListener([this](int page) { OnNearestPageChanged(page); });
+        scrollRect->onNearestPageChanged.AddListener(
+            [this](int page) { OnNearestPageChanged(page); });
         scrollRect->onSnapFinished.AddListener([this](int page) { OnSnapFinished(page); });
     }
     UpdateArrows();

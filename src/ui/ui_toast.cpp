@@ -30,9 +30,13 @@ void SetOffsets(engine::Node* node, engine::Vec2 min, engine::Vec2 max) {
 
 }  // namespace
 
-UIToast* UIToast::Show(const std::string& message) { return Show(message, kDefaultDelay, {}); }
+UIToast* UIToast::Show(const std::string& message) {
+    return Show(message, kDefaultDelay, {});
+}
 
-UIToast* UIToast::Show(const std::string& message, float delay) { return Show(message, delay, {}); }
+UIToast* UIToast::Show(const std::string& message, float delay) {
+    return Show(message, delay, {});
+}
 
 UIToast* UIToast::Show(const std::string& message, float delay, std::function<void()> callback) {
     if (message.empty()) return nullptr;
@@ -41,7 +45,8 @@ UIToast* UIToast::Show(const std::string& message, float delay, std::function<vo
         KXLog::Warning("UIToast: no UI manager to show \"{}\"", message);
         return nullptr;
     }
-    return dynamic_cast<UIToast*>(manager->Show(kAssetName, UDToast{message, delay, std::move(callback)}));
+    return dynamic_cast<UIToast*>(
+        manager->Show(kAssetName, UDToast{message, delay, std::move(callback)}));
 }
 
 engine::Node* UIToast::Create(engine::Node* parent) {
@@ -70,7 +75,8 @@ engine::Node* UIToast::Create(engine::Node* parent) {
 }
 
 bool UIToast::RegisterPrefab() {
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName, [](engine::Node* parent) { return Create(parent); });
+    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
+                              [](engine::Node* parent) { return Create(parent); });
 }
 
 void UIToast::Refresh() {
@@ -83,7 +89,8 @@ void UIToast::Refresh() {
             // A rough line count from the width, so long messages get a taller bubble.
             const float width = std::max(1.0f, messageText->node()->RectSize().x);
             const float perLine = std::max(1.0f, width / (kFontSize * 0.55f));
-            const int lines = std::clamp(static_cast<int>(messageText->text.size() / perLine) + 1, 1, 8);
+            const int lines =
+                std::clamp(static_cast<int>(messageText->text.size() / perLine) + 1, 1, 8);
             if (bubble) bubble->sizeDelta.y = lines * kLineHeight + 2 * kBubblePadding;
         }
     }

@@ -18,7 +18,8 @@ namespace {
 constexpr engine::Color kTable = engine::Color::FromRGBA8(30, 110, 60);
 
 bool Near(engine::Color a, engine::Color b, float tolerance = 0.03f) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
 }
 
 std::filesystem::path FramesDir() {
@@ -31,7 +32,8 @@ std::filesystem::path FramesDir() {
 // The shipped translation tables, English current.
 void UseEnglish() {
     engine::Resources shipped({std::filesystem::path(KX_SOURCE_DIR) / "assets"});
-    I18NManager::Instance()->Table().Load(shipped, I18NManager::kTableFolder, I18NManager::suportLanguages);
+    I18NManager::Instance()->Table().Load(shipped, I18NManager::kTableFolder,
+                                          I18NManager::suportLanguages);
     I18NManager::Instance()->Table().SetCurrentLanguage("English");
 }
 
@@ -62,7 +64,8 @@ protected:
         ASSERT_TRUE(offscreen_.SaveFramePng((FramesDir() / name).string()));
     }
     engine::Color At(engine::Vec2 p) {
-        return offscreen_.PixelAt(static_cast<int>(p.x), offscreen_.height() - 1 - static_cast<int>(p.y));
+        return offscreen_.PixelAt(static_cast<int>(p.x),
+                                  offscreen_.height() - 1 - static_cast<int>(p.y));
     }
     engine::OffscreenRenderer offscreen_;
 };
@@ -77,7 +80,8 @@ TEST_F(PopUpFrames, YesNoBoxOverADimmedTable) {
 }
 
 TEST_F(PopUpFrames, QuitBoxAndAToast) {
-    UIMessageBox::Show(UIMessageBoxStyle::Quit, "Quit the game? Your current game will be saved.", {}, {});
+    UIMessageBox::Show(UIMessageBoxStyle::Quit, "Quit the game? Your current game will be saved.",
+                       {}, {});
     Settle();
     Save("message_box_quit.png");
     manager_->CloseTop();

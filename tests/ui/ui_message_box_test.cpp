@@ -7,14 +7,17 @@
 namespace uitest {
 namespace {
 
-engine::Vec2 Centre(const engine::Node* node) { return node->WorldRect().center(); }
+engine::Vec2 Centre(const engine::Node* node) {
+    return node->WorldRect().center();
+}
 
 class MessageBoxTest : public UITest {
 protected:
     MessageBoxTest() { UIMessageBox::RegisterPrefabs(); }
 
     UIMessageBox* Open(UIMessageBoxStyle style, const std::string& text = "Sure?") {
-        UIMessageBox* box = UIMessageBox::Show(style, text, [this] { ++oks_; }, [this] { ++cancels_; });
+        UIMessageBox* box = UIMessageBox::Show(
+            style, text, [this] { ++oks_; }, [this] { ++cancels_; });
         Settle();
         return box;
     }
@@ -51,7 +54,8 @@ TEST_F(MessageBoxTest, EachStyleShowsItsOwnAssetWithItsButtonsInOrder) {
         ASSERT_NE(box->okButton, nullptr);
         EXPECT_EQ(box->cancelButton != nullptr, c.hasCancel);
         if (c.hasCancel) {
-            const bool okLeft = Centre(box->okButton->node()).x < Centre(box->cancelButton->node()).x;
+            const bool okLeft =
+                Centre(box->okButton->node()).x < Centre(box->cancelButton->node()).x;
             EXPECT_EQ(okLeft, c.okOnTheLeft);
         }
         EXPECT_EQ(UIManager::viewList.back(), box);
@@ -71,9 +75,9 @@ TEST_F(MessageBoxTest, EachButtonRunsOnlyItsCallbackOnceThenTheBoxCloses) {
         int oks, cancels;
     };
     const Case cases[] = {
-        {UIMessageBoxStyle::OK, true, 1, 0},     {UIMessageBoxStyle::YN, true, 1, 0},
-        {UIMessageBoxStyle::YN, false, 0, 1},    {UIMessageBoxStyle::NY, true, 1, 0},
-        {UIMessageBoxStyle::NY, false, 0, 1},    {UIMessageBoxStyle::Quit, true, 1, 0},
+        {UIMessageBoxStyle::OK, true, 1, 0},    {UIMessageBoxStyle::YN, true, 1, 0},
+        {UIMessageBoxStyle::YN, false, 0, 1},   {UIMessageBoxStyle::NY, true, 1, 0},
+        {UIMessageBoxStyle::NY, false, 0, 1},   {UIMessageBoxStyle::Quit, true, 1, 0},
         {UIMessageBoxStyle::Quit, false, 0, 1},
     };
     for (const Case& c : cases) {
@@ -136,10 +140,11 @@ TEST(LocalizedText, FirstCharactersNeverSplitsACharacter) {
         {"hello", 5, "hello"},
         {"hello", 9, "hello"},
         {"", 2, ""},
-        {"h\xC3\xA9llo", 2, "h\xC3\xA9"},                  // é is two bytes
+        {"h\xC3\xA9llo", 2, "h\xC3\xA9"},                                         // é is two bytes
         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 2, "\xE6\x97\xA5\xE6\x9C\xAC"},  // 日本語
     };
-    for (const Case& c : cases) EXPECT_EQ(ui::FirstCharacters(c.text, c.limit), c.expected) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::FirstCharacters(c.text, c.limit), c.expected) << c.text;
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ TEST(MoreGameIcon, OpensTheStorePageOfItsPlatformOnly) {
         const char* url;
     };
     const Case cases[] = {
-        {UIStorePlatform::Android, "com.example.spider", "123", "https://play.google.com/store/apps/details?id=com.example.spider"},
+        {UIStorePlatform::Android, "com.example.spider", "123",
+         "https://play.google.com/store/apps/details?id=com.example.spider"},
         {UIStorePlatform::IOS, "com.example.spider", "123", "https://apps.apple.com/app/id123"},
         {UIStorePlatform::Android, "", "123", ""},
         {UIStorePlatform::IOS, "com.example.spider", "", ""},
@@ -24,7 +25,8 @@ TEST(MoreGameIcon, OpensTheStorePageOfItsPlatformOnly) {
         UIMoreGameIcon icon;
         icon.androidId = c.androidId;
         icon.iOSAppId = c.iOSId;
-        EXPECT_EQ(icon.StoreUrl(c.platform), c.url) << static_cast<int>(c.platform) << c.androidId << c.iOSId;
+        EXPECT_EQ(icon.StoreUrl(c.platform), c.url)
+            << static_cast<int>(c.platform) << c.androidId << c.iOSId;
     }
 }
 
@@ -37,7 +39,9 @@ protected:
         UIMoreGame::RegisterPrefab();
         UIMoreGame::hooks = {};
         UIMoreGame::hooks.openUrl = [this](const std::string& url) { opened_.push_back(url); };
-        UIMoreGame::hooks.reportClick = [this](const std::string& key) { reported_.push_back(key); };
+        UIMoreGame::hooks.reportClick = [this](const std::string& key) {
+            reported_.push_back(key);
+        };
     }
     ~MoreGameTest() override {
         UIMoreGame::catalogue = saved_;
@@ -58,7 +62,8 @@ TEST_F(MoreGameTest, IconClicksOpenAndReportAndCancelCloses) {
     ASSERT_NE(view, nullptr);
     Tap(view->messageBoxTrans->Find("Game-queen/Icon"));
     Tap(view->messageBoxTrans->Find("Game-spider/Icon"));
-    EXPECT_EQ(opened_, std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.example.queen"});
+    EXPECT_EQ(opened_, std::vector<std::string>{
+                           "https://play.google.com/store/apps/details?id=com.example.queen"});
     EXPECT_EQ(reported_, (std::vector<std::string>{"queen", "spider"}));
     Tap(view->cancelButton->node());
     Settle();

@@ -40,7 +40,8 @@ std::filesystem::path FramesDir() {
 
 void Frames(int width, int height, const char* optionsFile, const char* languagesFile) {
     engine::HeadlessEngine head(width, height);
-    engine::Resources resources({std::filesystem::path(KX_BINARY_DIR) / "assets", std::filesystem::path(KX_SOURCE_DIR) / "assets"});
+    engine::Resources resources({std::filesystem::path(KX_BINARY_DIR) / "assets",
+                                 std::filesystem::path(KX_SOURCE_DIR) / "assets"});
     head->resources = &resources;
     static std::vector<std::shared_ptr<engine::Sprite>> sprites = resources.LoadAll("Texture/UI");
     ui::SetUISpriteLoader([](std::string_view name) -> std::shared_ptr<engine::Sprite> {
@@ -51,7 +52,8 @@ void Frames(int width, int height, const char* optionsFile, const char* language
     const engine::Vec2 reference{static_cast<float>(width), static_cast<float>(height)};
     engine::Canvas* table = head->CreateCanvas("Table", reference, 0.5f, 0);
     table->node()->AddComponent<engine::Image>()->color = engine::Color::FromRGBA8(30, 110, 60);
-    I18NManager::Instance()->Table().Load(resources, I18NManager::kTableFolder, I18NManager::suportLanguages);
+    I18NManager::Instance()->Table().Load(resources, I18NManager::kTableFolder,
+                                          I18NManager::suportLanguages);
     I18NManager::Instance()->Table().SetCurrentLanguage("English");
     UIManager* manager = UIManager::Create();
     manager->uiRoot->GetComponent<engine::Canvas>()->referenceResolution = reference;
@@ -77,8 +79,12 @@ void Frames(int width, int height, const char* optionsFile, const char* language
     ui::SetUISpriteLoader(nullptr);
 }
 
-TEST(OptionFrames, Portrait) { Frames(720, 1280, "options_portrait.png", "languages_portrait.png"); }
-TEST(OptionFrames, Landscape) { Frames(1280, 720, "options_landscape.png", "languages_landscape.png"); }
+TEST(OptionFrames, Portrait) {
+    Frames(720, 1280, "options_portrait.png", "languages_portrait.png");
+}
+TEST(OptionFrames, Landscape) {
+    Frames(1280, 720, "options_landscape.png", "languages_landscape.png");
+}
 
 }  // namespace
 }  // namespace uitest

@@ -14,7 +14,9 @@
 namespace uitest {
 namespace {
 
-engine::Vec2 Centre(const engine::Node* node) { return node->WorldRect().center(); }
+engine::Vec2 Centre(const engine::Node* node) {
+    return node->WorldRect().center();
+}
 
 // Settings kept in memory; every write is recorded as "Name(value)".
 class RecordingSettings : public IUIOptionSettings {
@@ -44,7 +46,9 @@ public:
     std::string GetLanguage() const override { return language; }
 
 private:
-    void Write(const char* name, int value) { writes.push_back(std::string(name) + "(" + std::to_string(value) + ")"); }
+    void Write(const char* name, int value) {
+        writes.push_back(std::string(name) + "(" + std::to_string(value) + ")");
+    }
 };
 
 class OptionTest : public UITest {
@@ -60,10 +64,12 @@ protected:
         UIOption::hooks.muteAdSound = [this] { ++adMutes_; };
         UIOption::hooks.enableNotifications = [this](bool on) { notifications_.push_back(on); };
         UIOption::hooks.reportMagicWandSwitch = [this](bool on) { reports_.push_back(on); };
-        for (const char* name : {MsgType::UI_Setting_AutoHint_Changed, MsgType::UI_Setting_LeftHand_Changed,
-                                 MsgType::UI_MagicWand_Refresh, MsgType::UI_Setting_Orientation_Changed}) {
+        for (const char* name :
+             {MsgType::UI_Setting_AutoHint_Changed, MsgType::UI_Setting_LeftHand_Changed,
+              MsgType::UI_MagicWand_Refresh, MsgType::UI_Setting_Orientation_Changed}) {
             EventManager::Instance()->AddListener(name, [this](const Message& m) {
-                posted_.push_back(m.HasData() ? m.name + "=" + std::to_string(m.Get<int>()) : m.name);
+                posted_.push_back(m.HasData() ? m.name + "=" + std::to_string(m.Get<int>())
+                                              : m.name);
             });
         }
     }
@@ -117,8 +123,10 @@ TEST_F(OptionTest, EachSwitchWritesItsSettingAndPostsItsMessage) {
         const bool before = sw->toggle->isOn();
         Tap(sw->node());
         EXPECT_NE(sw->toggle->isOn(), before);
-        EXPECT_EQ(settings_.writes, c.write ? std::vector<std::string>{c.write} : std::vector<std::string>{});
-        EXPECT_EQ(posted_, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+        EXPECT_EQ(settings_.writes,
+                  c.write ? std::vector<std::string>{c.write} : std::vector<std::string>{});
+        EXPECT_EQ(posted_,
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
     EXPECT_EQ(notifications_, std::vector<bool>{false});
     EXPECT_EQ(reports_, std::vector<bool>{false});
@@ -224,7 +232,8 @@ TEST_F(OptionTest, EveryNthOpeningAsksForAnInterstitialAfterTheDialogHasClosed) 
         int n, opened;
         bool asks;
     };
-    const Case cases[] = {{0, 4, false}, {2, 4, true}, {2, 3, false}, {3, 0, false}, {1, 1, true}, {-1, 2, false}};
+    const Case cases[] = {{0, 4, false}, {2, 4, true}, {2, 3, false},
+                          {3, 0, false}, {1, 1, true}, {-1, 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "n=" << c.n << " opened=" << c.opened);
         int asks = 0;
@@ -246,7 +255,8 @@ TEST_F(OptionTest, OrientationChoiceStoresAndPostsOnlyWhenItDiffers) {
     EXPECT_TRUE(posted_.empty());
     view->OnOrientationChanged(1);
     EXPECT_EQ(settings_.writes, std::vector<std::string>{"SetScreenOrientation(1)"});
-    EXPECT_EQ(posted_, std::vector<std::string>{std::string(MsgType::UI_Setting_Orientation_Changed) + "=1"});
+    EXPECT_EQ(posted_, std::vector<std::string>{
+                           std::string(MsgType::UI_Setting_Orientation_Changed) + "=1"});
 }
 
 TEST_F(OptionTest, RowsStayInsideThePanelInBothOrientations) {
@@ -276,10 +286,12 @@ class LanguagesTest : public OptionTest {
 protected:
     LanguagesTest() {
         I18NManager* i18n = I18NManager::Instance();
-        i18n->Table().LoadTable("English", R"({"option.language":"Language","option.sound":"Sound"})");
+        i18n->Table().LoadTable("English",
+                                R"({"option.language":"Language","option.sound":"Sound"})");
         i18n->Table().LoadTable("French", R"({"option.language":"Langue","option.sound":"Son"})");
         i18n->Table().SetCurrentLanguage("English");
-        i18n->Table().onLanguageChanged.AddListener([this](const std::string& l) { changes_.push_back(l); });
+        i18n->Table().onLanguageChanged.AddListener(
+            [this](const std::string& l) { changes_.push_back(l); });
     }
     UILanguages* OpenPicker() {
         auto* view = manager_->Show<UILanguages>();
@@ -306,7 +318,8 @@ TEST_F(LanguagesTest, OneItemPerLanguageInOrderWithTheStoredOneMarked) {
         const std::string& language = I18NManager::suportLanguages[i];
         engine::Node* node = view->gridTrans->GetChild(i);
         EXPECT_EQ(node->name, language);
-        EXPECT_EQ(view->itemDict.at(language)->titleText->text, I18NManager::Instance()->GetSuportLanguageDesc(language));
+        EXPECT_EQ(view->itemDict.at(language)->titleText->text,
+                  I18NManager::Instance()->GetSuportLanguageDesc(language));
     }
     EXPECT_EQ(Marked(view), std::vector<std::string>{"German"});
     EXPECT_EQ(view->currentSelectedId, "German");
@@ -324,7 +337,8 @@ TEST_F(LanguagesTest, PickingMovesTheMarkAndClosingSwitchesTheLanguage) {
     EXPECT_EQ(changes_, std::vector<std::string>{"French"});
     EXPECT_EQ(I18NManager::Instance()->GetLanguage(), "French");
     // The options dialog beneath already speaks the new language.
-    auto* label = options->soundToggle->node()->parent()->Find("Label")->GetComponent<engine::Text>();
+    auto* label =
+        options->soundToggle->node()->parent()->Find("Label")->GetComponent<engine::Text>();
     EXPECT_EQ(label->text, "Son");
 }
 

@@ -64,7 +64,8 @@ TEST_F(ToggleGroupTest, SetToggleOnTurnsOneOnAndTheRestOffAndIgnoresIndicesPastT
 
 TEST_F(ToggleGroupTest, WithoutAGroupItSaysSoAndAnswersNoChoice) {
     KXLogCapture log;
-    auto* extension = manager_->normalRoot->AddChild("Lonely")->AddComponent<ToggleGroupExtension>();
+    auto* extension =
+        manager_->normalRoot->AddChild("Lonely")->AddComponent<ToggleGroupExtension>();
     head_.Run(1);
     EXPECT_TRUE(log.Contains(KXLog::Level::Error, "ToggleGroup is null!"));
     EXPECT_EQ(extension->GetToggleOnIndex(), -1);

@@ -12,7 +12,8 @@ namespace {
 
 TEST(RateFrames, ThreeStarsChosen) {
     engine::HeadlessEngine head;
-    engine::Resources resources({std::filesystem::path(KX_BINARY_DIR) / "assets", std::filesystem::path(KX_SOURCE_DIR) / "assets"});
+    engine::Resources resources({std::filesystem::path(KX_BINARY_DIR) / "assets",
+                                 std::filesystem::path(KX_SOURCE_DIR) / "assets"});
     head->resources = &resources;
     static std::vector<std::shared_ptr<engine::Sprite>> sprites = resources.LoadAll("Texture/UI");
     ui::SetUISpriteLoader([](std::string_view name) -> std::shared_ptr<engine::Sprite> {
@@ -20,10 +21,13 @@ TEST(RateFrames, ThreeStarsChosen) {
             if (s->name == name) return s;
         return nullptr;
     });
-    I18NManager::Instance()->Table().Load(resources, I18NManager::kTableFolder, I18NManager::suportLanguages);
+    I18NManager::Instance()->Table().Load(resources, I18NManager::kTableFolder,
+                                          I18NManager::suportLanguages);
     I18NManager::Instance()->Table().SetCurrentLanguage("English");
-    head->CreateCanvas("Table", {720, 1280}, 0.5f, 0)->node()->AddComponent<engine::Image>()->color =
-        engine::Color::FromRGBA8(30, 110, 60);
+    head->CreateCanvas("Table", {720, 1280}, 0.5f, 0)
+        ->node()
+        ->AddComponent<engine::Image>()
+        ->color = engine::Color::FromRGBA8(30, 110, 60);
     UIManager::Create();
     UIRate::RegisterPrefab();
     RateManager::hooks = {};

@@ -15,7 +15,9 @@ protected:
         RateManager::hooks = {};
         RateManager::hooks.isRated = [this] { return rated_; };
         RateManager::hooks.setRated = [this] { rated_ = true; };
-        RateManager::hooks.rate = [this](int stars, const std::string& id) { ratings_.emplace_back(stars, id); };
+        RateManager::hooks.rate = [this](int stars, const std::string& id) {
+            ratings_.emplace_back(stars, id);
+        };
         RateManager::hooks.reportStars = [this](int stars) { reports_.push_back(stars); };
     }
     ~RateTest() override { RateManager::hooks = {}; }
@@ -41,8 +43,8 @@ TEST_F(RateTest, RemoteSwitchSetsOnAndTheWinsThreshold) {
         int wins;
     };
     const Case cases[] = {
-        {"1_5", true, 5}, {"0_5", false, 5}, {"1", false, 2},   {"", false, 2},
-        {"x_7", false, 7}, {"1_y", true, 2}, {"1_2_3", false, 2}, {"2_0", false, 0},
+        {"1_5", true, 5},  {"0_5", false, 5}, {"1", false, 2},     {"", false, 2},
+        {"x_7", false, 7}, {"1_y", true, 2},  {"1_2_3", false, 2}, {"2_0", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -54,7 +56,9 @@ TEST_F(RateTest, RemoteSwitchSetsOnAndTheWinsThreshold) {
 }
 
 TEST_F(RateTest, AdConfigReadyReadsTheSwitchAndTheThresholdDecidesAlone) {
-    RateManager::hooks.remoteString = [](const std::string& key) { return key == "rate_switch" ? "0_5" : ""; };
+    RateManager::hooks.remoteString = [](const std::string& key) {
+        return key == "rate_switch" ? "0_5" : "";
+    };
     RateManager* manager = RateManager::Instance();
     // Until the configuration is ready the default asks from the second win.
     EXPECT_TRUE(manager->ShowRate(2));
@@ -66,7 +70,8 @@ TEST_F(RateTest, AdConfigReadyReadsTheSwitchAndTheThresholdDecidesAlone) {
         bool ask;
     };
     // "on" is 0 here and still does not stop the request.
-    for (const Case c : {Case{false, 4, false}, Case{false, 5, true}, Case{false, 9, true}, Case{true, 9, false}}) {
+    for (const Case c : {Case{false, 4, false}, Case{false, 5, true}, Case{false, 9, true},
+                         Case{true, 9, false}}) {
         rated_ = c.rated;
         EXPECT_EQ(manager->ShowRate(c.wins), c.ask) << c.wins << (c.rated ? " rated" : "");
     }

@@ -10,7 +10,9 @@
 namespace uitest {
 namespace {
 
-engine::Vec2 Centre(const engine::Node* node) { return node->WorldRect().center(); }
+engine::Vec2 Centre(const engine::Node* node) {
+    return node->WorldRect().center();
+}
 
 class StartBoxTest : public UITest {
 protected:
@@ -20,9 +22,12 @@ protected:
         RegisterDialog<NoneDialog>("UIDaily");
         UIStartGameBox::hooks = {};
         UIStartGameBox::hooks.gameState = [this] { return state_; };
-        UIStartGameBox::hooks.reportPlayClick = [this](const std::string& click) { clicks_.push_back(click); };
+        UIStartGameBox::hooks.reportPlayClick = [this](const std::string& click) {
+            clicks_.push_back(click);
+        };
         for (const char* name : {MsgType::UI_Menu_NewGame, MsgType::UI_Menu_Replay}) {
-            EventManager::Instance()->AddListener(name, [this](const Message& m) { posted_.push_back(m.name); });
+            EventManager::Instance()->AddListener(
+                name, [this](const Message& m) { posted_.push_back(m.name); });
         }
     }
     ~StartBoxTest() override { UIStartGameBox::hooks = {}; }
@@ -62,7 +67,8 @@ TEST_F(StartBoxTest, EachButtonDoesItsActionReportsItAndClosesTheBox) {
         engine::Node* button = box->gridTrans->Find(c.button);
         ASSERT_NE(button, nullptr);
         TapButton(button->GetComponent<engine::Button>());
-        EXPECT_EQ(posted_, c.posted ? std::vector<std::string>{c.posted} : std::vector<std::string>{});
+        EXPECT_EQ(posted_,
+                  c.posted ? std::vector<std::string>{c.posted} : std::vector<std::string>{});
         EXPECT_EQ(clicks_, std::vector<std::string>{c.click});
         if (c.shown) {
             auto it = UIManager::viewDict.find(std::string("Prefabs/") + c.shown);
@@ -163,7 +169,8 @@ TEST_F(StartBoxTest, BoxTakesItsPlaceAndSizeForEachOrientation) {
     EXPECT_EQ(box->tipBogGrid->constraintCount, 4);
     // Four buttons side by side inside the box.
     const engine::Rect boxRect = box->tipBoxTrans->WorldRect();
-    for (engine::Button* b : {box->newGameButton, box->replayButton, box->dailyButton, box->winningDealButton}) {
+    for (engine::Button* b :
+         {box->newGameButton, box->replayButton, box->dailyButton, box->winningDealButton}) {
         const engine::Rect r = b->node()->WorldRect();
         EXPECT_GE(r.x, boxRect.x - 0.5f);
         EXPECT_LE(r.x + r.w, boxRect.x + boxRect.w + 0.5f);

@@ -19,7 +19,8 @@ protected:
     ~GuideTest() override { UITipGuide::hooks = {}; }
 
     UITipGuide* Open(std::any data = {}) {
-        auto* view = dynamic_cast<UITipGuide*>(manager_->Show(UITipGuide::kAssetName, std::move(data)));
+        auto* view =
+            dynamic_cast<UITipGuide*>(manager_->Show(UITipGuide::kAssetName, std::move(data)));
         Settle();
         return view;
     }
@@ -35,7 +36,9 @@ protected:
         input.QueuePointerDown(start);
         head_.Run(1);
         for (int i = 1; i <= frames; ++i) {
-            input.QueuePointerMove(start + engine::Vec2{dx * static_cast<float>(i) / static_cast<float>(frames), 0.0f});
+            input.QueuePointerMove(
+                start +
+                engine::Vec2{dx * static_cast<float>(i) / static_cast<float>(frames), 0.0f});
             head_.Run(1);
         }
         head_.Run(holdFrames);
@@ -58,10 +61,8 @@ TEST_F(GuideTest, StyleDecidesBetweenCloseAndSkip) {
         bool close;
     };
     const Case cases[] = {
-        {1, false},
-        {UITipGuide::Style::FirstOpen, false},
-        {0, true},
-        {UITipGuide::Style::Option, true},
+        {1, false},         {UITipGuide::Style::FirstOpen, false},
+        {0, true},          {UITipGuide::Style::Option, true},
         {std::any(), true},
     };
     for (const Case& c : cases) {
@@ -131,7 +132,8 @@ TEST_F(GuideTest, DragSettlesOnTheNearestPageWhenSlowAndTurnsAtMostOneWhenFast) 
         Drag(guide, c.pages * width, c.frames, c.hold);
         EXPECT_EQ(guide->currentPage, c.endPage);
         EXPECT_EQ(guide->scrollRect->NearestPage(), c.endPage);
-        EXPECT_NEAR(guide->pageContent->anchoredPosition.x, guide->scrollRect->PagePosition(c.endPage).x, 0.5f);
+        EXPECT_NEAR(guide->pageContent->anchoredPosition.x,
+                    guide->scrollRect->PagePosition(c.endPage).x, 0.5f);
         EXPECT_EQ(LitDots(guide), std::vector<int>{c.endPage});
         EXPECT_EQ(guide->mPreBtn->interactable, c.endPage > 0);
         EXPECT_EQ(guide->mNextBtn->interactable, c.endPage < 3);
