@@ -440,7 +440,8 @@ class Search {
 
   // Splitting a run by moving the cards from index `i` of column `col` onto column `to` changes
   // only which card holds them; it is worth making when the card it uncovers can be used at once:
-  // it can go up, take the moved card's twin, or move on with the cards below it.
+  // it can take the moved card's twin or move on with the cards below it (or go up, which the
+  // callers check first).
   template <class Fits>
   bool SplitUsable(const std::uint8_t* loc, const bool (*receives)[2], int col, int i, int to, int emptyCol,
                    const Fits& fits) const {
