@@ -27,6 +27,30 @@ std::optional<T> ParseList(const char* key, const std::string& text) {
     }
 }
 
+// A stored table of the full size must hold every card exactly once; one that names a card twice
+// or loses one would put the same card on two stacks. Other sizes are left to the restore, which
+// skips them.
+bool TableIsWhole(const std::vector<std::vector<int>>& stacks) {
+    constexpr size_t kStacks = 15;
+    constexpr int kCards = 52;
+    if (stacks.size() != kStacks) return true;
+    std::vector<int> seen(kCards, 0);
+    for (const auto& pile : stacks)
+        for (int id : pile) {
+            if (id < 0 || id >= kCards || seen[id]++) {
+                KXLog::Warning("{}Load stacks name card {} twice or out of range; the saved game is ignored",
+                               GameSaveData::Tag, id);
+                return false;
+            }
+        }
+    for (int id = 0; id < kCards; ++id)
+        if (!seen[id]) {
+            KXLog::Warning("{}Load stacks lack card {}; the saved game is ignored", GameSaveData::Tag, id);
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 std::string FormatSaveDate(const engine::CivilTime& d) {
@@ -108,7 +132,7 @@ bool GameSaveData::LoadFromPrefs() {
     const int t = KXPlayerPrefs::GetInt(PrefsKey::GameData_Type, 0);
     type = (t >= 0 && t <= 2) ? static_cast<GameType>(t) : GameType::Normal;
     KXLog::Info("{} Load {}", Tag, ToString());
-    return !stacks.empty() && !cardState.empty() && !randomCards.empty();
+    return !stacks.empty() && !cardState.empty() && !randomCards.empty() && TableIsWhole(stacks);
 }
 
 SavedGame GameSaveData::ToSavedGame() const {

@@ -48,7 +48,8 @@ protected:
         d.stacks.assign(15, {});
         d.stacks[0] = {38, 12};
         d.stacks[3] = {5};
-        d.stacks[14] = {1, 2, 3};
+        for (int id = 0; id < 52; ++id)
+            if (id != 38 && id != 12 && id != 5) d.stacks[14].push_back(id);
         d.cardState.assign(52, 1);
         d.cardState[38] = 0;
         d.cardState[7] = 2;
@@ -119,6 +120,39 @@ TEST_F(GameSaveDataTest, ARecordWithAnEmptyTableListStoresNothing) {
     }
 }
 
+// Full tables of 15 stacks: every card once, one card twice, one card lost.
+std::string FullTable(int replaceLastWith) {
+    std::string t = "[";
+    for (int s = 0; s < 15; ++s) {
+        t += "[";
+        for (int k = 0; k < 4 && s * 4 + k < 52; ++k) {
+            int id = s * 4 + k;
+            if (id == 51 && replaceLastWith != 51) {
+                if (replaceLastWith < 0) {
+                    if (t.back() == ',') t.pop_back();
+                    continue;
+                }
+                id = replaceLastWith;
+            }
+            t += std::to_string(id) + ",";
+        }
+        if (t.back() == ',') t.pop_back();
+        t += "],";
+    }
+    t.back() = ']';
+    return t;
+}
+const std::string kTwice = FullTable(0);
+const std::string kLost = FullTable(-1);
+
+TEST_F(GameSaveDataTest, AWholeTableLoads) {
+    Sample().Save();
+    KXPlayerPrefs::SetString(PrefsKey::GameData_Stacks, FullTable(51));
+    std::optional<GameSaveData> loaded = GameSaveData::Load();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->stacks.size(), 15u);
+}
+
 TEST_F(GameSaveDataTest, DamagedKeysAreSkippedOrRefused) {
     struct Case {
         const char* key;
@@ -126,6 +160,8 @@ TEST_F(GameSaveDataTest, DamagedKeysAreSkippedOrRefused) {
         bool usable;
     } cases[] = {
         {PrefsKey::GameData_Stacks, "[[38,12],[5]", false},
+        {PrefsKey::GameData_Stacks, kTwice.c_str(), false},
+        {PrefsKey::GameData_Stacks, kLost.c_str(), false},
         {PrefsKey::GameData_Stacks, "", false},
         {PrefsKey::GameData_CardState, "{\"a\":1}", false},
         {PrefsKey::GameData_RandomCards, "[]", false},
