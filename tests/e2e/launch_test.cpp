@@ -138,3 +138,27 @@ TEST(Launch, TheDailyWandGiftComesOnceADayNeverOnTheFirstPlayNorWithTheWandOptio
     EXPECT_EQ(fourth.first, 0) << "the wand option is off";
     engine::SetWallClock(nullptr);
 }
+
+TEST(Launch, ADamagedSavedGameStartsAnEmptyTableThatCanDealAgain) {
+    const auto dir = TempDir("damaged");
+    FixedDeals deals(SeededOrder(5));
+    {
+        SceneRun run(dir / "prefs.db", &deals);
+        ASSERT_TRUE(run.Settle(20));
+        run.Headless()->SetPaused(true);
+    }
+    {
+        engine::Preferences prefs(dir / "prefs.db");
+        prefs.SetString(PrefsKey::GameData_Stacks, "[[1,2],[3");
+        prefs.Save();
+    }
+    SceneRun run(dir / "prefs.db", &deals);
+    ASSERT_TRUE(run.Settle(5));
+    EXPECT_EQ(CardsOnTableau(), 0);
+    EventManager::Instance()->PostMessage(MsgType::UI_Menu_Replay);
+    run.Settle(20);
+    EventManager::Instance()->PostMessage(MsgType::UI_Menu_NewGame);
+    ASSERT_TRUE(run.Settle(20));
+    EXPECT_EQ(CardsOnTableau(), 28);
+    EXPECT_TRUE(run.Manager()->Logic()->IsGamePlayStete());
+}
