@@ -853,8 +853,8 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     result.outcome = Outcome::kInvalid;
     return result;
   }
-  // The complete search runs in slices; between slices a fresh restart with its own move order
-  // (every other one on the smaller restricted move set) gets a third as many states.
+  // The complete search runs in slices; between slices a fresh restart with its own move order,
+  // on the smaller restricted move set, gets a third as many states.
   // Searches of one deal differ mostly by luck in their first choices, so restarts find the
   // wins that the complete search would reach only late; the complete search alone can prove
   // a deal impossible.
@@ -877,7 +877,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     if (full.TimeUp() || full.Full()) break;
     Budget probeBudget = budget;
     probeBudget.maxStates = std::min<std::uint64_t>(budget.maxStates, slice + 16);
-    Search probe(position, probeBudget, deadline, round, round % 2 == 1);
+    Search probe(position, probeBudget, deadline, round, true);
     Stop p = probe.Run(slice);
     probeStates += probe.states();
     if (p == Stop::kFound) {
