@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "app/app.h"
-#include "app/first_scene.h"
+#include "app/game_scene.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -15,5 +15,6 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage().c_str(), stdout);
         return 0;
     }
-    return app::Run(*options, app::BuildFirstScene);
+    const std::filesystem::path dataDir = options->dataDir.empty() ? app::DefaultDataDir() : options->dataDir;
+    return app::Run(*options, [&dataDir](engine::Engine& engine) { app::BuildGameScene(engine, dataDir); });
 }

@@ -6,6 +6,8 @@
 #include "player/player_hooks.h"
 #include "player/player_manager.h"
 #include "player/setting_manager.h"
+#include "play/level_manager.h"
+#include "presentation/background_manager.h"
 #include "presentation/i18n_manager.h"
 #include "presentation/res_manager.h"
 #include "presentation/sound_manager.h"
@@ -15,6 +17,12 @@
 #include "ui/ui_loading_scene.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_game_complete.h"
+#include "ui/ui_languages.h"
+#include "ui/ui_more_game.h"
+#include "ui/ui_option.h"
+#include "ui/ui_option_setting_manager.h"
+#include "ui/ui_rate.h"
+#include "ui/ui_start_game_box.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_message_box.h"
 #include "ui/ui_toast.h"
@@ -60,9 +68,128 @@ engine::Node* Container(engine::Node* parent, const char* name) {
     return n;
 }
 
+// Felt colour shown until the chosen backdrop picture has loaded.
+constexpr engine::Color kFeltColor{22.0f / 255.0f, 110.0f / 255.0f, 58.0f / 255.0f, 1.0f};
+
+// The tap area behind the cards. Presses and releases still reach the table controller (a press
+// anywhere stops the hints); the button the menu adds on top turns a plain tap into its bar
+// slide.
+class FeltPress : public engine::Component,
+                  public engine::IPointerDownHandler,
+                  public engine::IPointerUpHandler {
+public:
+    GameController* controller = nullptr;
+    void OnPointerDown(engine::PointerEventData& e) override {
+        if (controller) controller->OnPointerDown(e);
+    }
+    void OnPointerUp(engine::PointerEventData& e) override {
+        if (controller) controller->OnPointerUp(e);
+    }
+};
+
+PlayerManager* Player() { return engine::HasCurrent() ? PlayerManager::Instance() : nullptr; }
+SettingManager* Settings() { return engine::HasCurrent() ? SettingManager::Instance() : nullptr; }
+
+// The backdrop picture, the picture that dissolves when it changes, and the tap area, drawn
+// under everything else of the table; the menu finds them by their tags.
+void AddBackdrop(engine::Node* sceneNode, GameController* controller) {
+    engine::Node* bg = Stretch(sceneNode->AddChild("GameBg"));
+    bg->SetAsFirstSibling();
+    engine::Node* picture = Stretch(bg->AddChild("GameBgRawImage"));
+    picture->tag = UIMenu::kBgRawImageTag;
+    auto* raw = picture->AddComponent<engine::RawImage>();
+    raw->color = kFeltColor;
+    raw->raycastTarget = false;
+    engine::Node* fade = Stretch(bg->AddChild("GameBgFadeRawImage"));
+    fade->tag = UIMenu::kBgFadeRawImageTag;
+    auto* fadeRaw = fade->AddComponent<engine::RawImage>();
+    fadeRaw->color = engine::Color::Clear();
+    fadeRaw->raycastTarget = false;
+    fade->SetActive(false);
+    engine::Node* tap = Stretch(bg->AddChild("GameBgImage"));
+    tap->tag = UIMenu::kBgImageTag;
+    tap->AddComponent<engine::Image>()->color = engine::Color::Clear();
+    tap->AddComponent<FeltPress>()->controller = controller;
+    tap->AddComponent<engine::Button>();
+}
+
+// The screens the menu opens and the answers they need from player data and the game.
+void WireScreens(GameManager* manager) {
+    UIOption::settings = &UIOptionSettingManager::Shared();
+    RateManager::Instance();
+
+    UIStartGameBox::hooks.gameState = [manager] { return static_cast<int>(manager->GetGameState()); };
+    UIStartGameBox::hooks.isTodayDailySolved = [] {
+        PlayerManager* player = Player();
+        if (!player) return false;
+        const engine::CivilTime today = engine::Now().Local();
+        return player->GetDataDaily().Solved(today.year, today.month, today.day);
+    };
+    UIStartGameBox::hooks.showInterstitial = [](std::function<void()>) { return false; };
+    UIStartGameBox::hooks.reportPlayClick = [](const std::string&) {};
+
+    UIOption::hooks.isAndroid = false;
+    UIOption::hooks.muteAdSound = [] {};
+    UIOption::hooks.enableNotifications = [](bool) {};
+    UIOption::hooks.reportMagicWandSwitch = [](bool) {};
+    UIOption::hooks.showIntiAfterOption = [] { return 0; };
+    UIOption::hooks.openOptionCount = [] {
+        PlayerManager* player = Player();
+        return player ? player->OpenOption : 0;
+    };
+    UIOption::hooks.requestInterstitial = [] {};
+    UIOption::hooks.showGiftIcon = [] {};
+
+    UIMenu::hooks.addOpenOption = [] {
+        if (PlayerManager* player = Player()) player->AddOpenOption();
+    };
+    UIMenu::hooks.addOpenTheme = [] {
+        if (PlayerManager* player = Player()) player->AddOpenTheme();
+    };
+    UIMenu::hooks.reportOptionClick = [] {};
+    UIMenu::hooks.backdropId = [] {
+        SettingManager* settings = Settings();
+        return settings ? settings->GetBackdropId() : std::string();
+    };
+    // The landscape menu is the same bottom bar: no side room to keep free.
+    UITop::hooks.menuLandscapeWidth = [] { return 0.0f; };
+
+    UIGameCompleteHooks& g = UIGameComplete::hooks;
+    g.setGameStateUnStart = [manager] {
+        if (manager->Logic()) manager->Logic()->SetGameState(GameState::UnStart);
+    };
+    g.currentGameType = [manager] {
+        return manager->Logic() ? static_cast<int>(manager->Logic()->GetGameType()) : 0;
+    };
+    g.resetGameScore = [manager] { manager->Score().Reset(); };
+    g.dailySolved = [](const engine::CivilTime& day) {
+        PlayerManager* player = Player();
+        return player && player->GetDataDaily().Solved(day.year, day.month, day.day);
+    };
+    g.dailySolvedCount = [](int year, int month) {
+        PlayerManager* player = Player();
+        return player ? player->GetDataDaily().GetCompleteCount(year, month) : 0;
+    };
+    g.dailyStoreScore = [](const engine::CivilTime& day, int score) {
+        if (PlayerManager* player = Player()) player->GetDataDaily().SetTodayScore(day.year, day.month, day.day, score);
+    };
+    g.shouldAskRating = [](int totalWins) {
+        RateManager* rate = RateManager::Instance();
+        return rate && rate->on && rate->ShowRate(totalWins);
+    };
+    g.showRating = [](std::function<void()> onClosed) {
+        if (!UIRate::Show(onClosed) && onClosed) onClosed();
+    };
+    g.showInterstitial = [](std::function<void()>) { return false; };
+}
+
 void WireInterface(GameManager* manager, UIManager* ui) {
     GameManagerHooks& h = manager->hooks;
-    h.closeTopView = [] { return UIManager::Instance() && UIManager::Instance()->CloseTop(); };
+    // The back key closes the topmost view; the start box is not on the back stack.
+    h.closeTopView = [] {
+        UIManager* views = UIManager::Instance();
+        return views && (views->CloseTop() || views->Close<UIStartGameBox>());
+    };
     h.localize = [](const std::string& key) {
         std::string text = I18NManager::Exists() ? I18NManager::Instance()->Localize(key) : std::string();
         return text.empty() ? key : text;
@@ -92,7 +219,15 @@ void WireInterface(GameManager* manager, UIManager* ui) {
         UIManager::Instance()->Show<UIMenu>();
         UIManager::Instance()->Show<UITop>();
     };
-    (void)ui;
+    h.randomOtherBackdrop = [] {
+        return BackgroundManager::Instance()->RandomBgId().value_or(std::string());
+    };
+    // The dialogs slide over the table's width and cover the larger side of the screen.
+    ui->gameTableWidth = [](bool landscape) { return static_cast<float>(ShareData::GetGameTableWidth(landscape)); };
+    ui->maxReferenceScreenSize = [] { return static_cast<float>(ShareData::GetMaxReferenceScreenSzie()); };
+    // The interface canvas turns with the table.
+    manager->canvasList.push_back(ui->node());
+    WireScreens(manager);
 
     // What the menu and the top bar ask about the game on the table.
     UIMenu::hooks.isAutoPlay = [manager] { return manager->IsAutoPlay(); };
@@ -130,6 +265,20 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
             return names;
         };
 
+    // The backdrop catalogue first: the settings take its ids as the valid backdrops, and the
+    // catalogue reads the chosen one back from the settings.
+    BackgroundManager::Instance();
+    if (!PlayerHooks::backdropIds)
+        PlayerHooks::backdropIds = [] { return BackgroundManager::Instance()->GetBgIds(); };
+    BackgroundManager::SetCurrentBgIdSource([] {
+        SettingManager* settings = Settings();
+        return settings ? settings->GetBackdropId() : std::string();
+    });
+    SoundManager::SetSoundSwitch([] {
+        SettingManager* settings = Settings();
+        return !settings || settings->IsPlaySound();
+    });
+
     const float refW = static_cast<float>(ShareData::GetReferenceScreenWidth());
     const float refH = static_cast<float>(ShareData::GetReferenceScreenHeight());
     scene.canvas = eng.CreateCanvas("GameCanvas", {refW, refH}, 0.5f, 0);
@@ -152,6 +301,7 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
     scene.touchMask = mask;
 
     scene.controller = sceneNode->AddComponent<GameController>();
+    AddBackdrop(sceneNode, scene.controller);
     scene.manager = sceneNode->AddComponent<GameManager>();
     scene.controller->play = scene.manager;
     scene.manager->gameController = scene.controller;
@@ -167,6 +317,11 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
             UIMessageBox::RegisterPrefabs();
             UIToast::RegisterPrefab();
             UITipGuide::RegisterPrefab();
+            UIStartGameBox::RegisterPrefab();
+            UIOption::RegisterPrefab();
+            UILanguages::RegisterPrefab();
+            UIRate::RegisterPrefab();
+            UIMoreGame::RegisterPrefab();
         }
         scene.ui = UIManager::Create(nullptr, 10);
         WireInterface(scene.manager, scene.ui);
@@ -177,6 +332,7 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
         scene.loading->steps.createSoundManager = [] { SoundManager::Instance(); };
         scene.loading->steps.createSettingManager = [] { SettingManager::Instance(); };
         scene.loading->steps.createPlayerManager = [] { PlayerManager::Instance(); };
+        scene.loading->steps.createLevelManager = [] { LevelManager::Instance(); };
         scene.manager->uiLoadingScene = scene.loading;
     }
 

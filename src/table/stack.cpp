@@ -7,6 +7,7 @@
 #include "table/card.h"
 #include "table/card_game.h"
 #include "table/share_data.h"
+#include "table/table_services.h"
 
 float Stack::defaultSpacing = Stack::kDownSpacing;
 float Stack::defaultFaceDownSpacing = 20.0f;
@@ -21,17 +22,22 @@ Stack* Stack::Create(engine::Node* parent) {
     s->touchImage_->color = engine::Color::Clear();
     s->bgGo = n->AddChild("Bg");
     s->bgGo->sizeDelta = n->sizeDelta;
-    auto placeholder = [&](const char* name) {
+    // The outline of an empty place comes from the card atlas; without the atlas (no resources)
+    // the place is left clear rather than drawn as a plain box.
+    auto placeholder = [&](const char* name, const char* spriteName) {
         engine::Node* p = s->bgGo->AddChild(name);
         p->anchorMin = {0, 0};
         p->anchorMax = {1, 1};
         p->sizeDelta = {0, 0};
-        p->AddComponent<engine::Image>()->raycastTarget = false;
+        auto* image = p->AddComponent<engine::Image>();
+        image->raycastTarget = false;
+        if (ShareData::cardSprites) image->sprite = ShareData::cardSprites->LoadCardSprite(spriteName);
+        if (!image->sprite) image->color = engine::Color::Clear();
         return p;
     };
-    s->tableauStyle = placeholder("Tableau");
-    s->foundationStyle = placeholder("Foundation");
-    s->mainStyle = placeholder("Main");
+    s->tableauStyle = placeholder("Tableau", kTableauSprite);
+    s->foundationStyle = placeholder("Foundation", kFoundationSprite);
+    s->mainStyle = placeholder("Main", kMainSprite);
     for (int k = 0; k < 4; ++k) {
         engine::Node* p = n->AddChild(fmt::format("Particle{}", k));
         p->SetActive(false);

@@ -27,6 +27,10 @@ public:
     static constexpr float kSqueezeStep = 10.0f;
     static constexpr float kMinSqueezedSpacing = 15.0f;
     static constexpr float kLandingSoundDelay = 0.2f;
+    // Card-atlas pictures of the empty places.
+    static constexpr const char* kTableauSprite = "Stack-Tableau";
+    static constexpr const char* kFoundationSprite = "Stack-Foundation";
+    static constexpr const char* kMainSprite = "Stack-Main";
 
     static Stack* Create(engine::Node* parent);
     static float CalculateDownSpacing(float cardScale);

@@ -1,0 +1,27 @@
+#pragma once
+// The game's table scene with the real services behind it: the library of winnable deals, the
+// player-data rule that decides when a winnable deal is due, and the app's data folder for
+// downloaded backdrops.
+
+#include <filesystem>
+
+#include "play/game_services.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+// The winnable-deal rule of player data: the first plays and a share of later ones come from
+// the library; a run of shuffled deals is capped.
+class PlayerWinningDealRule : public IWinningDealRule {
+public:
+    bool IsWinningDeal(int difficulty) override;
+    void SetRandomDeal(bool random) override;
+};
+
+// Builds the table scene on `engine` (its services installed); `dataDir` is the user data folder.
+void BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir);
+
+}  // namespace app
