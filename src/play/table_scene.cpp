@@ -87,6 +87,37 @@ public:
     }
 };
 
+// The window resized by hand turns the table when its shape changes (wider than tall is
+// landscape), once the size has stayed put for a moment, so a drag of the window's edge lays
+// the table out once at the size it ends at.
+class WindowShapeFollower : public engine::Component {
+public:
+    static constexpr float kSettleSeconds = 0.3f;
+    GameManager* manager = nullptr;
+
+    void Update(float dt) override {
+        const engine::Screen& screen = engine::Current().GetScreen();
+        if (!manager || screen.width() <= 0 || screen.height() <= 0) return;
+        if (screen.width() != width_ || screen.height() != height_) {
+            width_ = screen.width();
+            height_ = screen.height();
+            quiet_ = 0.0f;
+            return;
+        }
+        quiet_ += dt;
+        const bool landscape = width_ > height_;
+        if (quiet_ < kSettleSeconds || landscape == manager->isLandscape || manager->isChangeOrientation) return;
+        KXLog::Info("The window is now {}x{}: the table turns to {}", width_, height_,
+                    landscape ? "landscape" : "portrait");
+        manager->ChangeOrientation(landscape);
+    }
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    float quiet_ = 0.0f;
+};
+
 PlayerManager* Player() { return engine::HasCurrent() ? PlayerManager::Instance() : nullptr; }
 SettingManager* Settings() { return engine::HasCurrent() ? SettingManager::Instance() : nullptr; }
 
@@ -307,6 +338,7 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
     scene.manager->gameController = scene.controller;
     scene.manager->touchMaskGo = mask;
     scene.manager->canvasList = {scene.canvas->node()};
+    sceneNode->AddComponent<WindowShapeFollower>()->manager = scene.manager;
 
     if (options.withInterface) {
         // The screens the orchestrator opens (each registration needs the engine's resources).

@@ -140,3 +140,37 @@ TEST_F(TableWiring, EmptyPlacesShowTheirOutlineFromTheCardAtlas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TableWiring, AWindowResizedToTheOtherShapeTurnsTheTable) {
+    engine::Screen& screen = run_->Headless()->GetScreen();
+    GameManager* manager = run_->Manager();
+    ASSERT_FALSE(manager->isLandscape);
+
+    struct Step {
+        int width, height;
+        bool landscape;
+    };
+    const Step steps[] = {
+        {800, 1280, false},  // still taller than wide: the layout stays
+        {1280, 720, true},   // now wider than tall
+        {1600, 900, true},
+        {720, 1280, false},
+    };
+    for (const Step& step : steps) {
+        screen.SetSize(step.width, step.height);
+        run_->Headless().RunFor(3.0);
+        ASSERT_TRUE(run_->Settle());
+        EXPECT_EQ(manager->isLandscape, step.landscape) << step.width << "x" << step.height;
+        EXPECT_EQ(UIManager::Instance()->isLandscape, step.landscape) << step.width << "x" << step.height;
+        // Every card still lies on the screen.
+        for (const Card* c : ShareData::cards) {
+            const engine::Vec2 centre = c->node()->WorldRect().center();
+            EXPECT_TRUE(centre.x >= 0 && centre.x <= step.width && centre.y >= 0 && centre.y <= step.height)
+                << c->ToString() << " off screen at " << step.width << "x" << step.height;
+        }
+    }
+}
+
+}  // namespace
