@@ -21,6 +21,7 @@
 #include "ui/ui_more_game.h"
 #include "ui/ui_option.h"
 #include "ui/ui_option_setting_manager.h"
+#include "ui/ui_prefabs.h"
 #include "ui/ui_rate.h"
 #include "ui/ui_start_game_box.h"
 #include "ui/ui_menu.h"
@@ -349,6 +350,9 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
             UIMessageBox::RegisterPrefabs();
             UIToast::RegisterPrefab();
             UITipGuide::RegisterPrefab();
+            ui::RegisterPrefab("Prefabs/UITipGuideItem", [](engine::Node* parent) {
+                return UITipGuideItem::Create(parent, {600.0f, 700.0f});
+            });
             UIStartGameBox::RegisterPrefab();
             UIOption::RegisterPrefab();
             UILanguages::RegisterPrefab();
