@@ -82,6 +82,23 @@ TEST_F(SolitaireCli, HeadlessRunWritesTheLastFrameAndTheStore) {
     EXPECT_TRUE(fs::is_regular_file(data / "prefs.sqlite"));
 }
 
+TEST_F(SolitaireCli, AFirstRunDealsALibraryGameThatTheNextRunKeeps) {
+    fs::path data = dir_ / "data";
+    // Past the loading cover and the deal.
+    ASSERT_EQ(RunSolitaire({"--headless", "--frames", "400", "--data-dir", data.string()}), 0);
+    std::string stacks;
+    {
+        engine::Preferences store(data / "prefs.sqlite");
+        EXPECT_EQ(store.GetInt("GameData_Type", -1), 2) << "the first game is a winnable deal";
+        EXPECT_NE(store.GetInt("GameData_LevelCode", 0), 0) << "the deal did not come from the library";
+        stacks = store.GetString("GameData_Stacks");
+        ASSERT_FALSE(stacks.empty()) << "leaving did not store the game";
+    }
+    ASSERT_EQ(RunSolitaire({"--headless", "--frames", "5", "--data-dir", data.string()}), 0);
+    engine::Preferences store(data / "prefs.sqlite");
+    EXPECT_EQ(store.GetString("GameData_Stacks"), stacks) << "the second run did not restore the game";
+}
+
 TEST_F(SolitaireCli, BadCommandLinesFailWithoutRunning) {
     struct Case {
         std::vector<std::string> args;
