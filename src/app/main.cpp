@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
         std::fputs(app::Usage().c_str(), stdout);
         return 0;
     }
-    const std::filesystem::path dataDir = options->dataDir.empty() ? app::DefaultDataDir() : options->dataDir;
-    return app::Run(*options, [&dataDir](engine::Engine& engine) { app::BuildGameScene(engine, dataDir); });
+    const std::filesystem::path dataDir =
+        options->dataDir.empty() ? app::DefaultDataDir() : options->dataDir;
+    return app::Run(*options, [&dataDir](engine::Engine& engine) {
+        app::BuildGameScene(engine, dataDir);
+    });
 }

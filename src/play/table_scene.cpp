@@ -107,7 +107,8 @@ public:
         }
         quiet_ += dt;
         const bool landscape = width_ > height_;
-        if (quiet_ < kSettleSeconds || landscape == manager->isLandscape || manager->isChangeOrientation) return;
+        if (quiet_ < kSettleSeconds || landscape == manager->isLandscape) return;
+        if (manager->isChangeOrientation) return;
         KXLog::Info("The window is now {}x{}: the table turns to {}", width_, height_,
                     landscape ? "landscape" : "portrait");
         manager->ChangeOrientation(landscape);
@@ -150,7 +151,9 @@ void WireScreens(GameManager* manager) {
     UIOption::settings = &UIOptionSettingManager::Shared();
     RateManager::Instance();
 
-    UIStartGameBox::hooks.gameState = [manager] { return static_cast<int>(manager->GetGameState()); };
+    UIStartGameBox::hooks.gameState = [manager] {
+        return static_cast<int>(manager->GetGameState());
+    };
     UIStartGameBox::hooks.isTodayDailySolved = [] {
         PlayerManager* player = Player();
         if (!player) return false;
@@ -161,6 +164,10 @@ void WireScreens(GameManager* manager) {
     UIStartGameBox::hooks.reportPlayClick = [](const std::string&) {};
 
     UIOption::hooks.isAndroid = false;
+    // Leaving stores the game: the app pauses the scene before its last save.
+    UIOption::hooks.quitGame = [] {
+        if (engine::HasCurrent()) engine::Current().Quit();
+    };
     UIOption::hooks.muteAdSound = [] {};
     UIOption::hooks.enableNotifications = [](bool) {};
     UIOption::hooks.reportMagicWandSwitch = [](bool) {};
@@ -203,7 +210,8 @@ void WireScreens(GameManager* manager) {
         return player ? player->GetDataDaily().GetCompleteCount(year, month) : 0;
     };
     g.dailyStoreScore = [](const engine::CivilTime& day, int score) {
-        if (PlayerManager* player = Player()) player->GetDataDaily().SetTodayScore(day.year, day.month, day.day, score);
+        if (PlayerManager* player = Player())
+            player->GetDataDaily().SetTodayScore(day.year, day.month, day.day, score);
     };
     g.shouldAskRating = [](int totalWins) {
         RateManager* rate = RateManager::Instance();
@@ -255,8 +263,12 @@ void WireInterface(GameManager* manager, UIManager* ui) {
         return BackgroundManager::Instance()->RandomBgId().value_or(std::string());
     };
     // The dialogs slide over the table's width and cover the larger side of the screen.
-    ui->gameTableWidth = [](bool landscape) { return static_cast<float>(ShareData::GetGameTableWidth(landscape)); };
-    ui->maxReferenceScreenSize = [] { return static_cast<float>(ShareData::GetMaxReferenceScreenSzie()); };
+    ui->gameTableWidth = [](bool landscape) {
+        return static_cast<float>(ShareData::GetGameTableWidth(landscape));
+    };
+    ui->maxReferenceScreenSize = [] {
+        return static_cast<float>(ShareData::GetMaxReferenceScreenSzie());
+    };
     // The interface canvas turns with the table.
     manager->canvasList.push_back(ui->node());
     WireScreens(manager);

@@ -31,7 +31,8 @@ Stack* Stack::Create(engine::Node* parent) {
         p->sizeDelta = {0, 0};
         auto* image = p->AddComponent<engine::Image>();
         image->raycastTarget = false;
-        if (ShareData::cardSprites) image->sprite = ShareData::cardSprites->LoadCardSprite(spriteName);
+        if (ShareData::cardSprites)
+            image->sprite = ShareData::cardSprites->LoadCardSprite(spriteName);
         if (!image->sprite) image->color = engine::Color::Clear();
         return p;
     };

@@ -28,17 +28,20 @@ namespace {
 class TableWiring : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(std::filesystem::is_directory(kAssets)) << kAssets << " (build the assets first)";
+        ASSERT_TRUE(std::filesystem::is_directory(kAssets)) << kAssets << " (build the assets)";
         run_ = std::make_unique<SceneRun>(TempDir("wiring") / "prefs.db", &deals_, 720, 1280, false,
                                           &resources_);
         ASSERT_TRUE(run_->Settle(10));
         // The first play opens the guide over the table; put it away.
-        for (int i = 0; i < 4 && UIManager::Instance()->CloseTop(); ++i) run_->Headless().RunFor(2.0);
+        for (int i = 0; i < 4 && UIManager::Instance()->CloseTop(); ++i)
+            run_->Headless().RunFor(2.0);
         run_->Headless().RunFor(1.0);
     }
 
     UIMenu* Menu() const { return UIManager::Instance()->GetUIView<UIMenu>(); }
-    engine::Node* Hit(engine::Vec2 p) { return run_->Headless()->GetInput().Raycast(run_->Headless()->Root(), p); }
+    engine::Node* Hit(engine::Vec2 p) {
+        return run_->Headless()->GetInput().Raycast(run_->Headless()->Root(), p);
+    }
     void Key(SDL_Keycode key) {
         run_->Headless()->GetInput().QueueKeyDown(key, 0, false);
         run_->Headless().RunFor(1.5);
@@ -78,7 +81,7 @@ TEST_F(TableWiring, AFeltTapSlidesTheMenuBarAndACardTapDoesNot) {
     // Open felt between the tableau and the menu bar.
     const engine::Rect column = ShareData::stacks[3]->node()->WorldRect();
     const engine::Vec2 felt{column.center().x, 1280.0f * 0.55f};
-    ASSERT_EQ(Hit(felt), engine::FindWithTag(UIMenu::kBgImageTag)) << "something covers the felt there";
+    ASSERT_EQ(Hit(felt), engine::FindWithTag(UIMenu::kBgImageTag)) << "the felt is covered there";
     run_->Tap(felt);
     run_->Headless().RunFor(1.0);
     EXPECT_EQ(menu->menuPortrait->showMenu, !shown);
@@ -163,11 +166,14 @@ TEST_F(TableWiring, AWindowResizedToTheOtherShapeTurnsTheTable) {
         run_->Headless().RunFor(3.0);
         ASSERT_TRUE(run_->Settle());
         EXPECT_EQ(manager->isLandscape, step.landscape) << step.width << "x" << step.height;
-        EXPECT_EQ(UIManager::Instance()->isLandscape, step.landscape) << step.width << "x" << step.height;
+        EXPECT_EQ(UIManager::Instance()->isLandscape, step.landscape)
+            << step.width << "x" << step.height;
         // Every card still lies on the screen.
         for (const Card* c : ShareData::cards) {
             const engine::Vec2 centre = c->node()->WorldRect().center();
-            EXPECT_TRUE(centre.x >= 0 && centre.x <= step.width && centre.y >= 0 && centre.y <= step.height)
+            const bool onScreen = centre.x >= 0 && centre.x <= step.width && centre.y >= 0 &&
+                                  centre.y <= step.height;
+            EXPECT_TRUE(onScreen)
                 << c->ToString() << " off screen at " << step.width << "x" << step.height;
         }
     }
