@@ -20,6 +20,22 @@ const char* OutcomeName(Outcome outcome) {
 
 namespace {
 
+// Rank, suit and colour by table: the search asks for them millions of times a second.
+struct CardTables {
+  std::uint8_t rank[kCards], suit[kCards], red[kCards];
+  constexpr CardTables() : rank{}, suit{}, red{} {
+    for (int c = 0; c < kCards; ++c) {
+      rank[c] = static_cast<std::uint8_t>(solver::RankOf(c));
+      suit[c] = static_cast<std::uint8_t>(solver::SuitOf(c));
+      red[c] = solver::IsRed(c) ? 1 : 0;
+    }
+  }
+};
+constexpr CardTables kTables;
+inline int RankOf(int card) { return kTables.rank[card]; }
+inline int SuitOf(int card) { return kTables.suit[card]; }
+inline bool IsRed(int card) { return kTables.red[card] != 0; }
+
 constexpr int kMaxColumn = 48;  // up to 31 face-down cards (a handed-in position may have many) and a run
 constexpr int kMaxTalon = kCards;
 
@@ -150,12 +166,15 @@ class Search {
     for (int i = 0; i < tn_; ++i) talonMask_ |= 1ULL << talon_[i];
     for (int f = kFirstFoundation; f < kFirstFoundation + kFoundations; ++f)
       if (!position.stacks[f].empty()) found_[SuitOf(position.stacks[f][0].id)] = static_cast<std::uint8_t>(position.stacks[f].size());
+    for (int col = 0; col < kTableaux; ++col) Touch(col);
   }
 
   // Runs or resumes the depth-first search for up to `limit` more states. kFound leaves path_
   // holding the winning line; kNone means the reachable space is exhausted; kBudget means the
   // slice, the clock or the visited set ran out (TimeUp / Full tell which).
   Stop Run(std::uint64_t limit) { return Dfs(false, limit); }
+  // See Deadlocked below: a proof that the position is lost, found without searching.
+  bool ProvedLost() const { return Deadlocked(); }
 
   // Branch and bound over path cost (moves written out, taps included) from the start position,
   // keeping in `bestPath` the best line cheaper than `bestCost`. Returns kFound if it improved.
@@ -214,6 +233,13 @@ class Search {
     talonMask_ |= 1ULL << c;
   }
 
+  // Recomputes the cached hash words of a column after it changed.
+  void Touch(int col) {
+    std::uint64_t k = ColumnKey(col);
+    colA_[col] = Mix(k ^ 0x243f6a8885a308d3ULL);
+    colB_[col] = Mix((k + 0x13198a2e03707344ULL) * 0xff51afd7ed558ccdULL);
+  }
+
   // `taps` is the number of stock taps the move needs first (talon moves only).
   void Make(const Move& m, int taps) {
     Undo u{m, 0, 1, 0, tp_};
@@ -224,6 +250,7 @@ class Search {
         u.card = a.c[--a.n];
         ++found_[SuitOf(u.card)];
         u.flipped = FlipIfNeeded(a);
+        Touch(m.from);
         break;
       }
       case kTabTab: {
@@ -236,12 +263,15 @@ class Search {
         b.n += count;
         a.n = m.index;
         u.flipped = FlipIfNeeded(a);
+        Touch(m.from);
+        Touch(m.to);
         break;
       }
       case kTalonTab: {
         u.card = TakeTalon(m.index);
         Column& b = cols_[m.to];
         b.c[b.n++] = u.card;
+        Touch(m.to);
         break;
       }
       case kTalonFound:
@@ -253,6 +283,7 @@ class Search {
         --found_[m.from];
         Column& b = cols_[m.to];
         b.c[b.n++] = u.card;
+        Touch(m.to);
         break;
       }
     }
@@ -271,6 +302,7 @@ class Search {
         if (u.flipped) ++a.down;
         a.c[a.n++] = u.card;
         --found_[SuitOf(u.card)];
+        Touch(m.from);
         break;
       }
       case kTabTab: {
@@ -280,10 +312,13 @@ class Search {
         b.n -= u.count;
         std::memcpy(a.c + a.n, b.c + b.n, u.count);
         a.n += u.count;
+        Touch(m.from);
+        Touch(m.to);
         break;
       }
       case kTalonTab:
         --cols_[m.to].n;
+        Touch(m.to);
         PutTalon(m.index, u.card);
         break;
       case kTalonFound:
@@ -292,6 +327,7 @@ class Search {
         break;
       case kFoundTab:
         --cols_[m.to].n;
+        Touch(m.to);
         ++found_[m.from];
         break;
     }
@@ -346,6 +382,9 @@ class Search {
     int made = 0;
     for (bool again = true; again;) {
       again = false;
+      bool any = false;  // only the next card of a suit can go up
+      for (int suit = 0; suit < 4 && !any; ++suit) any = found_[suit] < 13 && SafeUp(MakeCard(suit, found_[suit] + 1));
+      if (!any) break;
       for (int col = 0; col < kTableaux; ++col) {
         const Column& a = cols_[col];
         if (a.n > 0 && SafeUp(a.c[a.n - 1])) {
@@ -416,6 +455,74 @@ class Search {
   }
 
   int CardsLeft() const { return kCards - found_[0] - found_[1] - found_[2] - found_[3]; }
+
+  // ---- a proof of impossibility without search ------------------------------------------------
+
+  // A card with nothing but face-down cards below it (a face-down card or the lowest face-up one)
+  // leaves its column only by itself: to its foundation, which needs every lower card of its suit
+  // up first, or onto a column top of the next rank and other colour, or (a king) to an empty
+  // column. Call a set of such non-king cards stuck when for each of them some lower card of its
+  // suit lies below it, or is stuck, or lies below a stuck card, and each of its two possible
+  // holders lies below it or below a stuck card. Then none of them can ever leave its column: the
+  // first to leave would need a card that is still held below itself or below another member that
+  // has not left yet. A win moves every card to a foundation, so a non-empty stuck set proves the
+  // position lost. Moves only ever take cards out of this part of the columns, so what is stuck
+  // stays stuck: checking the start position is enough. The largest stuck set is found by
+  // starting from every candidate and dropping the members that fail the rule until none does.
+  bool Deadlocked() const {
+    constexpr int kNone = -1;
+    int col[kCards], idx[kCards];
+    bool stuck[kCards] = {};
+    for (int c = 0; c < kCards; ++c) col[c] = kNone, idx[c] = kNone;
+    int candidates = 0;
+    for (int k = 0; k < kTableaux; ++k) {
+      const Column& a = cols_[k];
+      if (a.n == 0) continue;
+      for (int i = 0; i <= a.down; ++i) {
+        Card c = a.c[i];
+        col[c] = k, idx[c] = i;
+        if (RankOf(c) != 13) stuck[c] = true, ++candidates;
+      }
+    }
+    if (candidates == 0) return false;
+    for (bool changed = true; changed;) {
+      changed = false;
+      int high[kTableaux];  // index of the highest stuck card in each column, or -1
+      for (int k = 0; k < kTableaux; ++k) {
+        high[k] = kNone;
+        const Column& a = cols_[k];
+        if (a.n == 0) continue;
+        for (int i = 0; i <= a.down; ++i)
+          if (stuck[a.c[i]]) high[k] = i;
+      }
+      for (int c = 0; c < kCards; ++c) {
+        if (!stuck[c]) continue;
+        const int suit = SuitOf(c), rank = RankOf(c);
+        auto heldBelow = [&](int x) { return col[x] == col[c] && idx[x] < idx[c]; };
+        bool foundationBlocked = false;
+        for (int r = found_[suit] + 1; r < rank && !foundationBlocked; ++r) {
+          Card l = MakeCard(suit, r);
+          if (col[l] == kNone) continue;
+          foundationBlocked = heldBelow(l) || idx[l] <= high[col[l]];  // at or below a stuck card
+        }
+        bool holdersBlocked = foundationBlocked;
+        for (int s = IsRed(c) ? 0 : 1; s < 4 && holdersBlocked; s += 2) {
+          Card p = MakeCard(s, rank + 1);
+          if (col[p] == kNone) {
+            holdersBlocked = false;
+          } else {
+            holdersBlocked = heldBelow(p) || idx[p] < high[col[p]];
+          }
+        }
+        if (!holdersBlocked) {
+          stuck[c] = false;
+          --candidates;
+          changed = true;
+        }
+      }
+    }
+    return candidates > 0;
+  }
 
   // ---- move generation ---------------------------------------------------------------------
 
@@ -491,17 +598,23 @@ class Search {
     std::uint8_t loc[kCards];
     if (prune_) Locate(loc, reach, rn);
 
-    auto fits = [&](int card, int col) {
+    // accept[card]: the columns whose top card would take `card`.
+    std::uint8_t accept[kCards];
+    std::memset(accept, 0, sizeof accept);
+    for (int col = 0; col < kTableaux; ++col) {
       int t = topCard[col];
-      return t >= 0 && RankOf(t) == RankOf(card) + 1 && IsRed(t) != IsRed(card);
-    };
+      if (t < 0 || RankOf(t) == 1) continue;
+      for (int s = IsRed(t) ? 0 : 1; s < 4; s += 2) accept[MakeCard(s, RankOf(t) - 1)] |= static_cast<std::uint8_t>(1 << col);
+    }
+    auto fits = [&](int card, int col) { return ((accept[card] >> col) & 1) != 0; };
     auto holders = [&](int card, int except, auto&& emit) {
       if (RankOf(card) == 13) {
         if (emptyCol >= 0 && emptyCol != except) emit(emptyCol);
         return;
       }
-      for (int col = 0; col < kTableaux; ++col)
-        if (col != except && fits(card, col)) emit(col);
+      unsigned bits = accept[card];
+      if (except >= 0) bits &= ~(1u << except);
+      for (; bits; bits &= bits - 1) emit(__builtin_ctz(bits));
     };
     // receives[r][red]: could a card of rank r and that colour, once on a column, take a card
     // worth laying on it? A card from a column or a foundation always is; in draw one a talon card
@@ -655,25 +768,15 @@ class Search {
     return k;
   }
 
+  // The columns enter as a sum of their cached hash words, which does not depend on their order.
   Key StateKey() const {
-    std::uint32_t keys[kTableaux];
-    for (int col = 0; col < kTableaux; ++col) {
-      std::uint32_t k = ColumnKey(col);
-      int j = col;
-      for (; j > 0 && keys[j - 1] > k; --j) keys[j] = keys[j - 1];
-      keys[j] = k;
-    }
+    std::uint64_t a = 0, b = 0;
+    for (int col = 0; col < kTableaux; ++col) a += colA_[col], b += colB_[col];
     int pointerClass = 0;
     if (draw_ == 3 && tp_ % 3 != 0 && tp_ != tn_) pointerClass = tp_;
-    std::uint64_t words[5] = {
-        (std::uint64_t(keys[0]) << 32) | keys[1], (std::uint64_t(keys[2]) << 32) | keys[3],
-        (std::uint64_t(keys[4]) << 32) | keys[5], (std::uint64_t(keys[6]) << 32) | std::uint32_t(pointerClass),
-        talonMask_};
-    std::uint64_t a = 0x243f6a8885a308d3ULL, b = 0x13198a2e03707344ULL;
-    for (std::uint64_t w : words) {
-      a = Mix(a ^ w) + 0x9e3779b97f4a7c15ULL;
-      b = Mix(b + w * 0xff51afd7ed558ccdULL) ^ (b >> 17);
-    }
+    const std::uint64_t extra = talonMask_ ^ (std::uint64_t(pointerClass) << 56);
+    a = Mix(a ^ Mix(extra + 0x9e3779b97f4a7c15ULL));
+    b = Mix(b + extra * 0xc2b2ae3d27d4eb4fULL);
     return {a, b};
   }
 
@@ -769,6 +872,7 @@ class Search {
   Card talon_[kMaxTalon];
   std::uint8_t tn_ = 0, tp_ = 0;
   std::uint64_t talonMask_ = 0;
+  std::uint64_t colA_[kTableaux] = {}, colB_[kTableaux] = {};
   std::uint8_t found_[4] = {0, 0, 0, 0};
   std::vector<Undo> path_;
   std::uint64_t states_ = 0;
@@ -843,6 +947,14 @@ bool Emit(const Position& start, const std::vector<Undo>& path, std::vector<std:
 
 }  // namespace
 
+bool ProvablyLost(const Position& position) {
+  if (!Validate(position).empty()) return false;
+  Budget none;
+  none.maxStates = 1;
+  Search search(position, none, std::chrono::steady_clock::now());
+  return search.ProvedLost();
+}
+
 SolveResult Solve(const Position& position, const Budget& budget) {
   const auto t0 = std::chrono::steady_clock::now();
   const auto deadline = t0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -860,6 +972,12 @@ SolveResult Solve(const Position& position, const Budget& budget) {
   // a deal impossible.
   Search full(position, budget, deadline);
   std::vector<Undo> line;
+  if (budget.prune && full.ProvedLost()) {
+    result.outcome = Outcome::kImpossible;
+    result.states = 1;
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return result;
+  }
   std::uint64_t probeStates = 0;
   std::uint64_t slice = 2000;
   result.outcome = Outcome::kUndecided;

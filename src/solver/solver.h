@@ -42,4 +42,10 @@ struct SolveResult {
 
 SolveResult Solve(const Position& position, const Budget& budget = {});
 
+// True when the position is lost for a reason seen without searching: some cards that have only
+// face-down cards below them block one another for good (each one's lower cards of its suit and
+// both cards it could be laid on are held below it or below another of them). Solve answers
+// impossible at once for such positions (unless pruning is off). False says nothing.
+bool ProvablyLost(const Position& position);
+
 }  // namespace solver

@@ -117,7 +117,9 @@ TEST(Solve, PruningKeepsTheVerdicts) {
 TEST(Solve, ARanOutBudgetNeverClaimsImpossible) {
   Budget tiny;
   tiny.maxStates = 50;
-  for (const char* ids : {kImpossibleLarge1, kSolvable1}) {
+  // Deals that need a search (a deal whose cards block one another is lost without one).
+  for (const char* ids : {kImpossibleSmall1, kSolvable1}) {
+    ASSERT_FALSE(ProvablyLost(FromIds(ids, 1)));
     SolveResult r = Solve(FromIds(ids, 1), tiny);
     EXPECT_EQ(r.outcome, Outcome::kUndecided);
     EXPECT_LE(r.states, 200u);
@@ -125,7 +127,7 @@ TEST(Solve, ARanOutBudgetNeverClaimsImpossible) {
   std::atomic<bool> cancel{true};
   Budget cancelled;
   cancelled.cancel = &cancel;
-  EXPECT_NE(Solve(FromIds(kImpossibleLarge1, 1), cancelled).outcome, Outcome::kImpossible);
+  EXPECT_NE(Solve(FromIds(kImpossibleSmall1, 1), cancelled).outcome, Outcome::kImpossible);
 }
 
 TEST(Solve, RefusesInvalidPositions) {

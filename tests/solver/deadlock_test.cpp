@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "solver/deals.h"
+#include "solver/rules.h"
+#include "solver/solver.h"
+
+namespace solver {
+namespace {
+
+// Builds a position from the named stacks and puts every card the text does not name into the
+// stock, so that a case names only the cards it is about.
+Position WithRestInStock(const std::string& stacks) {
+  std::set<int> named;
+  std::istringstream words(stacks);
+  for (std::string w; words >> w;) {
+    if (!w.empty() && w.back() == ';') w.pop_back();
+    if (!w.empty() && w[0] == '#') w.erase(0, 1);
+    if (auto c = ParseCard(w)) named.insert(*c);
+  }
+  std::string stock = "s:";
+  for (int c = 0; c < kCards; ++c)
+    if (!named.count(c)) stock += " " + CardName(c);
+  std::string error;
+  auto p = Position::Parse(stacks + "; " + stock, 1, &error);
+  EXPECT_TRUE(p) << stacks << ": " << error;
+  return p ? *p : Position{};
+}
+
+TEST(ProvablyLost, CardsThatBlockThemselvesOrEachOther) {
+  struct Case {
+    const char* name;
+    const char* stacks;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"its ace and both threes it could go on lie below it", "t0: #AC #3H #3D 2C", true},
+      {"a three it could go on is in the stock", "t0: #AC #3H 2C", false},
+      {"its ace is in the stock", "t0: #3H #3D 2C", false},
+      {"its ace is on the foundation", "f7: AC; t0: #3H #3D 2C", false},
+      {"the lower card lies above it", "t0: #3H #3D #2C AC", false},
+      {"each holds the other's way out", "t0: #AC #3H 2C; t1: #AS #3D 2S", true},
+      {"one of the pair can go up, which frees the other", "t0: #AC #3H 2C; t1: #3D 2S", false},
+      {"the blocked card is face down", "t0: #AC #3H #3D #2C 9S", true},
+      {"a king may always find an empty column", "t0: #AC #QH KC", false},
+      {"a holder below a card that can move stays reachable", "t0: #AC #3H 2C; t1: #3D 7S", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ProvablyLost(WithRestInStock(c.stacks)), c.lost) << c.name;
+}
+
+TEST(ProvablyLost, SolveAnswersAtOnceAndOnlyWithPruning) {
+  Position p = WithRestInStock("t0: #AC #3H 2C; t1: #AS #3D 2S");
+  SolveResult r = Solve(p);
+  EXPECT_EQ(r.outcome, Outcome::kImpossible);
+  EXPECT_LE(r.states, 1u);
+  Budget plain;
+  plain.prune = false;
+  plain.maxStates = 2000;
+  EXPECT_NE(Solve(p, plain).outcome, Outcome::kSolved);
+}
+
+// The proof must never refuse a deal that can be won: every deal it calls lost is searched in
+// full without it, and no search may find a win.
+TEST(ProvablyLost, NeverClaimsAWinnableDeal) {
+  Budget plain;
+  plain.prune = false;
+  plain.maxSeconds = 5;
+  plain.maxStates = 5'000'000;
+  for (int draw : {1, 3}) {
+    int found = 0;
+    for (int i = 0; i < 2000 && found < 3; ++i) {
+      Position p = *Position::FromDeal(RandomDeal(99, i), draw);
+      if (!ProvablyLost(p)) continue;
+      ++found;
+      SolveResult full = Solve(p, plain);
+      EXPECT_NE(full.outcome, Outcome::kSolved) << "draw " << draw << " deal " << i;
+    }
+    EXPECT_GT(found, 0) << "draw " << draw;
+  }
+}
+
+}  // namespace
+}  // namespace solver
