@@ -2,6 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
@@ -33,6 +36,40 @@ bool ParseCount(const std::string& text, int* out) {
     return true;
 }
 
+// Work time of each frame (input, game step, drawing, presenting; not the wait for the next
+// frame), kept for the report that --frame-stats prints at exit.
+class FrameStats {
+public:
+    using Clock = std::chrono::steady_clock;
+    explicit FrameStats(bool enabled) : enabled_(enabled), start_(Clock::now()) {}
+    void BeginFrame() { frameStart_ = Clock::now(); }
+    void EndFrame() {
+        if (!enabled_) return;
+        const auto now = Clock::now();
+        if (firstFrameMs_ < 0) firstFrameMs_ = Ms(start_, now);
+        frames_.push_back(Ms(frameStart_, now));
+    }
+    void Report() {
+        if (!enabled_ || frames_.empty()) return;
+        std::vector<double> sorted = frames_;
+        std::sort(sorted.begin(), sorted.end());
+        auto at = [&](double q) { return sorted[static_cast<size_t>(q * (sorted.size() - 1))]; };
+        std::fprintf(stderr,
+                     "frame stats: %zu frames, first frame after %.1f ms, work per frame median "
+                     "%.2f ms, p95 %.2f ms, worst %.2f ms\n",
+                     sorted.size(), firstFrameMs_, at(0.5), at(0.95), sorted.back());
+    }
+
+private:
+    static double Ms(Clock::time_point a, Clock::time_point b) {
+        return std::chrono::duration<double, std::milli>(b - a).count();
+    }
+    bool enabled_;
+    Clock::time_point start_, frameStart_;
+    double firstFrameMs_ = -1;
+    std::vector<double> frames_;
+};
+
 }  // namespace
 
 std::string Usage() {
@@ -42,7 +79,8 @@ std::string Usage() {
            "  --frames N         stop after N frames\n"
            "  --screenshot FILE  write the last frame as PNG\n"
            "  --data-dir DIR     user data folder (default $XDG_DATA_HOME/solitaire)\n"
-           "  --assets DIR       assets folder (default: the build's assets)\n";
+           "  --assets DIR       assets folder (default: the build's assets)\n"
+           "  --frame-stats      print frame work times at exit\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
@@ -60,6 +98,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         std::string v;
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--frame-stats") {
+            options.frameStats = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else if (arg == "--frames") {
@@ -100,6 +140,7 @@ fs::path DefaultAssetsDir() {
 }
 
 int Run(const Options& options, const SceneBuilder& buildScene) {
+    FrameStats stats(options.frameStats);
     engine::InstallQuitSignals();
 
     fs::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
@@ -133,8 +174,11 @@ int Run(const Options& options, const SceneBuilder& buildScene) {
         engine.GetScreen().SetSize(kWindowWidth, kWindowHeight);
         buildScene(engine);
         const int frames = options.frames < 0 ? 1 : options.frames;
-        for (int i = 0; i < frames && !engine.QuitRequested() && !engine::QuitSignalled(); ++i)
+        for (int i = 0; i < frames && !engine.QuitRequested() && !engine::QuitSignalled(); ++i) {
+            stats.BeginFrame();
             engine.Step(kHeadlessFrameSeconds);
+            stats.EndFrame();
+        }
         if (!options.screenshot.empty()) {
             engine::OffscreenRenderer offscreen;
             offscreen.Render(engine);
@@ -149,6 +193,7 @@ int Run(const Options& options, const SceneBuilder& buildScene) {
         buildScene(engine);
         int frame = 0;
         while (true) {
+            stats.BeginFrame();
             window->PumpEvents();
             if (engine.QuitRequested()) break;
             engine.Step();
@@ -156,6 +201,7 @@ int Run(const Options& options, const SceneBuilder& buildScene) {
             bool last = options.frames >= 0 && ++frame >= options.frames;
             if (last && !options.screenshot.empty() && !window->SaveFramePng(options.screenshot)) status = 1;
             window->Present();
+            stats.EndFrame();
             if (last || engine.QuitRequested()) break;
             window->PaceFrame();
         }
@@ -166,6 +212,7 @@ int Run(const Options& options, const SceneBuilder& buildScene) {
 
     if (!preferences.Save()) status = status == 0 ? 1 : status;
     audio->StopAll();
+    stats.Report();
     return status;
 }
 

@@ -21,6 +21,9 @@ struct Options {
     std::filesystem::path dataDir;   // empty: the default user data folder
     std::filesystem::path assetsDir; // empty: the build's assets folder
     bool help = false;
+    // Prints, at exit, the time to the first frame and the work time per frame (median, 95th
+    // percentile, worst), to stderr.
+    bool frameStats = false;
 };
 
 // Parses argv; nullopt and a message in *error when an option is unknown or malformed.
