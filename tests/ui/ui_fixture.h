@@ -10,12 +10,32 @@
 #include "engine/components.h"
 #include "engine/headless.h"
 #include "engine/resources.h"
+#include "presentation/i18n_manager.h"
 #include "ui/ui_dialog.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_prefabs.h"
 #include "ui/ui_widgets.h"
 
 namespace uitest {
+
+// Widgets drawn with the generated interface atlas (loaded once per test program), for tests
+// that render frames to look at.
+inline void UseInterfaceAtlas(engine::Resources& resources) {
+    static const std::vector<std::shared_ptr<engine::Sprite>> sprites =
+        resources.LoadAll("Texture/UI");
+    ui::SetUISpriteLoader([](std::string_view name) -> std::shared_ptr<engine::Sprite> {
+        for (const auto& s : sprites)
+            if (s->name == name) return s;
+        return nullptr;
+    });
+}
+
+// Screen texts in English, from the shipped translation tables.
+inline void UseEnglishTexts(engine::Resources& resources) {
+    I18NManager::Instance()->Table().Load(resources, I18NManager::kTableFolder,
+                                          I18NManager::suportLanguages);
+    I18NManager::Instance()->Table().SetCurrentLanguage("English");
+}
 
 // Counts the calls the framework makes, to check Init once and Refresh/Layout per show.
 template <class Base>

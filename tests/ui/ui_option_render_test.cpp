@@ -43,18 +43,11 @@ void Frames(int width, int height, const char* optionsFile, const char* language
     engine::Resources resources({std::filesystem::path(KX_BINARY_DIR) / "assets",
                                  std::filesystem::path(KX_SOURCE_DIR) / "assets"});
     head->resources = &resources;
-    static std::vector<std::shared_ptr<engine::Sprite>> sprites = resources.LoadAll("Texture/UI");
-    ui::SetUISpriteLoader([](std::string_view name) -> std::shared_ptr<engine::Sprite> {
-        for (auto& s : sprites)
-            if (s->name == name) return s;
-        return nullptr;
-    });
+    UseInterfaceAtlas(resources);
     const engine::Vec2 reference{static_cast<float>(width), static_cast<float>(height)};
     engine::Canvas* table = head->CreateCanvas("Table", reference, 0.5f, 0);
     table->node()->AddComponent<engine::Image>()->color = engine::Color::FromRGBA8(30, 110, 60);
-    I18NManager::Instance()->Table().Load(resources, I18NManager::kTableFolder,
-                                          I18NManager::suportLanguages);
-    I18NManager::Instance()->Table().SetCurrentLanguage("English");
+    UseEnglishTexts(resources);
     UIManager* manager = UIManager::Create();
     manager->uiRoot->GetComponent<engine::Canvas>()->referenceResolution = reference;
     manager->ChangeUIOrientation(width > height);

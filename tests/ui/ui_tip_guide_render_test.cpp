@@ -15,15 +15,8 @@ TEST(GuideFrames, FirstAndLastPage) {
     engine::Resources resources({std::filesystem::path(KX_BINARY_DIR) / "assets",
                                  std::filesystem::path(KX_SOURCE_DIR) / "assets"});
     head->resources = &resources;
-    static std::vector<std::shared_ptr<engine::Sprite>> sprites = resources.LoadAll("Texture/UI");
-    ui::SetUISpriteLoader([](std::string_view name) -> std::shared_ptr<engine::Sprite> {
-        for (auto& s : sprites)
-            if (s->name == name) return s;
-        return nullptr;
-    });
-    I18NManager::Instance()->Table().Load(resources, I18NManager::kTableFolder,
-                                          I18NManager::suportLanguages);
-    I18NManager::Instance()->Table().SetCurrentLanguage("English");
+    UseInterfaceAtlas(resources);
+    UseEnglishTexts(resources);
     head->CreateCanvas("Table", {720, 1280}, 0.5f, 0)
         ->node()
         ->AddComponent<engine::Image>()
