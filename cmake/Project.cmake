@@ -27,6 +27,8 @@ function(kx_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/common/test_env.cpp)
   target_compile_options(${name} PRIVATE ${KX_WARNINGS})
+  # Shared test helpers are included as "common/…".
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              KX_BINARY_DIR="${PROJECT_BINARY_DIR}")

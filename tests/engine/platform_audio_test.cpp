@@ -10,34 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "common/test_wav.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-// Writes a mono 16-bit PCM WAV file with a sine tone.
-void WriteWav(const fs::path& file, double seconds, int rate = 44100) {
-    const auto samples = static_cast<std::uint32_t>(seconds * rate);
-    std::vector<std::int16_t> pcm(samples);
-    for (std::uint32_t i = 0; i < samples; ++i)
-        pcm[i] = static_cast<std::int16_t>(8000 * std::sin(2 * M_PI * 440.0 * i / rate));
-    const std::uint32_t dataBytes = samples * 2;
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate) * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    out.write(reinterpret_cast<const char*>(pcm.data()), dataBytes);
-}
 
 class PlatformAudio : public ::testing::Test {
 protected:
@@ -45,7 +22,7 @@ protected:
         dir_ = fs::temp_directory_path() / ("kx_audio_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         tone_ = dir_ / "tone.wav";
-        WriteWav(tone_, 0.5);
+        kxtest::WriteToneWav(tone_, 0.5);
     }
     void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;

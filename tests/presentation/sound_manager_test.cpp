@@ -18,35 +18,11 @@
 #include "foundation/kx_log.h"
 #include "foundation/prefs_key.h"
 #include "presentation/sound_res.h"
+#include "common/test_wav.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A mono 16-bit tone long enough to still be playing when the next request arrives.
-void WriteTone(const fs::path& file, double seconds) {
-    const auto samples = static_cast<std::uint32_t>(seconds * 44100);
-    std::vector<std::int16_t> pcm(samples);
-    for (std::uint32_t i = 0; i < samples; ++i)
-        pcm[i] = static_cast<std::int16_t>(6000 * std::sin(2 * M_PI * 330.0 * i / 44100));
-    const std::uint32_t dataBytes = samples * 2;
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(44100);
-    u32(44100 * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    out.write(reinterpret_cast<const char*>(pcm.data()), dataBytes);
-}
 
 class SoundManagerTest : public ::testing::Test {
 protected:
@@ -62,7 +38,7 @@ protected:
                 std::ofstream(dir_ / "Sound" / (n + ".wav")) << "not a wave file";
                 continue;
             }
-            WriteTone(dir_ / "Sound" / (n + ".wav"), 1.5);
+            kxtest::WriteToneWav(dir_ / "Sound" / (n + ".wav"), 1.5, 44100, 330.0, 6000.0);
         }
         audio_ = engine::Audio::Open(8);
         resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{dir_});

@@ -37,6 +37,27 @@ inline void UseEnglishTexts(engine::Resources& resources) {
     I18NManager::Instance()->Table().SetCurrentLanguage("English");
 }
 
+// The stage of the tests that render frames to look at: a headless engine over the shipped
+// assets, widgets drawn with the interface atlas, English texts, and a felt-green table canvas
+// filling the reference area behind the interface.
+struct FrameStage {
+    engine::HeadlessEngine head;
+    engine::Resources resources{
+        std::vector<std::filesystem::path>{std::filesystem::path(KX_BINARY_DIR) / "assets",
+                                           std::filesystem::path(KX_SOURCE_DIR) / "assets"}};
+
+    explicit FrameStage(int width = 720, int height = 1280) : head(width, height) {
+        head->resources = &resources;
+        UseInterfaceAtlas(resources);
+        UseEnglishTexts(resources);
+        const engine::Vec2 reference{static_cast<float>(width), static_cast<float>(height)};
+        head->CreateCanvas("Table", reference, 0.5f, 0)
+            ->node()
+            ->AddComponent<engine::Image>()
+            ->color = engine::Color::FromRGBA8(30, 110, 60);
+    }
+};
+
 // Counts the calls the framework makes, to check Init once and Refresh/Layout per show.
 template <class Base>
 class Counted : public Base {

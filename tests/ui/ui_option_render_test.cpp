@@ -39,15 +39,9 @@ std::filesystem::path FramesDir() {
 }
 
 void Frames(int width, int height, const char* optionsFile, const char* languagesFile) {
-    engine::HeadlessEngine head(width, height);
-    engine::Resources resources({std::filesystem::path(KX_BINARY_DIR) / "assets",
-                                 std::filesystem::path(KX_SOURCE_DIR) / "assets"});
-    head->resources = &resources;
-    UseInterfaceAtlas(resources);
+    FrameStage stage(width, height);
+    engine::HeadlessEngine& head = stage.head;
     const engine::Vec2 reference{static_cast<float>(width), static_cast<float>(height)};
-    engine::Canvas* table = head->CreateCanvas("Table", reference, 0.5f, 0);
-    table->node()->AddComponent<engine::Image>()->color = engine::Color::FromRGBA8(30, 110, 60);
-    UseEnglishTexts(resources);
     UIManager* manager = UIManager::Create();
     manager->uiRoot->GetComponent<engine::Canvas>()->referenceResolution = reference;
     manager->ChangeUIOrientation(width > height);

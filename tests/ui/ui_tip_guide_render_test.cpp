@@ -11,16 +11,8 @@ namespace uitest {
 namespace {
 
 TEST(GuideFrames, FirstAndLastPage) {
-    engine::HeadlessEngine head;
-    engine::Resources resources({std::filesystem::path(KX_BINARY_DIR) / "assets",
-                                 std::filesystem::path(KX_SOURCE_DIR) / "assets"});
-    head->resources = &resources;
-    UseInterfaceAtlas(resources);
-    UseEnglishTexts(resources);
-    head->CreateCanvas("Table", {720, 1280}, 0.5f, 0)
-        ->node()
-        ->AddComponent<engine::Image>()
-        ->color = engine::Color::FromRGBA8(30, 110, 60);
+    FrameStage stage;
+    engine::HeadlessEngine& head = stage.head;
     UIManager* manager = UIManager::Create();
     UITipGuide::RegisterPrefab();
     auto* guide = dynamic_cast<UITipGuide*>(
