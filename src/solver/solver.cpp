@@ -1,8 +1,12 @@
 #include "solver/solver.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
+#include <time.h>
 
 #include "solver/rules.h"
 
@@ -67,6 +71,14 @@ struct Key {
   std::uint64_t lo, hi;
 };
 
+// Processor time of the calling thread, in seconds: the budget counts the work spent on a deal,
+// which does not depend on how many other deals share the processors.
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 inline std::uint64_t Mix(std::uint64_t x) {
   x ^= x >> 30;
   x *= 0xbf58476d1ce4e5b9ULL;
@@ -116,18 +128,44 @@ class VisitedSet {
   struct Slot {
     std::uint64_t lo = 0, hi = 0;
   };
+  // The table is probed at random, so once it outgrows the caches nearly every probe is a cache
+  // and a TLB miss; large pages (where the system offers them) remove most of the latter.
+  struct Table {
+    Slot* slots = nullptr;
+    std::size_t count = 0, bytes = 0;
+    Table() = default;
+    explicit Table(std::size_t n) : count(n), bytes(n * sizeof(Slot)) {
+      void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) throw std::bad_alloc();
+      if (bytes >= (2u << 20)) madvise(p, bytes, MADV_HUGEPAGE);
+      slots = static_cast<Slot*>(p);  // fresh anonymous memory reads as zeros: every slot empty
+    }
+    Table(Table&& o) noexcept { *this = std::move(o); }
+    Table& operator=(Table&& o) noexcept {
+      std::swap(slots, o.slots);
+      std::swap(count, o.count);
+      std::swap(bytes, o.bytes);
+      return *this;
+    }
+    ~Table() {
+      if (slots) munmap(slots, bytes);
+    }
+    std::size_t size() const { return count; }
+    Slot& operator[](std::size_t i) { return slots[i]; }
+  };
   void Resize(std::size_t n) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(n, Slot{});
+    Table old = std::move(slots_);
+    slots_ = Table(n);
     const std::size_t mask = n - 1;
-    for (const Slot& s : old) {
+    for (std::size_t j = 0; j < old.size(); ++j) {
+      const Slot& s = old[j];
       if (s.lo == 0) continue;
       std::size_t i = (s.lo >> 1) & mask;
       while (slots_[i].lo != 0) i = (i + 1) & mask;
       slots_[i] = s;
     }
   }
-  std::vector<Slot> slots_;
+  Table slots_;
   std::uint64_t size_ = 0;
   std::uint64_t limit_;
 };
@@ -145,7 +183,7 @@ class Search {
   // leaves out run splits that free nothing and cards taken back from the foundations, which
   // makes a smaller space that still holds most wins (such a search can find wins, never prove
   // a deal impossible).
-  Search(const Position& position, const Budget& budget, std::chrono::steady_clock::time_point deadline,
+  Search(const Position& position, const Budget& budget, double deadline,
          std::uint64_t seed = 0, bool restricted = false)
       : budget_(budget), visited_(budget.maxStates), deadline_(deadline), seed_(seed), restricted_(restricted) {
     draw_ = position.draw;
@@ -202,7 +240,7 @@ class Search {
   bool OutOfBudget() {
     if (states_ >= stateLimit_) return true;
     if ((++ticks_ & 255) == 0) {
-      if (std::chrono::steady_clock::now() > deadline_) timeUp_ = true;
+      if (ThreadSeconds() > deadline_) timeUp_ = true;
       if (budget_.cancel && budget_.cancel->load(std::memory_order_relaxed)) timeUp_ = true;
     }
     return timeUp_;
@@ -342,7 +380,7 @@ class Search {
     if (tn_ == 0) return 0;
     if (draw_ == 1) {
       for (int j = 0; j < tn_; ++j) {
-        int taps = j + 1 >= tp_ ? j + 1 - tp_ : (tn_ - tp_) + 1 + (j + 1);
+        const int taps = TapsTo(j);
         out[n++] = {static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(taps)};
       }
       return n;
@@ -363,48 +401,53 @@ class Search {
 
   // ---- forced moves ------------------------------------------------------------------------
 
-  // A card may go up without branching when no winning line can need it on the table: both
-  // foundations of the other colour have reached its rank - 1 and the other foundation of its
-  // colour its rank - 2. Then every card that could ever be laid on it is on a foundation and
-  // never has to come down (they could only hold one another), so a winning line that keeps the
-  // card on the table stays winning with it on the foundation. From the stock this holds only in
-  // draw one, where removing a card leaves every other card reachable; in draw three it would
-  // shift the groups of three.
+  // A card may go up without branching when no winning line can need it on the table. An ace
+  // holds nothing and can always go up, so it never has to be on the table; a two holds only an
+  // ace, so neither does a two. A higher card is needed on the table only to hold one of the two
+  // cards of the other colour and the next lower rank; when both are on their foundations they
+  // could come down only to hold the cards of its own colour two ranks below it, and those are on
+  // their foundations too (its own suit's is, and the rule asks it of the other suit's unless
+  // that card is an ace, which never needs a holder). So every card that could ever be laid on it
+  // is up for good and a winning line that keeps the card on the table stays winning with it on
+  // the foundation. From the stock this holds only in draw one, where removing a card leaves
+  // every other card reachable; in draw three it would shift the groups of three.
   bool SafeUp(int card) const {
-    int suit = SuitOf(card), rank = RankOf(card);
+    const int suit = SuitOf(card), rank = RankOf(card);
     if (found_[suit] != rank - 1) return false;
-    int other = suit ^ 2;               // same colour, other suit
-    int opp1 = suit ^ 1, opp2 = suit ^ 3;  // the two suits of the other colour
-    return found_[opp1] >= rank - 1 && found_[opp2] >= rank - 1 && found_[other] >= rank - 2;
+    if (rank <= 2) return true;
+    const int other = suit ^ 2;               // same colour, other suit
+    const int opp1 = suit ^ 1, opp2 = suit ^ 3;  // the two suits of the other colour
+    return found_[opp1] >= rank - 1 && found_[opp2] >= rank - 1 && (rank == 3 || found_[other] >= rank - 2);
   }
 
+  // Stock taps that make talon card `j` playable in draw one.
+  int TapsTo(int j) const { return j + 1 >= tp_ ? j + 1 - tp_ : (tn_ - tp_) + 1 + (j + 1); }
+
+  // Puts up every card that SafeUp allows, looking only at the next card of each suit.
   int ApplyAutos() {
     int made = 0;
     for (bool again = true; again;) {
       again = false;
-      bool any = false;  // only the next card of a suit can go up
-      for (int suit = 0; suit < 4 && !any; ++suit) any = found_[suit] < 13 && SafeUp(MakeCard(suit, found_[suit] + 1));
-      if (!any) break;
-      for (int col = 0; col < kTableaux; ++col) {
-        const Column& a = cols_[col];
-        if (a.n > 0 && SafeUp(a.c[a.n - 1])) {
-          Make({kTabFound, static_cast<std::uint8_t>(col), 0, 0, 0}, 0);
+      for (int suit = 0; suit < 4; ++suit) {
+        if (found_[suit] == 13) continue;
+        const Card card = MakeCard(suit, found_[suit] + 1);
+        if (!SafeUp(card)) continue;
+        if (draw_ == 1 && (talonMask_ >> card & 1)) {
+          int j = 0;
+          while (talon_[j] != card) ++j;
+          Make({kTalonFound, 0, static_cast<std::uint8_t>(j), 0, 0}, TapsTo(j));
           ++made;
           again = true;
+          continue;
         }
-      }
-      if (draw_ == 1) {
-        int best = -1, bestTaps = 1 << 20;
-        for (int j = 0; j < tn_; ++j) {
-          if (SafeUp(talon_[j])) {
-            int taps = j + 1 >= tp_ ? j + 1 - tp_ : (tn_ - tp_) + 1 + (j + 1);
-            if (taps < bestTaps) best = j, bestTaps = taps;
+        for (int col = 0; col < kTableaux; ++col) {
+          const Column& a = cols_[col];
+          if (a.n > 0 && a.c[a.n - 1] == card) {
+            Make({kTabFound, static_cast<std::uint8_t>(col), 0, 0, 0}, 0);
+            ++made;
+            again = true;
+            break;
           }
-        }
-        if (best >= 0) {
-          Make({kTalonFound, 0, static_cast<std::uint8_t>(best), 0, 0}, bestTaps);
-          ++made;
-          again = true;
         }
       }
     }
@@ -545,28 +588,15 @@ class Search {
     return RankOf(card) < 13 && (loc[card + 1] < kTableaux || loc[card + 1] == kInTalon);
   }
 
-  // Splitting a run by moving the cards from index `i` of column `col` onto column `to` changes
+  // Splitting a run by moving the cards from index `i` of column `col` onto another column changes
   // only which card holds them; it is worth making when the card it uncovers can be used at once:
-  // it can take the moved card's twin or move on with the cards below it (or go up, which the
-  // callers check first).
-  template <class Fits>
-  bool SplitUsable(const std::uint8_t* loc, const bool (*receives)[2], int col, int i, int to, int emptyCol,
-                   const Fits& fits) const {
-    const Column& a = cols_[col];
-    Card x = a.c[i];
-    Card twin = static_cast<Card>(x < 26 ? x + 26 : x - 26);
-    if (Free(loc, twin, col) && (loc[twin] != kInTalon || draw_ == 3 || receives[RankOf(twin)][IsRed(twin) ? 1 : 0]))
-      return true;
-    for (int k = a.down; k < i; ++k) {
-      Card head = a.c[k];
-      if (RankOf(head) == 13) {
-        if (k > 0 && emptyCol >= 0) return true;
-        continue;
-      }
-      for (int c2 = 0; c2 < kTableaux; ++c2)
-        if (c2 != col && c2 != to && fits(head, c2)) return true;
-    }
-    return false;
+  // it can take the moved card's twin (or go up, which the callers check first). Moving the
+  // uncovered card on with the cards below it is no reason: that move could carry the split-off
+  // cards along and the split be made afterwards from the new column, reaching the same position.
+  bool SplitUsable(const std::uint8_t* loc, const bool (*receives)[2], int col, int i) const {
+    const Card x = cols_[col].c[i];
+    const Card twin = static_cast<Card>(x < 26 ? x + 26 : x - 26);
+    return Free(loc, twin, col) && (loc[twin] != kInTalon || draw_ == 3 || receives[RankOf(twin)][IsRed(twin) ? 1 : 0]);
   }
 
   // Could `card` be laid somewhere as the next move, from anywhere but column `except`?
@@ -606,7 +636,6 @@ class Search {
       if (t < 0 || RankOf(t) == 1) continue;
       for (int s = IsRed(t) ? 0 : 1; s < 4; s += 2) accept[MakeCard(s, RankOf(t) - 1)] |= static_cast<std::uint8_t>(1 << col);
     }
-    auto fits = [&](int card, int col) { return ((accept[card] >> col) & 1) != 0; };
     auto holders = [&](int card, int except, auto&& emit) {
       if (RankOf(card) == 13) {
         if (emptyCol >= 0 && emptyCol != except) emit(emptyCol);
@@ -667,7 +696,7 @@ class Search {
         }
         Card under = a.c[k - 1];
         if (found_[SuitOf(under)] == RankOf(under) - 1) return true;
-        if (SplitUsable(loc, receives, loc[z], k, -1, emptyCol, fits)) return true;
+        if (SplitUsable(loc, receives, loc[z], k)) return true;
       }
       return false;
     };
@@ -704,7 +733,7 @@ class Search {
         s = underUp ? 700 : 100;
         if (restricted_ && !underUp) continue;
         holders(x, col, [&](int to) {
-          if (prune_ && !underUp && !SplitUsable(loc, receives, col, i, to, emptyCol, fits)) return;
+          if (prune_ && !underUp && !SplitUsable(loc, receives, col, i)) return;
           push({kTabTab, static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(to), s}, 0);
         });
       }
@@ -719,10 +748,29 @@ class Search {
         push({kTalonTab, 0, reach[k].index, static_cast<std::uint8_t>(to), static_cast<std::int16_t>((RankOf(x) == 13 ? 500 : 600) - t)}, t);
       });
     }
+    // A card taken down from a foundation serves the next card laid on it, or lets the card below
+    // it on the foundation come down as well; moving it on by itself or with the card it lies on
+    // is the same as taking it down there later. So with pruning on it comes down only when one
+    // of those can follow at once: a card of the other colour and the next lower rank is face up
+    // on another column, reachable in the talon or on its foundation, or some column top would
+    // take the card below it. Taken down later, just before that use, it loses no win: until then
+    // it lies on its foundation, where it blocks nothing the line did meanwhile. A card that
+    // would go straight back up (an ace or a two, or one SafeUp allows) is never taken down.
     for (int suit = 0; suit < 4 && !restricted_; ++suit) {
-      if (found_[suit] < 2) continue;  // an ace on a column can hold nothing
-      Card x = MakeCard(suit, found_[suit]);
+      const int rank = found_[suit];
+      if (rank < 3) continue;
+      const Card x = MakeCard(suit, rank);
+      const int opp1 = suit ^ 1, opp2 = suit ^ 3;
+      if (found_[opp1] >= rank - 1 && found_[opp2] >= rank - 1 && (rank == 3 || found_[suit ^ 2] >= rank - 2)) continue;
       holders(x, -1, [&](int to) {
+        if (prune_) {
+          bool usable = accept[x - 1] != 0;
+          for (int s2 = IsRed(x) ? 0 : 1; s2 < 4 && !usable; s2 += 2) {
+            const std::uint8_t z = loc[MakeCard(s2, rank - 1)];
+            usable = (z < kTableaux && z != to) || z == kInTalon || z == kOnFoundation;
+          }
+          if (!usable) return;
+        }
         push({kFoundTab, static_cast<std::uint8_t>(suit), 0, static_cast<std::uint8_t>(to), 50}, 0);
       });
     }
@@ -857,7 +905,7 @@ class Search {
 
   Budget budget_;
   VisitedSet visited_;
-  std::chrono::steady_clock::time_point deadline_;
+  double deadline_;  // processor seconds of this thread
   std::uint64_t seed_ = 0;
   bool restricted_ = false;
   std::vector<Move> moves_;
@@ -951,14 +999,13 @@ bool ProvablyLost(const Position& position) {
   if (!Validate(position).empty()) return false;
   Budget none;
   none.maxStates = 1;
-  Search search(position, none, std::chrono::steady_clock::now());
+  Search search(position, none, ThreadSeconds());
   return search.ProvedLost();
 }
 
 SolveResult Solve(const Position& position, const Budget& budget) {
-  const auto t0 = std::chrono::steady_clock::now();
-  const auto deadline = t0 + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                 std::chrono::duration<double>(budget.maxSeconds));
+  const double t0 = ThreadSeconds();
+  const double deadline = t0 + budget.maxSeconds;
   SolveResult result;
   result.error = Validate(position);
   if (!result.error.empty()) {
@@ -975,7 +1022,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
   if (budget.prune && full.ProvedLost()) {
     result.outcome = Outcome::kImpossible;
     result.states = 1;
-    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    result.seconds = ThreadSeconds() - t0;
     return result;
   }
   std::uint64_t probeStates = 0;
@@ -1019,7 +1066,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
       result.moves.clear();
     }
   }
-  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  result.seconds = ThreadSeconds() - t0;
   return result;
 }
 

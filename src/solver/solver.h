@@ -23,8 +23,8 @@ enum class Outcome { kSolved, kImpossible, kUndecided, kInvalid };
 const char* OutcomeName(Outcome outcome);  // "solved", "impossible", "undecided", "invalid"
 
 struct Budget {
-  double maxSeconds = 10.0;
-  std::uint64_t maxStates = 10'000'000;  // also bounds the visited set's memory (16 bytes a state)
+  double maxSeconds = 10.0;                 // processor time of the solving thread
+  std::uint64_t maxStates = 24'000'000;  // also bounds the visited set's memory (16 to 64 bytes a state)
   bool shorten = true;                   // spend a bounded extra effort on a shorter solution
   std::uint64_t shortenStates = 20'000;  // at most this many extra states for it
   bool prune = true;                     // skip moves that can be postponed (see Generate); off
@@ -36,7 +36,7 @@ struct SolveResult {
   Outcome outcome = Outcome::kUndecided;
   std::vector<std::string> moves;  // "M:14" / "T:from-index-to", replayable from the position
   std::uint64_t states = 0;        // distinct states visited (both passes)
-  double seconds = 0.0;
+  double seconds = 0.0;            // processor time of the solving thread
   std::string error;               // why a position is invalid
 };
 

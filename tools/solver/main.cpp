@@ -41,8 +41,10 @@ deals:
   51 = king of diamonds.
 
 budgets:
-  --max-seconds T per deal, default 10.
-  --max-states M  distinct states per deal, default 10000000 (16 bytes each: this bounds memory).
+  --max-seconds T per deal, default 10: processor time of the thread solving the deal, so a
+                  deal gets the same budget however many threads share the processors.
+  --max-states M  distinct states per deal, default 24000000 (the visited set takes 16 to 64
+                  bytes a state, so this bounds the memory of each thread: about 1 GiB).
   --threads N     deals solved in parallel, one thread per deal; default: all processors.
   --no-shorten    keep the first solution found instead of spending a bounded extra search on a
                   shorter one.
@@ -53,6 +55,7 @@ output (standard output):
   --format jsonl  (default) one line per deal in input order:
                   {"index": i, "result": "solved"|"impossible"|"undecided", "moves": [...],
                    "steps": n, "states": n, "seconds": t}
+                  ("seconds": processor time of the deal's thread)
                   "impossible" means the whole reachable space was searched; "undecided" means a
                   budget ran out first. "steps" is the number of moves of the solution.
   --format level  a JSON array of deal-library records for the solved deals:
@@ -81,7 +84,7 @@ struct Options {
   unsigned long long seed = 1;
   long long randomStart = 0;
   double maxSeconds = 10;
-  unsigned long long maxStates = 10'000'000;
+  unsigned long long maxStates = 24'000'000;
   int threads = 0;
   std::string format = "jsonl";
   long long firstCode = 100001;
