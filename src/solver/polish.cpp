@@ -1,0 +1,540 @@
+#include "solver/polish.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+
+#include "solver/rules.h"
+
+namespace solver {
+namespace {
+
+double ThreadSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+enum class Dest : std::uint8_t { kFoundation, kOnto, kEmptyColumn };
+
+// One move of a line by card identity. Where the card comes from is looked up when the play is
+// made, so a play stays meaningful when the plays before it change.
+struct Play {
+  Card card = 0;
+  Dest dest = Dest::kFoundation;
+  Card onto = 0;          // the card it is laid on (kOnto)
+  std::uint8_t hint = 0;  // the stack it went to in the found line: kept for an ace or a king when free
+  std::uint8_t skip = 0;  // a talon card goes up the (skip + 1)-th time it shows on the waste
+};
+
+// What one play did, in the notation's terms.
+struct Step {
+  int taps = 0;
+  int from = 0, index = 0, to = 0;
+};
+
+constexpr int kCapacity = kCards;
+constexpr std::uint8_t kInTalon = kStock;  // waste and stock cards share one location code
+
+// The table in fixed arrays, cheap to copy: a snapshot is taken before every play of the line.
+struct Table {
+  struct Column {
+    std::array<Card, kCapacity> cards{};
+    std::uint8_t size = 0, down = 0;  // `down` face-down cards at the bottom
+  };
+  std::array<Column, kTableaux> columns{};
+  std::array<std::int8_t, kFoundations> suit{};  // -1 while empty
+  std::array<std::uint8_t, kFoundations> height{};
+  std::array<Card, kCapacity> stock{};  // the last card is drawn next
+  std::array<Card, kCapacity> waste{};  // the last card is the playable one
+  std::uint8_t stockSize = 0, wasteSize = 0;
+  std::array<std::uint8_t, kCards> where{};  // column, foundation stack id, or kInTalon
+  std::uint8_t draw = 1;
+  std::uint8_t homed = 0;  // cards on the foundations
+
+  static Table From(const Position& start) {
+    Position p = start;
+    Normalize(p);
+    Table t;
+    t.draw = static_cast<std::uint8_t>(std::clamp(p.draw, 1, kCards));
+    for (int c = 0; c < kTableaux; ++c) {
+      Column& col = t.columns[c];
+      for (const PlacedCard& pc : p.stacks[c]) {
+        if (!pc.up && col.down == col.size) ++col.down;
+        col.cards[col.size++] = pc.id;
+        t.where[pc.id] = static_cast<std::uint8_t>(c);
+      }
+    }
+    for (int f = 0; f < kFoundations; ++f) {
+      const auto& s = p.stacks[kFirstFoundation + f];
+      t.suit[f] = static_cast<std::int8_t>(s.empty() ? -1 : SuitOf(s.front().id));
+      t.height[f] = static_cast<std::uint8_t>(s.size());
+      t.homed = static_cast<std::uint8_t>(t.homed + s.size());
+      for (const PlacedCard& pc : s) t.where[pc.id] = static_cast<std::uint8_t>(kFirstFoundation + f);
+    }
+    for (Card c : WasteCards(p)) t.waste[t.wasteSize++] = c, t.where[c] = kInTalon;
+    for (const PlacedCard& pc : p.stacks[kStock]) t.stock[t.stockSize++] = pc.id, t.where[pc.id] = kInTalon;
+    return t;
+  }
+
+  bool Won() const { return homed == kCards; }
+
+  // A stock tap: draw, or turn the waste over when the stock is empty.
+  void Tap() {
+    if (stockSize == 0) {
+      for (int k = 0; k < wasteSize; ++k) stock[k] = waste[wasteSize - 1 - k];
+      stockSize = wasteSize;
+      wasteSize = 0;
+      return;
+    }
+    int n = std::min<int>(draw, stockSize);
+    for (int k = 0; k < n; ++k) waste[wasteSize++] = stock[--stockSize];
+  }
+
+  // Taps until `card` is the playable waste card for the (skip + 1)-th time; the number of taps,
+  // or -1 (talon unchanged) when the turns of the stock never bring it up that often.
+  int BringUp(Card card, int skip) {
+    const int total = stockSize + wasteSize;
+    const int cycle = (total + draw - 1) / draw + 1;
+    const int limit = (stockSize + draw - 1) / draw + 1 + (skip + 1) * cycle + 1;
+    const auto savedStock = stock;
+    const auto savedWaste = waste;
+    const std::uint8_t savedStockSize = stockSize, savedWasteSize = wasteSize;
+    int seen = 0;
+    for (int taps = 0;; ++taps) {
+      if (wasteSize && waste[wasteSize - 1] == card) {
+        if (seen == skip) return taps;
+        ++seen;
+      }
+      if (taps >= limit || total == 0) break;
+      Tap();
+    }
+    stock = savedStock, waste = savedWaste;
+    stockSize = savedStockSize, wasteSize = savedWasteSize;
+    return -1;
+  }
+
+  // Makes one play if the rules allow it; on refusal the table is unchanged.
+  bool Apply(const Play& play, Step* step) {
+    const Card c = play.card;
+    const int from = where[c];
+    int index = 0, count = 1;
+    if (from < kTableaux) {
+      const Column& col = columns[from];
+      while (index < col.size && col.cards[index] != c) ++index;
+      if (index < col.down) return false;
+      count = col.size - index;
+    } else if (from < kFirstFoundation + kFoundations) {
+      const int f = from - kFirstFoundation;
+      if (height[f] != RankOf(c)) return false;
+      index = height[f] - 1;
+    }
+    int to = -1;
+    switch (play.dest) {
+      case Dest::kFoundation: {
+        if (count != 1 || (from >= kFirstFoundation && from < kFirstFoundation + kFoundations)) return false;
+        const int hint = play.hint - kFirstFoundation;
+        if (RankOf(c) == 1) {
+          if (hint >= 0 && hint < kFoundations && suit[hint] < 0) {
+            to = hint;
+          } else {
+            for (int f = 0; f < kFoundations && to < 0; ++f)
+              if (suit[f] < 0) to = f;
+          }
+        } else {
+          for (int f = 0; f < kFoundations && to < 0; ++f)
+            if (suit[f] == SuitOf(c) && height[f] + 1 == RankOf(c)) to = f;
+        }
+        if (to < 0) return false;
+        to += kFirstFoundation;
+        break;
+      }
+      case Dest::kOnto: {
+        const int d = where[play.onto];
+        if (d >= kTableaux || d == from) return false;
+        const Column& col = columns[d];
+        if (col.size == 0 || col.cards[col.size - 1] != play.onto) return false;
+        if (RankOf(play.onto) != RankOf(c) + 1 || IsRed(play.onto) == IsRed(c)) return false;
+        to = d;
+        break;
+      }
+      case Dest::kEmptyColumn: {
+        if (RankOf(c) != 13) return false;
+        if (play.hint < kTableaux && play.hint != from && columns[play.hint].size == 0) {
+          to = play.hint;
+        } else {
+          for (int d = 0; d < kTableaux && to < 0; ++d)
+            if (d != from && columns[d].size == 0) to = d;
+        }
+        if (to < 0) return false;
+        break;
+      }
+    }
+    int taps = 0;
+    if (from == kInTalon) {
+      taps = BringUp(c, play.skip);
+      if (taps < 0) return false;
+    }
+    // Take the cards off their stack.
+    std::array<Card, kCapacity> moving{};
+    if (from < kTableaux) {
+      Column& col = columns[from];
+      std::copy(col.cards.begin() + index, col.cards.begin() + col.size, moving.begin());
+      col.size = static_cast<std::uint8_t>(index);
+      if (col.size > 0 && col.down >= col.size) col.down = static_cast<std::uint8_t>(col.size - 1);
+      if (col.size == 0) col.down = 0;
+    } else if (from == kInTalon) {
+      moving[0] = waste[--wasteSize];
+    } else {
+      const int f = from - kFirstFoundation;
+      moving[0] = c;
+      if (--height[f] == 0) suit[f] = -1;
+      --homed;
+    }
+    // Lay them on the destination.
+    if (to < kTableaux) {
+      Column& col = columns[to];
+      for (int k = 0; k < count; ++k) {
+        col.cards[col.size++] = moving[k];
+        where[moving[k]] = static_cast<std::uint8_t>(to);
+      }
+    } else {
+      const int f = to - kFirstFoundation;
+      suit[f] = static_cast<std::int8_t>(SuitOf(c));
+      ++height[f];
+      ++homed;
+      where[c] = static_cast<std::uint8_t>(to);
+    }
+    if (step) *step = {taps, from == kInTalon ? kWastePlayable : from, index, to};
+    return true;
+  }
+};
+
+// Reads a line into plays, replaying it under ApplyMove. A waste play remembers how often its card
+// showed on the waste since the previous waste play without being taken, so that the plays alone
+// reproduce the line's own turns of the stock. Empty when the line breaks a rule or does not win.
+std::optional<std::vector<Play>> ReadLine(const Position& start, const std::vector<std::string>& moves) {
+  Position p = start;
+  Normalize(p);
+  std::vector<Play> plays;
+  std::vector<Card> shown;  // playable waste cards seen since the last waste play
+  auto top = [&p]() -> int {
+    const auto& s = p.stacks[kWastePlayable];
+    return s.empty() ? -1 : s.back().id;
+  };
+  if (top() >= 0) shown.push_back(static_cast<Card>(top()));
+  for (const std::string& text : moves) {
+    if (IsWon(p)) break;
+    auto m = ParseMove(text);
+    if (!m) return std::nullopt;
+    if (m->tap) {
+      if (!ApplyMove(p, *m)) return std::nullopt;
+      if (top() >= 0) shown.push_back(static_cast<Card>(top()));
+      continue;
+    }
+    if (m->from < 0 || m->from >= kStacks || m->index < 0 ||
+        m->index >= static_cast<int>(p.stacks[m->from].size()) || m->to < 0 || m->to >= kStacks)
+      return std::nullopt;
+    Play play;
+    play.card = p.stacks[m->from][m->index].id;
+    play.hint = static_cast<std::uint8_t>(m->to);
+    if (m->to >= kFirstFoundation) {
+      play.dest = Dest::kFoundation;
+    } else if (p.stacks[m->to].empty()) {
+      play.dest = Dest::kEmptyColumn;
+    } else {
+      play.dest = Dest::kOnto;
+      play.onto = p.stacks[m->to].back().id;
+    }
+    const bool fromWaste = m->from == kWastePlayable;
+    const bool betweenFoundations = m->from >= kFirstFoundation && m->from < kFirstFoundation + kFoundations &&
+                                    m->to >= kFirstFoundation;
+    if (fromWaste) play.skip = static_cast<std::uint8_t>(std::count(shown.begin(), shown.end(), play.card) - 1);
+    if (!ApplyMove(p, *m)) return std::nullopt;
+    // An ace carried from one empty foundation to another changes nothing the plays describe.
+    if (!betweenFoundations) plays.push_back(play);
+    if (fromWaste) {
+      shown.clear();
+      if (top() >= 0) shown.push_back(static_cast<Card>(top()));
+    }
+  }
+  if (!IsWon(p)) return std::nullopt;
+  return plays;
+}
+
+// The current best line with the table before each of its plays, so that a change at play i is
+// tried from snapshot i.
+class Polisher {
+ public:
+  Polisher(const Table& start, std::vector<Play> plays, double deadline)
+      : start_(start), plays_(std::move(plays)), deadline_(deadline) {}
+
+  // Replays the plays from the start, dropping any that the rules refuse; false when the result
+  // does not win.
+  bool Settle() {
+    snapshots_.assign(1, start_);
+    before_.assign(1, 0);
+    return Resettle(0);
+  }
+
+  int cost() const { return before_.back(); }
+  bool TimeUp() {
+    if (++calls_ % 16 != 0) return false;
+    return ThreadSeconds() >= deadline_;
+  }
+
+  // Tries `tail` in place of the plays from index i on; keeps it when the line still wins with
+  // fewer moves.
+  bool Try(std::size_t i, const std::vector<Play>& tail, bool evenIfEqual = false) {
+    Table t = snapshots_[i];
+    int cost = before_[i];
+    const int best = before_.back() + (evenIfEqual ? 1 : 0);
+    // Every card not yet home needs at least its foundation play.
+    for (const Play& p : tail) {
+      if (t.Won() || cost + kCards - t.homed >= best) break;
+      Step s;
+      if (t.Apply(p, &s)) cost += s.taps + 1;
+    }
+    if (!t.Won() || cost >= best) return false;
+    plays_.resize(i);
+    plays_.insert(plays_.end(), tail.begin(), tail.end());
+    Resettle(i);
+    return true;
+  }
+
+  // Deletes single plays, last first.
+  bool DeletePass() {
+    bool any = false;
+    std::vector<Play> tail;
+    for (std::size_t i = plays_.size(); i-- > 0;) {
+      if (TimeUp()) return any;
+      if (i >= plays_.size()) continue;
+      tail.assign(plays_.begin() + static_cast<long>(i) + 1, plays_.end());
+      any |= Try(i, tail);
+    }
+    return any;
+  }
+
+  // A card played twice goes straight to its second place, or (both plays deleted) stays put.
+  bool SameCardPass() {
+    bool any = false;
+    std::vector<Play> tail;
+    for (std::size_t i = 0; i < plays_.size(); ++i) {
+      for (std::size_t j = i + 1; j < plays_.size(); ++j) {
+        if (TimeUp()) return any;
+        if (plays_[j].card != plays_[i].card) continue;
+        Play direct = plays_[j];
+        direct.skip = plays_[i].skip;
+        tail.assign(1, direct);
+        tail.insert(tail.end(), plays_.begin() + static_cast<long>(i) + 1, plays_.begin() + static_cast<long>(j));
+        tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
+        if (Try(i, tail)) {
+          any = true;
+          break;
+        }
+        tail.assign(plays_.begin() + static_cast<long>(i) + 1, plays_.begin() + static_cast<long>(j));
+        tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
+        if (Try(i, tail)) {
+          any = true;
+          break;
+        }
+        break;
+      }
+    }
+    return any;
+  }
+
+  // A waste card taken on a later turn of the stock than needed is tried on an earlier one.
+  bool SkipPass() {
+    bool any = false;
+    std::vector<Play> tail;
+    for (std::size_t i = 0; i < plays_.size(); ++i) {
+      if (plays_[i].skip == 0) continue;
+      if (TimeUp()) return any;
+      tail.assign(plays_.begin() + static_cast<long>(i), plays_.end());
+      tail[0].skip = 0;
+      any |= Try(i, tail);
+    }
+    return any;
+  }
+
+  // Moves play j to just before play i, for i in the `window` plays before it.
+  bool HoistPass(std::size_t window) {
+    bool any = false;
+    std::vector<Play> tail;
+    for (std::size_t j = 1; j < plays_.size(); ++j) {
+      const std::size_t first = j > window ? j - window : 0;
+      for (std::size_t i = first; i < j; ++i) {
+        if (TimeUp()) return any;
+        tail.assign(1, plays_[j]);
+        tail[0].skip = 0;
+        tail.insert(tail.end(), plays_.begin() + static_cast<long>(i), plays_.begin() + static_cast<long>(j));
+        tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
+        if (Try(i, tail)) {
+          any = true;
+          break;
+        }
+      }
+    }
+    return any;
+  }
+
+  // Moves play i to just after play j, for j in the `window` plays after it.
+  bool SinkPass(std::size_t window) {
+    bool any = false;
+    std::vector<Play> tail;
+    for (std::size_t i = 0; i + 1 < plays_.size(); ++i) {
+      for (std::size_t j = i + 1; j < plays_.size() && j <= i + window; ++j) {
+        if (TimeUp()) return any;
+        tail.assign(plays_.begin() + static_cast<long>(i) + 1, plays_.begin() + static_cast<long>(j) + 1);
+        tail.push_back(plays_[i]);
+        tail.back().skip = 0;
+        tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
+        if (Try(i, tail)) {
+          any = true;
+          break;
+        }
+      }
+    }
+    return any;
+  }
+
+  // A waste card played late is laid on a column earlier, when it shows on the waste, and its
+  // later play takes it from there.
+  bool ParkPass(std::size_t window) {
+    bool any = false;
+    std::vector<Play> tail;
+    for (std::size_t j = 1; j < plays_.size(); ++j) {
+      const Card x = plays_[j].card;
+      if (snapshots_[j].where[x] != kInTalon) continue;
+      const std::size_t first = j > window ? j - window : 0;
+      bool done = false;
+      for (std::size_t i = first; i < j && !done; ++i) {
+        const Table& t = snapshots_[i];
+        for (int d = 0; d < kTableaux && !done; ++d) {
+          const Table::Column& col = t.columns[d];
+          if (col.size == 0) continue;
+          const Card q = col.cards[col.size - 1];
+          if (RankOf(q) != RankOf(x) + 1 || IsRed(q) == IsRed(x)) continue;
+          if (TimeUp()) return any;
+          Play park{x, Dest::kOnto, q, 0, 0};
+          tail.assign(1, park);
+          tail.insert(tail.end(), plays_.begin() + static_cast<long>(i), plays_.end());
+          done = Try(i, tail);
+        }
+      }
+      any |= done;
+    }
+    return any;
+  }
+
+  // Foundation plays move as early as they can without making the line longer.
+  bool EarlyHomePass(std::size_t window) {
+    bool any = false;
+    std::vector<Play> tail;
+    for (std::size_t j = 1; j < plays_.size(); ++j) {
+      if (plays_[j].dest != Dest::kFoundation) continue;
+      for (std::size_t i = j > window ? j - window : 0; i < j; ++i) {
+        if (TimeUp()) return any;
+        tail.assign(1, plays_[j]);
+        tail[0].skip = 0;
+        tail.insert(tail.end(), plays_.begin() + static_cast<long>(i), plays_.begin() + static_cast<long>(j));
+        tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
+        if (Try(i, tail, true)) {
+          any = true;
+          break;
+        }
+      }
+    }
+    return any;
+  }
+
+  // The moves of the current plays in notation.
+  std::vector<std::string> Write() const {
+    std::vector<std::string> out;
+    Table t = start_;
+    for (const Play& p : plays_) {
+      Step s;
+      if (!t.Apply(p, &s)) break;
+      for (int k = 0; k < s.taps; ++k) out.push_back(FormatTap());
+      out.push_back(FormatMove(s.from, s.index, s.to));
+    }
+    return out;
+  }
+
+ private:
+  // Replays the plays from index i on, keeping the snapshots in step and dropping refused plays.
+  bool Resettle(std::size_t i) {
+    snapshots_.resize(i + 1);
+    before_.resize(i + 1);
+    std::vector<Play> kept(plays_.begin(), plays_.begin() + static_cast<long>(i));
+    Table t = snapshots_[i];
+    int cost = before_[i];
+    for (std::size_t k = i; k < plays_.size() && !t.Won(); ++k) {
+      Step s;
+      if (!t.Apply(plays_[k], &s)) continue;
+      kept.push_back(plays_[k]);
+      cost += s.taps + 1;
+      snapshots_.push_back(t);
+      before_.push_back(cost);
+    }
+    plays_ = std::move(kept);
+    return t.Won();
+  }
+
+  Table start_;
+  std::vector<Play> plays_;
+  std::vector<Table> snapshots_;
+  std::vector<int> before_;  // moves made before each play
+  double deadline_;
+  std::uint64_t calls_ = 0;
+};
+
+bool Wins(const Position& start, const std::vector<std::string>& moves) {
+  Position p = start;
+  for (const std::string& m : moves)
+    if (!ApplyMove(p, m)) return false;
+  return IsWon(p);
+}
+
+}  // namespace
+
+std::vector<std::string> Polish(const Position& start, std::vector<std::string> moves, double maxSeconds) {
+  if (!(maxSeconds > 0) || !Validate(start).empty()) return moves;
+  const double deadline = ThreadSeconds() + maxSeconds;
+  auto plays = ReadLine(start, moves);
+  if (!plays) return moves;
+
+  const Table table = Table::From(start);
+  // Every waste card taken the first time it shows, or on the turns of the stock the line used,
+  // whichever is shorter.
+  std::vector<Play> eager = *plays;
+  for (Play& p : eager) p.skip = 0;
+  Polisher polisher(table, eager, deadline);
+  Polisher asFound(table, *plays, deadline);
+  const bool eagerWins = polisher.Settle();
+  if (!asFound.Settle()) return moves;
+  if (!eagerWins || asFound.cost() < polisher.cost()) polisher = std::move(asFound);
+
+  constexpr std::size_t kWindow = 40;  // how far a play is moved; farther ones seldom pay
+  for (int round = 0; round < 8; ++round) {
+    bool changed = false;
+    changed |= polisher.SkipPass();
+    changed |= polisher.DeletePass();
+    changed |= polisher.SameCardPass();
+    changed |= polisher.HoistPass(kWindow);
+    changed |= polisher.SinkPass(kWindow);
+    changed |= polisher.ParkPass(kWindow);
+    // Plays moved to the front open new deletions; done twice, it pays for its time.
+    if (round < 2) changed |= polisher.EarlyHomePass(kWindow);
+    if (!changed || polisher.TimeUp()) break;
+  }
+
+  std::vector<std::string> out = polisher.Write();
+  if (out.size() >= moves.size() || !Wins(start, out)) return moves;
+  return out;
+}
+
+}  // namespace solver
