@@ -285,19 +285,33 @@ class Polisher {
     return ThreadSeconds() >= deadline_;
   }
 
-  // Tries `tail` in place of the plays from index i on; keeps it when the line still wins with
-  // fewer moves.
-  bool Try(std::size_t i, const std::vector<Play>& tail, bool evenIfEqual = false) {
+  enum class Accept {
+    kShorter,   // a shorter line; plays the rules refuse drop out
+    kNoLonger,  // a line no longer than now, every play of it allowed
+  };
+
+  // The moves of the line with `tail` in place of the plays from index i on, or -1 when it does
+  // not win in fewer than `limit` moves (or a play is refused, when `strict`).
+  int Evaluate(std::size_t i, const std::vector<Play>& tail, int limit, bool strict) const {
     Table t = snapshots_[i];
     int cost = before_[i];
-    const int best = before_.back() + (evenIfEqual ? 1 : 0);
-    // Every card not yet home needs at least its foundation play.
     for (const Play& p : tail) {
-      if (t.Won() || cost + kCards - t.homed >= best) break;
+      // Every card not yet home needs at least its foundation play.
+      if (t.Won() || cost + kCards - t.homed >= limit) break;
       Step s;
-      if (t.Apply(p, &s)) cost += s.taps + 1;
+      if (t.Apply(p, &s)) {
+        cost += s.taps + 1;
+      } else if (strict) {
+        return -1;
+      }
     }
-    if (!t.Won() || cost >= best) return false;
+    return t.Won() && cost < limit ? cost : -1;
+  }
+
+  // Puts `tail` in place of the plays from index i on when `accept` allows it.
+  bool Try(std::size_t i, const std::vector<Play>& tail, Accept accept = Accept::kShorter) {
+    const bool shorter = accept == Accept::kShorter;
+    if (Evaluate(i, tail, cost() + (shorter ? 0 : 1), !shorter) < 0) return false;
     plays_.resize(i);
     plays_.insert(plays_.end(), tail.begin(), tail.end());
     Resettle(i);
@@ -355,34 +369,21 @@ class Polisher {
       if (TimeUp()) return any;
       tail.assign(plays_.begin() + static_cast<long>(i), plays_.end());
       tail[0].skip = 0;
+      if (Try(i, tail)) {
+        any = true;
+        continue;
+      }
+      if (plays_[i].skip < 2) continue;
+      tail[0].skip = static_cast<std::uint8_t>(plays_[i].skip - 1);
       any |= Try(i, tail);
     }
     return any;
   }
 
-  // Moves play j to just before play i, for i in the `window` plays before it.
-  bool HoistPass(std::size_t window) {
-    bool any = false;
-    std::vector<Play> tail;
-    for (std::size_t j = 1; j < plays_.size(); ++j) {
-      const std::size_t first = j > window ? j - window : 0;
-      for (std::size_t i = first; i < j; ++i) {
-        if (TimeUp()) return any;
-        tail.assign(1, plays_[j]);
-        tail[0].skip = 0;
-        tail.insert(tail.end(), plays_.begin() + static_cast<long>(i), plays_.begin() + static_cast<long>(j));
-        tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
-        if (Try(i, tail)) {
-          any = true;
-          break;
-        }
-      }
-    }
-    return any;
-  }
-
-  // Moves play i to just after play j, for j in the `window` plays after it.
-  bool SinkPass(std::size_t window) {
+  // Moves play i to just after a later play (the nearest of the `window` plays after it that keeps
+  // the line winning and no longer). Moves that leave the length as it was are kept too: the
+  // plays settle into an order in which other changes find their chance.
+  bool LaterPass(std::size_t window) {
     bool any = false;
     std::vector<Play> tail;
     for (std::size_t i = 0; i + 1 < plays_.size(); ++i) {
@@ -392,7 +393,7 @@ class Polisher {
         tail.push_back(plays_[i]);
         tail.back().skip = 0;
         tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
-        if (Try(i, tail)) {
+        if (Try(i, tail, Accept::kNoLonger)) {
           any = true;
           break;
         }
@@ -413,13 +414,20 @@ class Polisher {
       bool done = false;
       for (std::size_t i = first; i < j && !done; ++i) {
         const Table& t = snapshots_[i];
+        bool emptyTried = false;
         for (int d = 0; d < kTableaux && !done; ++d) {
           const Table::Column& col = t.columns[d];
-          if (col.size == 0) continue;
-          const Card q = col.cards[col.size - 1];
-          if (RankOf(q) != RankOf(x) + 1 || IsRed(q) == IsRed(x)) continue;
+          Play park{x, Dest::kOnto, 0, 0, 0};
+          if (col.size == 0) {
+            if (RankOf(x) != 13 || emptyTried) continue;
+            emptyTried = true;
+            park.dest = Dest::kEmptyColumn;
+            park.hint = static_cast<std::uint8_t>(d);
+          } else {
+            park.onto = col.cards[col.size - 1];
+            if (RankOf(park.onto) != RankOf(x) + 1 || IsRed(park.onto) == IsRed(x)) continue;
+          }
           if (TimeUp()) return any;
-          Play park{x, Dest::kOnto, q, 0, 0};
           tail.assign(1, park);
           tail.insert(tail.end(), plays_.begin() + static_cast<long>(i), plays_.end());
           done = Try(i, tail);
@@ -430,19 +438,19 @@ class Polisher {
     return any;
   }
 
-  // Foundation plays move as early as they can without making the line longer.
-  bool EarlyHomePass(std::size_t window) {
+  // Moves play j to the earliest place among the `window` plays before it where the line still
+  // wins and is no longer.
+  bool EarlierPass(std::size_t window) {
     bool any = false;
     std::vector<Play> tail;
     for (std::size_t j = 1; j < plays_.size(); ++j) {
-      if (plays_[j].dest != Dest::kFoundation) continue;
       for (std::size_t i = j > window ? j - window : 0; i < j; ++i) {
         if (TimeUp()) return any;
         tail.assign(1, plays_[j]);
         tail[0].skip = 0;
         tail.insert(tail.end(), plays_.begin() + static_cast<long>(i), plays_.begin() + static_cast<long>(j));
         tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
-        if (Try(i, tail, true)) {
+        if (Try(i, tail, Accept::kNoLonger)) {
           any = true;
           break;
         }
@@ -519,17 +527,17 @@ std::vector<std::string> Polish(const Position& start, std::vector<std::string> 
   if (!eagerWins || asFound.cost() < polisher.cost()) polisher = std::move(asFound);
 
   constexpr std::size_t kWindow = 40;  // how far a play is moved; farther ones seldom pay
-  for (int round = 0; round < 8; ++round) {
+  constexpr int kRounds = 8;
+  constexpr int kEarlierRounds = 4;  // later rounds of it mostly move plays back and forth
+  for (int round = 0; round < kRounds && !polisher.TimeUp(); ++round) {
     bool changed = false;
     changed |= polisher.SkipPass();
     changed |= polisher.DeletePass();
     changed |= polisher.SameCardPass();
-    changed |= polisher.HoistPass(kWindow);
-    changed |= polisher.SinkPass(kWindow);
+    changed |= polisher.LaterPass(kWindow);
     changed |= polisher.ParkPass(kWindow);
-    // Plays moved to the front open new deletions; done twice, it pays for its time.
-    if (round < 2) changed |= polisher.EarlyHomePass(kWindow);
-    if (!changed || polisher.TimeUp()) break;
+    if (round < kEarlierRounds) changed |= polisher.EarlierPass(kWindow);
+    if (!changed) break;
   }
 
   std::vector<std::string> out = polisher.Write();
