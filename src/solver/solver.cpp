@@ -411,13 +411,14 @@ class Search {
   // is up for good and a winning line that keeps the card on the table stays winning with it on
   // the foundation. From the stock this holds only in draw one, where removing a card leaves
   // every other card reachable; in draw three it would shift the groups of three.
-  bool SafeUp(int card) const {
+  bool SafeUp(int card) const { return SafeUpOn(found_, card); }
+  static bool SafeUpOn(const std::uint8_t* found, int card) {
     const int suit = SuitOf(card), rank = RankOf(card);
-    if (found_[suit] != rank - 1) return false;
+    if (found[suit] != rank - 1) return false;
     if (rank <= 2) return true;
     const int other = suit ^ 2;               // same colour, other suit
     const int opp1 = suit ^ 1, opp2 = suit ^ 3;  // the two suits of the other colour
-    return found_[opp1] >= rank - 1 && found_[opp2] >= rank - 1 && (rank == 3 || found_[other] >= rank - 2);
+    return found[opp1] >= rank - 1 && found[opp2] >= rank - 1 && (rank == 3 || found[other] >= rank - 2);
   }
 
   // Stock taps that make talon card `j` playable in draw one.
@@ -599,6 +600,37 @@ class Search {
     return Free(loc, twin, col) && (loc[twin] != kInTalon || draw_ == 3 || receives[RankOf(twin)][IsRed(twin) ? 1 : 0]);
   }
 
+  // A column's top card going up without turning a card changes where it lies and what its
+  // foundation takes next; it is worth making when that can be used at once: the next card of
+  // its suit is face up or in the talon, a card goes up by itself after it (SafeUp), the card it
+  // uncovers can go up or take its twin, or its column is left empty for a waiting king. Moving the
+  // uncovered card on is no reason: that move could carry the card along and it go up later.
+  template <class KingWaiting>
+  bool UpUsable(const std::uint8_t* loc, const bool (*receives)[2], int col, const KingWaiting& kingWaiting) const {
+    const Column& a = cols_[col];
+    const Card x = a.c[a.n - 1];
+    // The next card counts wherever it lies face up: a split that uncovers it may itself be waiting
+    // for this card to go up first.
+    if (RankOf(x) < 13 && (loc[x + 1] == kInTalon || loc[x + 1] < kTableaux)) return true;
+    std::uint8_t after[4] = {found_[0], found_[1], found_[2], found_[3]};
+    ++after[SuitOf(x)];
+    for (int s = 0; s < 4; ++s) {
+      if (after[s] == 13) continue;
+      const Card c = MakeCard(s, after[s] + 1);
+      if (!SafeUpOn(after, c)) continue;
+      if (draw_ == 1 && loc[c] == kInTalon) return true;
+      if (loc[c] < kTableaux && loc[c] != col) {
+        const Column& b = cols_[loc[c]];
+        if (b.c[b.n - 1] == c) return true;
+      }
+    }
+    if (a.n == 1) return kingWaiting(col);
+    const Card under = a.c[a.n - 2];
+    if (found_[SuitOf(under)] == RankOf(under) - 1) return true;
+    const Card twin = static_cast<Card>(x < 26 ? x + 26 : x - 26);
+    return Free(loc, twin, col) && (loc[twin] != kInTalon || draw_ == 3 || receives[RankOf(twin)][IsRed(twin) ? 1 : 0]);
+  }
+
   // Could `card` be laid somewhere as the next move, from anywhere but column `except`?
   static bool Free(const std::uint8_t* loc, int card, int except) {
     return loc[card] != kNowhere && loc[card] != except;
@@ -711,7 +743,8 @@ class Search {
       Card top = a.c[a.n - 1];
       if (found_[SuitOf(top)] == RankOf(top) - 1) {
         bool flips = a.n - 1 == a.down && a.down;
-        push({kTabFound, static_cast<std::uint8_t>(col), 0, 0, static_cast<std::int16_t>(flips ? 1000 + a.down : 900)}, 0);
+        if (flips || !prune_ || UpUsable(loc, receives, col, kingWaiting))
+          push({kTabFound, static_cast<std::uint8_t>(col), 0, 0, static_cast<std::int16_t>(flips ? 1000 + a.down : 900)}, 0);
       }
       for (int i = a.down; i < a.n; ++i) {
         Card x = a.c[i];
@@ -743,19 +776,16 @@ class Search {
       int t = reach[k].taps;
       if (found_[SuitOf(x)] == RankOf(x) - 1 && (!prune_ || draw_ == 3 || NeededUp(loc, x)))
         push({kTalonFound, 0, reach[k].index, 0, static_cast<std::int16_t>(850 - t)}, t);
-      if (prune_ && draw_ == 1 && !worthLaying(x)) continue;
+      const bool placeable = RankOf(x) == 13 ? emptyCol >= 0 : accept[x] != 0;
+      if (!placeable || (prune_ && draw_ == 1 && !worthLaying(x))) continue;
       holders(x, -1, [&](int to) {
         push({kTalonTab, 0, reach[k].index, static_cast<std::uint8_t>(to), static_cast<std::int16_t>((RankOf(x) == 13 ? 500 : 600) - t)}, t);
       });
     }
-    // A card taken down from a foundation serves the next card laid on it, or lets the card below
-    // it on the foundation come down as well; moving it on by itself or with the card it lies on
-    // is the same as taking it down there later. So with pruning on it comes down only when one
-    // of those can follow at once: a card of the other colour and the next lower rank is face up
-    // on another column, reachable in the talon or on its foundation, or some column top would
-    // take the card below it. Taken down later, just before that use, it loses no win: until then
-    // it lies on its foundation, where it blocks nothing the line did meanwhile. A card that
-    // would go straight back up (an ace or a two, or one SafeUp allows) is never taken down.
+    // Aces and twos are never taken down (they hold nothing worth holding), nor a card that SafeUp
+    // would put straight back. Other take-downs are never postponed: two of them can each be the
+    // other's only use (two kings taken down to empty columns so that one takes the other's
+    // queen), so no rule of the kind the other moves follow is safe for them.
     for (int suit = 0; suit < 4 && !restricted_; ++suit) {
       const int rank = found_[suit];
       if (rank < 3) continue;
@@ -763,14 +793,6 @@ class Search {
       const int opp1 = suit ^ 1, opp2 = suit ^ 3;
       if (found_[opp1] >= rank - 1 && found_[opp2] >= rank - 1 && (rank == 3 || found_[suit ^ 2] >= rank - 2)) continue;
       holders(x, -1, [&](int to) {
-        if (prune_) {
-          bool usable = accept[x - 1] != 0;
-          for (int s2 = IsRed(x) ? 0 : 1; s2 < 4 && !usable; s2 += 2) {
-            const std::uint8_t z = loc[MakeCard(s2, rank - 1)];
-            usable = (z < kTableaux && z != to) || z == kInTalon || z == kOnFoundation;
-          }
-          if (!usable) return;
-        }
         push({kFoundTab, static_cast<std::uint8_t>(suit), 0, static_cast<std::uint8_t>(to), 50}, 0);
       });
     }
@@ -836,9 +858,38 @@ class Search {
     bool childMade;
   };
 
+  // Leaves out of the moves from index `b` on the one that takes back the move just made (which
+  // leads to the state before it, always visited): a run moved back, a card put back up or taken
+  // back down. Only valid when nothing went up by itself after that move.
+  void DropUndo(std::size_t b) {
+    if (path_.empty()) return;
+    const Undo& u = path_.back();
+    Move back{};
+    switch (u.m.kind) {
+      case kTabTab:
+        if (u.flipped) return;
+        back = {kTabTab, u.m.to, static_cast<std::uint8_t>(cols_[u.m.to].n - u.count), u.m.from, 0};
+        break;
+      case kFoundTab: back = {kTabFound, u.m.to, 0, 0, 0}; break;
+      case kTabFound:
+        if (u.flipped) return;
+        back = {kFoundTab, static_cast<std::uint8_t>(SuitOf(u.card)), 0, u.m.from, 0};
+        break;
+      default: return;
+    }
+    for (std::size_t k = b; k < moves_.size(); ++k) {
+      const Move& m = moves_[k];
+      if (m.kind == back.kind && m.from == back.from && m.index == back.index && m.to == back.to) {
+        moves_.erase(moves_.begin() + static_cast<std::ptrdiff_t>(k));
+        taps_.erase(taps_.begin() + static_cast<std::ptrdiff_t>(k));
+        return;
+      }
+    }
+  }
+
   // Enters the current state: 1 when won, 0 when there is nothing to expand, 2 when a frame with
-  // its moves was pushed.
-  int Enter() {
+  // its moves was pushed. `undoable`: the last move can be taken back to the state before it.
+  int Enter(bool undoable) {
     if (TriviallyWon()) {
       if (!shortening_) {
         Finish();
@@ -855,17 +906,26 @@ class Search {
       return 0;
     }
     if (shortening_ && g_ + CardsLeft() >= bound_) return 0;
+    const Key key = StateKey();
+    // Most repeated states were seen shortly before (the same moves in another order), and the
+    // small table of recent keys answers those from the cache instead of from main memory. Only
+    // a state's presence counts there, so the shortening pass (which compares path costs) skips it.
+    std::uint64_t& recent = recent_[key.hi & (kRecent - 1)];
+    const std::uint64_t tag = key.lo | 1;
+    if (!shortening_ && recent == tag) return 0;
     bool inserted;
     std::uint16_t old;
     std::uint16_t gv = static_cast<std::uint16_t>(std::min(g_, 65535));
-    if (!visited_.Insert(StateKey(), gv, inserted, old)) {
+    if (!visited_.Insert(key, gv, inserted, old)) {
       full_ = true;
       return 0;
     }
+    recent = tag;
     if (!inserted && (!shortening_ || old <= gv)) return 0;
     ++states_;
     std::size_t b = moves_.size();
     Generate(moves_, taps_);
+    if (undoable) DropUndo(b);
     stack_.push_back({b, moves_.size(), b, 0, false});
     return 2;
   }
@@ -876,7 +936,7 @@ class Search {
       started_ = true;
       shortening_ = shortening;
       ApplyAutos();
-      int r = Enter();
+      int r = Enter(false);
       if (r == 1) return Stop::kFound;
       if (r == 0) return full_ ? Stop::kBudget : Stop::kNone;
     }
@@ -898,13 +958,15 @@ class Search {
       Make(moves_[idx], taps_[idx]);
       f.autos = ApplyAutos();
       f.childMade = true;
-      if (Enter() == 1) return Stop::kFound;
+      if (Enter(f.autos == 0) == 1) return Stop::kFound;
     }
     return full_ ? Stop::kBudget : Stop::kNone;
   }
 
+  static constexpr std::size_t kRecent = 1 << 17;  // 1 MiB
   Budget budget_;
   VisitedSet visited_;
+  std::vector<std::uint64_t> recent_ = std::vector<std::uint64_t>(kRecent, 0);
   double deadline_;  // processor seconds of this thread
   std::uint64_t seed_ = 0;
   bool restricted_ = false;
