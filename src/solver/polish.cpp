@@ -318,6 +318,32 @@ class Polisher {
     return true;
   }
 
+  // A card laid on a column goes onto the other card of the same rank and colour instead, or to a
+  // foundation, when that keeps the line as long.
+  bool RedirectPass() {
+    bool any = false;
+    std::vector<Play> tail;
+    for (std::size_t i = 0; i < plays_.size(); ++i) {
+      const Play p = plays_[i];
+      if (p.dest != Dest::kOnto) continue;
+      const Card twin = static_cast<Card>(p.onto < 26 ? p.onto + 26 : p.onto - 26);
+      for (int option = 0; option < 2; ++option) {
+        if (TimeUp()) return any;
+        tail.assign(plays_.begin() + static_cast<long>(i), plays_.end());
+        if (option == 0) {
+          tail[0].onto = twin;
+        } else {
+          tail[0].dest = Dest::kFoundation;
+        }
+        if (Try(i, tail, Accept::kNoLonger)) {
+          any = true;
+          break;
+        }
+      }
+    }
+    return any;
+  }
+
   // Deletes single plays, last first.
   bool DeletePass() {
     bool any = false;
@@ -500,6 +526,39 @@ class Polisher {
   std::uint64_t calls_ = 0;
 };
 
+enum class Pass { kSkip, kDelete, kSameCard, kLater, kPark, kRedirect, kEarlier };
+constexpr std::array kDeletionsFirst = {Pass::kSkip,  Pass::kDelete,   Pass::kSameCard, Pass::kLater,
+                                        Pass::kPark,  Pass::kRedirect, Pass::kEarlier};
+constexpr std::array kMovesFirst = {Pass::kPark,  Pass::kEarlier, Pass::kDelete,  Pass::kSameCard,
+                                    Pass::kLater, Pass::kSkip,    Pass::kRedirect};
+
+// Runs the passes in the given order, round after round, while they change the line. Moves that
+// keep the length let the line wander over equally long ones; the rounds are bounded because
+// such moves can go back and forth.
+template <std::size_t N>
+void Run(Polisher& polisher, const std::array<Pass, N>& schedule) {
+  constexpr std::size_t kWindow = 40;  // how far a play is moved; farther ones seldom pay
+  constexpr int kRounds = 8;
+  constexpr int kEarlierRounds = 4;  // later rounds of it mostly move plays back and forth
+  for (int round = 0; round < kRounds && !polisher.TimeUp(); ++round) {
+    bool changed = false;
+    for (Pass pass : schedule) {
+      switch (pass) {
+        case Pass::kSkip: changed |= polisher.SkipPass(); break;
+        case Pass::kDelete: changed |= polisher.DeletePass(); break;
+        case Pass::kSameCard: changed |= polisher.SameCardPass(); break;
+        case Pass::kLater: changed |= polisher.LaterPass(kWindow); break;
+        case Pass::kPark: changed |= polisher.ParkPass(kWindow); break;
+        case Pass::kRedirect: changed |= polisher.RedirectPass(); break;
+        case Pass::kEarlier:
+          if (round < kEarlierRounds) changed |= polisher.EarlierPass(kWindow);
+          break;
+      }
+    }
+    if (!changed) break;
+  }
+}
+
 bool Wins(const Position& start, const std::vector<std::string>& moves) {
   Position p = start;
   for (const std::string& m : moves)
@@ -526,19 +585,11 @@ std::vector<std::string> Polish(const Position& start, std::vector<std::string> 
   if (!asFound.Settle()) return moves;
   if (!eagerWins || asFound.cost() < polisher.cost()) polisher = std::move(asFound);
 
-  constexpr std::size_t kWindow = 40;  // how far a play is moved; farther ones seldom pay
-  constexpr int kRounds = 8;
-  constexpr int kEarlierRounds = 4;  // later rounds of it mostly move plays back and forth
-  for (int round = 0; round < kRounds && !polisher.TimeUp(); ++round) {
-    bool changed = false;
-    changed |= polisher.SkipPass();
-    changed |= polisher.DeletePass();
-    changed |= polisher.SameCardPass();
-    changed |= polisher.LaterPass(kWindow);
-    changed |= polisher.ParkPass(kWindow);
-    if (round < kEarlierRounds) changed |= polisher.EarlierPass(kWindow);
-    if (!changed) break;
-  }
+  // Two schedules reach different lines often enough to pay for the second one.
+  Polisher other = polisher;
+  Run(polisher, kDeletionsFirst);
+  Run(other, kMovesFirst);
+  if (other.cost() < polisher.cost()) polisher = std::move(other);
 
   std::vector<std::string> out = polisher.Write();
   if (out.size() >= moves.size() || !Wins(start, out)) return moves;

@@ -5,10 +5,11 @@
 // X goes onto card Y", "king X goes to an empty column". Stock taps are not kept as moves: a
 // play of a waste card brings that card up by the fewest taps (or, where the found line needed
 // a later turn of the stock, by the same turn it used), so the taps are re-counted whenever the
-// plays change. On that form the pass deletes plays (a play made illegal by an earlier deletion
-// drops out with it), sends a card straight to where a later play of it put it, pulls waste plays
-// forward to a moment the card already passed by, and lets waste cards come up on earlier turns
-// of the stock. Every change is kept only when the line still wins and has fewer moves.
+// plays change. On that form the pass deletes plays (a play made illegal by a deletion drops out
+// with it), sends a card straight to where a later play of it put it, lays a waste card on a
+// column when it shows instead of a turn of the stock later, lets waste cards come up on earlier
+// turns, and moves plays earlier or later or onto the twin card while the line stays as long,
+// which opens further deletions. A change is kept only when the line still wins and is no longer.
 #include <string>
 #include <vector>
 
