@@ -26,7 +26,7 @@ struct Play {
   Dest dest = Dest::kFoundation;
   Card onto = 0;          // the card it is laid on (kOnto)
   std::uint8_t hint = 0;  // the stack it went to in the found line: kept for an ace or a king when free
-  std::uint8_t skip = 0;  // a talon card goes up the (skip + 1)-th time it shows on the waste
+  std::uint16_t skip = 0;  // a talon card goes up the (skip + 1)-th time it shows on the waste
 };
 
 // What one play did, in the notation's terms.
@@ -251,7 +251,7 @@ std::optional<std::vector<Play>> ReadLine(const Position& start, const std::vect
     const bool fromWaste = m->from == kWastePlayable;
     const bool betweenFoundations = m->from >= kFirstFoundation && m->from < kFirstFoundation + kFoundations &&
                                     m->to >= kFirstFoundation;
-    if (fromWaste) play.skip = static_cast<std::uint8_t>(std::count(shown.begin(), shown.end(), play.card) - 1);
+    if (fromWaste) play.skip = static_cast<std::uint16_t>(std::count(shown.begin(), shown.end(), play.card) - 1);
     if (!ApplyMove(p, *m)) return std::nullopt;
     // An ace carried from one empty foundation to another changes nothing the plays describe.
     if (!betweenFoundations) plays.push_back(play);
@@ -400,7 +400,7 @@ class Polisher {
         continue;
       }
       if (plays_[i].skip < 2) continue;
-      tail[0].skip = static_cast<std::uint8_t>(plays_[i].skip - 1);
+      tail[0].skip = static_cast<std::uint16_t>(plays_[i].skip - 1);
       any |= Try(i, tail);
     }
     return any;
