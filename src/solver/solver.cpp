@@ -124,6 +124,17 @@ class VisitedSet {
   }
   std::uint64_t size() const { return size_; }
 
+  bool Contains(Key k) const {
+    k.lo |= 1;
+    const std::uint64_t tag = k.hi & ~0xffffULL;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = (k.lo >> 1) & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (s.lo == 0) return false;
+      if (s.lo == k.lo && (s.hi & ~0xffffULL) == tag) return true;
+    }
+  }
+
  private:
   struct Slot {
     std::uint64_t lo = 0, hi = 0;
@@ -152,6 +163,7 @@ class VisitedSet {
     }
     std::size_t size() const { return count; }
     Slot& operator[](std::size_t i) { return slots[i]; }
+    const Slot& operator[](std::size_t i) const { return slots[i]; }
   };
   void Resize(std::size_t n) {
     Table old = std::move(slots_);
@@ -839,15 +851,30 @@ class Search {
   }
 
   // The columns enter as a sum of their cached hash words, which does not depend on their order.
-  Key StateKey() const {
+  // The draw-three talon pointer counts only when it is off the groups of three of a fresh pass
+  // (a pointer on them, or past the last card, is one recycle away from the fresh pass).
+  int PointerClass() const { return draw_ == 3 && tp_ % 3 != 0 && tp_ != tn_ ? tp_ : 0; }
+
+  Key StateKey() const { return KeyWithPointer(PointerClass()); }
+  Key KeyWithPointer(int pointerClass) const {
     std::uint64_t a = 0, b = 0;
     for (int col = 0; col < kTableaux; ++col) a += colA_[col], b += colB_[col];
-    int pointerClass = 0;
-    if (draw_ == 3 && tp_ % 3 != 0 && tp_ != tn_) pointerClass = tp_;
     const std::uint64_t extra = talonMask_ ^ (std::uint64_t(pointerClass) << 56);
     a = Mix(a ^ Mix(extra + 0x9e3779b97f4a7c15ULL));
     b = Mix(b + extra * 0xc2b2ae3d27d4eb4fULL);
     return {a, b};
+  }
+
+  // In draw three a pointer three cards further on reaches only what the nearer one reaches by
+  // tapping (both end in the same fresh pass), so a state is no better than the same state with
+  // its pointer three, six, ... cards back; when one of those was seen, every line from this one
+  // was open to it as well, move for move.
+  bool PointerDominated() const {
+    const int p = PointerClass();
+    if (p == 0) return false;
+    for (int q = p - 3; q >= 1; q -= 3)
+      if (visited_.Contains(KeyWithPointer(q))) return true;
+    return false;
   }
 
   // ---- the search --------------------------------------------------------------------------
@@ -913,6 +940,7 @@ class Search {
     std::uint64_t& recent = recent_[key.hi & (kRecent - 1)];
     const std::uint64_t tag = key.lo | 1;
     if (!shortening_ && recent == tag) return 0;
+    if (!shortening_ && prune_ && PointerDominated()) return 0;
     bool inserted;
     std::uint16_t old;
     std::uint16_t gv = static_cast<std::uint16_t>(std::min(g_, 65535));
