@@ -280,9 +280,14 @@ class Polisher {
   }
 
   int cost() const { return before_.back(); }
+  // Reads the clock once enough plays and taps were replayed since the last look (a tenth of a
+  // millisecond or so), so that one long line cannot run far past the deadline.
   bool TimeUp() {
-    if (++calls_ % 16 != 0) return false;
-    return ThreadSeconds() >= deadline_;
+    if (timeUp_) return true;
+    if (work_ < nextCheck_) return false;
+    nextCheck_ = work_ + kWorkPerCheck;
+    timeUp_ = ThreadSeconds() >= deadline_;
+    return timeUp_;
   }
 
   enum class Accept {
@@ -299,8 +304,10 @@ class Polisher {
       // Every card not yet home needs at least its foundation play.
       if (t.Won() || cost + kCards - t.homed >= limit) break;
       Step s;
+      ++work_;
       if (t.Apply(p, &s)) {
         cost += s.taps + 1;
+        work_ += static_cast<std::uint64_t>(s.taps);
       } else if (strict) {
         return -1;
       }
@@ -508,7 +515,9 @@ class Polisher {
     int cost = before_[i];
     for (std::size_t k = i; k < plays_.size() && !t.Won(); ++k) {
       Step s;
+      ++work_;
       if (!t.Apply(plays_[k], &s)) continue;
+      work_ += static_cast<std::uint64_t>(s.taps);
       kept.push_back(plays_[k]);
       cost += s.taps + 1;
       snapshots_.push_back(t);
@@ -522,8 +531,11 @@ class Polisher {
   std::vector<Play> plays_;
   std::vector<Table> snapshots_;
   std::vector<int> before_;  // moves made before each play
+  static constexpr std::uint64_t kWorkPerCheck = 2048;
   double deadline_;
-  std::uint64_t calls_ = 0;
+  mutable std::uint64_t work_ = 0;  // plays and taps replayed
+  std::uint64_t nextCheck_ = 0;
+  bool timeUp_ = false;
 };
 
 enum class Pass { kSkip, kDelete, kSameCard, kLater, kPark, kRedirect, kEarlier };

@@ -86,14 +86,17 @@ TEST(Polish, ACardWalkedToAndFroIsSentHomeAtOnce) {
   EXPECT_EQ(out.size(), 25u);  // one move per card still to go home
 }
 
-TEST(Polish, ZeroBudgetAndBrokenLinesComeBackAsGiven) {
+TEST(Polish, ShortBudgetsGiveAWinningLineAndBrokenLinesComeBackAsGiven) {
   const Position start = *Position::FromDeal(RandomDeal(5, 1), 1);
   SolveResult r = Solve(start);
   ASSERT_EQ(r.outcome, Outcome::kSolved);
 
-  const std::vector<std::string> atOnce = Polish(start, r.moves, 0.0);
-  EXPECT_TRUE(replay::Replay(start, atOnce).won);
-  EXPECT_LE(atOnce.size(), r.moves.size());
+  // No time at all, and time that runs out in the middle of the work.
+  for (double seconds : {0.0, 0.0002}) {
+    const std::vector<std::string> out = Polish(start, r.moves, seconds);
+    EXPECT_TRUE(replay::Replay(start, out).won) << seconds;
+    EXPECT_LE(out.size(), r.moves.size()) << seconds;
+  }
 
   std::vector<std::string> unfinished(r.moves.begin(), r.moves.end() - 1);
   std::vector<std::string> unreadable = r.moves;
