@@ -35,28 +35,38 @@ struct Step {
   int from = 0, index = 0, to = 0;
 };
 
-constexpr int kCapacity = kCards;
+// Room for a column of six face-down cards under a run from king to ace with room to spare, and
+// for a deal's talon. A table that needs more is left to the line as found; a play that would
+// overfill a column is refused.
+constexpr int kColumnCapacity = 24;
+constexpr int kTalonCapacity = 24;
 constexpr std::uint8_t kInTalon = kStock;  // waste and stock cards share one location code
 
 // The table in fixed arrays, cheap to copy: a snapshot is taken before every play of the line.
 struct Table {
   struct Column {
-    std::array<Card, kCapacity> cards{};
+    std::array<Card, kColumnCapacity> cards{};
     std::uint8_t size = 0, down = 0;  // `down` face-down cards at the bottom
+    bool operator==(const Column& o) const {
+      return size == o.size && down == o.down && std::equal(cards.begin(), cards.begin() + size, o.cards.begin());
+    }
   };
   std::array<Column, kTableaux> columns{};
   std::array<std::int8_t, kFoundations> suit{};  // -1 while empty
   std::array<std::uint8_t, kFoundations> height{};
-  std::array<Card, kCapacity> stock{};  // the last card is drawn next
-  std::array<Card, kCapacity> waste{};  // the last card is the playable one
+  std::array<Card, kTalonCapacity> stock{};  // the last card is drawn next
+  std::array<Card, kTalonCapacity> waste{};  // the last card is the playable one
   std::uint8_t stockSize = 0, wasteSize = 0;
   std::array<std::uint8_t, kCards> where{};  // column, foundation stack id, or kInTalon
   std::uint8_t draw = 1;
   std::uint8_t homed = 0;  // cards on the foundations
 
-  static Table From(const Position& start) {
+  static std::optional<Table> From(const Position& start) {
     Position p = start;
     Normalize(p);
+    for (int c = 0; c < kTableaux; ++c)
+      if (p.stacks[c].size() > kColumnCapacity) return std::nullopt;
+    if (WasteCards(p).size() + p.stacks[kStock].size() > kTalonCapacity) return std::nullopt;
     Table t;
     t.draw = static_cast<std::uint8_t>(std::clamp(p.draw, 1, kCards));
     for (int c = 0; c < kTableaux; ++c) {
@@ -80,6 +90,13 @@ struct Table {
   }
 
   bool Won() const { return homed == kCards; }
+  // The same cards in the same places (what lies past the end of a stack does not count).
+  bool operator==(const Table& o) const {
+    return where == o.where && columns == o.columns && suit == o.suit && height == o.height &&
+           stockSize == o.stockSize && wasteSize == o.wasteSize &&
+           std::equal(stock.begin(), stock.begin() + stockSize, o.stock.begin()) &&
+           std::equal(waste.begin(), waste.begin() + wasteSize, o.waste.begin());
+  }
 
   // A stock tap: draw, or turn the waste over when the stock is empty.
   void Tap() {
@@ -116,8 +133,14 @@ struct Table {
     return -1;
   }
 
-  // Makes one play if the rules allow it; on refusal the table is unchanged.
-  bool Apply(const Play& play, Step* step) {
+  // Where a play takes its card from and where it puts it.
+  struct Route {
+    int from = 0, index = 0, count = 1, to = -1;
+  };
+
+  // The route of a play if the rules allow it here, without making it. A talon card counts as
+  // playable; whether the turns of the stock bring it up is seen when the play is made.
+  bool Resolve(const Play& play, Route& route) const {
     const Card c = play.card;
     const int from = where[c];
     int index = 0, count = 1;
@@ -172,33 +195,39 @@ struct Table {
         break;
       }
     }
+    route = {from, index, count, to};
+    return true;
+  }
+
+  bool Allows(const Play& play) const {
+    Route route;
+    return Resolve(play, route);
+  }
+
+  // Makes one play if the rules allow it; on refusal the table is unchanged.
+  bool Apply(const Play& play, Step* step) {
+    Route route;
+    if (!Resolve(play, route)) return false;
+    const Card c = play.card;
+    const auto [from, index, count, to] = route;
     int taps = 0;
     if (from == kInTalon) {
       taps = BringUp(c, play.skip);
       if (taps < 0) return false;
     }
-    // Take the cards off their stack.
-    std::array<Card, kCapacity> moving{};
-    if (from < kTableaux) {
-      Column& col = columns[from];
-      std::copy(col.cards.begin() + index, col.cards.begin() + col.size, moving.begin());
-      col.size = static_cast<std::uint8_t>(index);
-      if (col.size > 0 && col.down >= col.size) col.down = static_cast<std::uint8_t>(col.size - 1);
-      if (col.size == 0) col.down = 0;
-    } else if (from == kInTalon) {
-      moving[0] = waste[--wasteSize];
-    } else {
-      const int f = from - kFirstFoundation;
-      moving[0] = c;
-      if (--height[f] == 0) suit[f] = -1;
-      --homed;
-    }
-    // Lay them on the destination.
+    // Take the cards off their stack and lay them on the destination.
     if (to < kTableaux) {
-      Column& col = columns[to];
-      for (int k = 0; k < count; ++k) {
-        col.cards[col.size++] = moving[k];
-        where[moving[k]] = static_cast<std::uint8_t>(to);
+      Column& dst = columns[to];
+      if (dst.size + count > kColumnCapacity) return false;
+      if (from < kTableaux) {
+        Column& src = columns[from];
+        for (int k = index; k < src.size; ++k) {
+          dst.cards[dst.size++] = src.cards[k];
+          where[src.cards[k]] = static_cast<std::uint8_t>(to);
+        }
+      } else {
+        dst.cards[dst.size++] = c;
+        where[c] = static_cast<std::uint8_t>(to);
       }
     } else {
       const int f = to - kFirstFoundation;
@@ -206,6 +235,18 @@ struct Table {
       ++height[f];
       ++homed;
       where[c] = static_cast<std::uint8_t>(to);
+    }
+    if (from < kTableaux) {
+      Column& col = columns[from];
+      col.size = static_cast<std::uint8_t>(index);
+      if (col.size > 0 && col.down >= col.size) col.down = static_cast<std::uint8_t>(col.size - 1);
+      if (col.size == 0) col.down = 0;
+    } else if (from == kInTalon) {
+      --wasteSize;
+    } else {
+      const int f = from - kFirstFoundation;
+      if (--height[f] == 0) suit[f] = -1;
+      --homed;
     }
     if (step) *step = {taps, from == kInTalon ? kWastePlayable : from, index, to};
     return true;
@@ -316,12 +357,14 @@ class Polisher {
   }
 
   // Puts `tail` in place of the plays from index i on when `accept` allows it.
-  bool Try(std::size_t i, const std::vector<Play>& tail, Accept accept = Accept::kShorter) {
+  // `sameFrom`: from this index on the tail holds the line's own plays at their own places.
+  bool Try(std::size_t i, const std::vector<Play>& tail, Accept accept = Accept::kShorter,
+           std::size_t sameFrom = SIZE_MAX) {
     const bool shorter = accept == Accept::kShorter;
     if (Evaluate(i, tail, cost() + (shorter ? 0 : 1), !shorter) < 0) return false;
     plays_.resize(i);
     plays_.insert(plays_.end(), tail.begin(), tail.end());
-    Resettle(i);
+    Resettle(i, sameFrom);
     return true;
   }
 
@@ -342,7 +385,8 @@ class Polisher {
         } else {
           tail[0].dest = Dest::kFoundation;
         }
-        if (Try(i, tail, Accept::kNoLonger)) {
+        if (!snapshots_[i].Allows(tail[0])) continue;
+        if (Try(i, tail, Accept::kNoLonger, i + 1)) {
           any = true;
           break;
         }
@@ -420,13 +464,15 @@ class Polisher {
     bool any = false;
     std::vector<Play> tail;
     for (std::size_t i = 0; i + 1 < plays_.size(); ++i) {
+      // Without play i the next one must still be allowed where play i was.
+      if (!snapshots_[i].Allows(plays_[i + 1])) continue;
       for (std::size_t j = i + 1; j < plays_.size() && j <= i + window; ++j) {
         if (TimeUp()) return any;
         tail.assign(plays_.begin() + static_cast<long>(i) + 1, plays_.begin() + static_cast<long>(j) + 1);
         tail.push_back(plays_[i]);
         tail.back().skip = 0;
         tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
-        if (Try(i, tail, Accept::kNoLonger)) {
+        if (Try(i, tail, Accept::kNoLonger, j + 1)) {
           any = true;
           break;
         }
@@ -479,11 +525,12 @@ class Polisher {
     for (std::size_t j = 1; j < plays_.size(); ++j) {
       for (std::size_t i = j > window ? j - window : 0; i < j; ++i) {
         if (TimeUp()) return any;
+        if (!snapshots_[i].Allows(plays_[j])) continue;
         tail.assign(1, plays_[j]);
         tail[0].skip = 0;
         tail.insert(tail.end(), plays_.begin() + static_cast<long>(i), plays_.begin() + static_cast<long>(j));
         tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
-        if (Try(i, tail, Accept::kNoLonger)) {
+        if (Try(i, tail, Accept::kNoLonger, j + 1)) {
           any = true;
           break;
         }
@@ -507,23 +554,38 @@ class Polisher {
 
  private:
   // Replays the plays from index i on, keeping the snapshots in step and dropping refused plays.
-  bool Resettle(std::size_t i) {
-    snapshots_.resize(i + 1);
-    before_.resize(i + 1);
-    std::vector<Play> kept(plays_.begin(), plays_.begin() + static_cast<long>(i));
+  bool Resettle(std::size_t i, std::size_t sameFrom = SIZE_MAX) {
+    const std::size_t oldPlays = snapshots_.size() - 1;
+    const bool aligned = plays_.size() == oldPlays;
     Table t = snapshots_[i];
     int cost = before_[i];
+    std::size_t kept = i;
     for (std::size_t k = i; k < plays_.size() && !t.Won(); ++k) {
       Step s;
       ++work_;
       if (!t.Apply(plays_[k], &s)) continue;
       work_ += static_cast<std::uint64_t>(s.taps);
-      kept.push_back(plays_[k]);
+      plays_[kept++] = plays_[k];
       cost += s.taps + 1;
-      snapshots_.push_back(t);
-      before_.push_back(cost);
+      // From `sameFrom` on the plays are the old ones at the old places: once the table is as it
+      // was there, so is everything after it, and only the move counts shift.
+      if (aligned && kept == k + 1 && kept >= sameFrom && t == snapshots_[kept]) {
+        const int shift = cost - before_[kept];
+        if (shift != 0)
+          for (std::size_t m = kept; m < before_.size(); ++m) before_[m] += shift;
+        return snapshots_.back().Won();
+      }
+      if (kept < snapshots_.size()) {
+        snapshots_[kept] = t;
+        before_[kept] = cost;
+      } else {
+        snapshots_.push_back(t);
+        before_.push_back(cost);
+      }
     }
-    plays_ = std::move(kept);
+    plays_.resize(kept);
+    snapshots_.resize(kept + 1);
+    before_.resize(kept + 1);
     return t.Won();
   }
 
@@ -586,13 +648,14 @@ std::vector<std::string> Polish(const Position& start, std::vector<std::string> 
   auto plays = ReadLine(start, moves);
   if (!plays) return moves;
 
-  const Table table = Table::From(start);
+  const std::optional<Table> table = Table::From(start);
+  if (!table) return moves;
   // Every waste card taken the first time it shows, or on the turns of the stock the line used,
   // whichever is shorter.
   std::vector<Play> eager = *plays;
   for (Play& p : eager) p.skip = 0;
-  Polisher polisher(table, eager, deadline);
-  Polisher asFound(table, *plays, deadline);
+  Polisher polisher(*table, eager, deadline);
+  Polisher asFound(*table, *plays, deadline);
   const bool eagerWins = polisher.Settle();
   if (!asFound.Settle()) return moves;
   if (!eagerWins || asFound.cost() < polisher.cost()) polisher = std::move(asFound);
