@@ -58,6 +58,7 @@ struct Table {
   std::array<Card, kTalonCapacity> waste{};  // the last card is the playable one
   std::uint8_t stockSize = 0, wasteSize = 0;
   std::array<std::uint8_t, kCards> where{};  // column, foundation stack id, or kInTalon
+  std::array<std::uint8_t, kCards> slot{};   // index in its column, for a column card
   std::uint8_t draw = 1;
   std::uint8_t homed = 0;  // cards on the foundations
 
@@ -73,6 +74,7 @@ struct Table {
       Column& col = t.columns[c];
       for (const PlacedCard& pc : p.stacks[c]) {
         if (!pc.up && col.down == col.size) ++col.down;
+        t.slot[pc.id] = col.size;
         col.cards[col.size++] = pc.id;
         t.where[pc.id] = static_cast<std::uint8_t>(c);
       }
@@ -146,7 +148,7 @@ struct Table {
     int index = 0, count = 1;
     if (from < kTableaux) {
       const Column& col = columns[from];
-      while (index < col.size && col.cards[index] != c) ++index;
+      index = slot[c];
       if (index < col.down) return false;
       count = col.size - index;
     } else if (from < kFirstFoundation + kFoundations) {
@@ -222,10 +224,12 @@ struct Table {
       if (from < kTableaux) {
         Column& src = columns[from];
         for (int k = index; k < src.size; ++k) {
+          slot[src.cards[k]] = dst.size;
           dst.cards[dst.size++] = src.cards[k];
           where[src.cards[k]] = static_cast<std::uint8_t>(to);
         }
       } else {
+        slot[c] = dst.size;
         dst.cards[dst.size++] = c;
         where[c] = static_cast<std::uint8_t>(to);
       }
@@ -601,16 +605,20 @@ class Polisher {
 };
 
 enum class Pass { kSkip, kDelete, kSameCard, kLater, kPark, kRedirect, kEarlier };
-constexpr std::array kDeletionsFirst = {Pass::kSkip,  Pass::kDelete,   Pass::kSameCard, Pass::kLater,
-                                        Pass::kPark,  Pass::kRedirect, Pass::kEarlier};
-constexpr std::array kMovesFirst = {Pass::kPark,  Pass::kEarlier, Pass::kDelete,  Pass::kSameCard,
-                                    Pass::kLater, Pass::kSkip,    Pass::kRedirect};
+using Schedule = std::array<Pass, 7>;
+// Orders of the passes. Each finds lines the others miss often enough to pay for its time; they
+// all start from the line as read and the shortest result is kept.
+constexpr std::array<Schedule, 4> kSchedules = {{
+    {Pass::kSkip, Pass::kDelete, Pass::kSameCard, Pass::kLater, Pass::kPark, Pass::kRedirect, Pass::kEarlier},
+    {Pass::kPark, Pass::kEarlier, Pass::kDelete, Pass::kSameCard, Pass::kLater, Pass::kSkip, Pass::kRedirect},
+    {Pass::kEarlier, Pass::kDelete, Pass::kSkip, Pass::kSameCard, Pass::kPark, Pass::kLater, Pass::kRedirect},
+    {Pass::kLater, Pass::kPark, Pass::kDelete, Pass::kEarlier, Pass::kSameCard, Pass::kRedirect, Pass::kSkip},
+}};
 
 // Runs the passes in the given order, round after round, while they change the line. Moves that
 // keep the length let the line wander over equally long ones; the rounds are bounded because
 // such moves can go back and forth.
-template <std::size_t N>
-void Run(Polisher& polisher, const std::array<Pass, N>& schedule) {
+void Run(Polisher& polisher, const Schedule& schedule) {
   constexpr std::size_t kWindow = 40;  // how far a play is moved; farther ones seldom pay
   constexpr int kRounds = 8;
   constexpr int kEarlierRounds = 4;  // later rounds of it mostly move plays back and forth
@@ -660,11 +668,12 @@ std::vector<std::string> Polish(const Position& start, std::vector<std::string> 
   if (!asFound.Settle()) return moves;
   if (!eagerWins || asFound.cost() < polisher.cost()) polisher = std::move(asFound);
 
-  // Two schedules reach different lines often enough to pay for the second one.
-  Polisher other = polisher;
-  Run(polisher, kDeletionsFirst);
-  Run(other, kMovesFirst);
-  if (other.cost() < polisher.cost()) polisher = std::move(other);
+  const Polisher read = polisher;
+  for (std::size_t k = 0; k < kSchedules.size() && !polisher.TimeUp(); ++k) {
+    Polisher attempt = k == 0 ? polisher : read;
+    Run(attempt, kSchedules[k]);
+    if (k == 0 || attempt.cost() < polisher.cost()) polisher = std::move(attempt);
+  }
 
   std::vector<std::string> out = polisher.Write();
   if (out.size() >= moves.size() || !Wins(start, out)) return moves;
