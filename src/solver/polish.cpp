@@ -24,9 +24,11 @@ enum class Dest : std::uint8_t { kFoundation, kOnto, kEmptyColumn };
 struct Play {
   Card card = 0;
   Dest dest = Dest::kFoundation;
-  Card onto = 0;          // the card it is laid on (kOnto)
-  std::uint8_t hint = 0;  // the stack it went to in the found line: kept for an ace or a king when free
-  std::uint16_t skip = 0;  // a talon card goes up the (skip + 1)-th time it shows on the waste
+  Card onto = 0;  // the card it is laid on (kOnto)
+  // The stack it went to in the found line: kept for an ace or a king while that stack is free.
+  std::uint8_t hint = 0;
+  // A talon card goes up the (skip + 1)-th time it shows on the waste.
+  std::uint16_t skip = 0;
 };
 
 // What one play did, in the notation's terms.
@@ -48,7 +50,8 @@ struct Table {
     std::array<Card, kColumnCapacity> cards{};
     std::uint8_t size = 0, down = 0;  // `down` face-down cards at the bottom
     bool operator==(const Column& o) const {
-      return size == o.size && down == o.down && std::equal(cards.begin(), cards.begin() + size, o.cards.begin());
+      return size == o.size && down == o.down &&
+             std::equal(cards.begin(), cards.begin() + size, o.cards.begin());
     }
   };
   std::array<Column, kTableaux> columns{};
@@ -84,10 +87,12 @@ struct Table {
       t.suit[f] = static_cast<std::int8_t>(s.empty() ? -1 : SuitOf(s.front().id));
       t.height[f] = static_cast<std::uint8_t>(s.size());
       t.homed = static_cast<std::uint8_t>(t.homed + s.size());
-      for (const PlacedCard& pc : s) t.where[pc.id] = static_cast<std::uint8_t>(kFirstFoundation + f);
+      for (const PlacedCard& pc : s)
+        t.where[pc.id] = static_cast<std::uint8_t>(kFirstFoundation + f);
     }
     for (Card c : WasteCards(p)) t.waste[t.wasteSize++] = c, t.where[c] = kInTalon;
-    for (const PlacedCard& pc : p.stacks[kStock]) t.stock[t.stockSize++] = pc.id, t.where[pc.id] = kInTalon;
+    for (const PlacedCard& pc : p.stacks[kStock])
+      t.stock[t.stockSize++] = pc.id, t.where[pc.id] = kInTalon;
     return t;
   }
 
@@ -159,7 +164,8 @@ struct Table {
     int to = -1;
     switch (play.dest) {
       case Dest::kFoundation: {
-        if (count != 1 || (from >= kFirstFoundation && from < kFirstFoundation + kFoundations)) return false;
+        if (count != 1 || (from >= kFirstFoundation && from < kFirstFoundation + kFoundations))
+          return false;
         const int hint = play.hint - kFirstFoundation;
         if (RankOf(c) == 1) {
           if (hint >= 0 && hint < kFoundations && suit[hint] < 0) {
@@ -260,7 +266,8 @@ struct Table {
 // Reads a line into plays, replaying it under ApplyMove. A waste play remembers how often its card
 // showed on the waste since the previous waste play without being taken, so that the plays alone
 // reproduce the line's own turns of the stock. Empty when the line breaks a rule or does not win.
-std::optional<std::vector<Play>> ReadLine(const Position& start, const std::vector<std::string>& moves) {
+std::optional<std::vector<Play>> ReadLine(const Position& start,
+                                          const std::vector<std::string>& moves) {
   Position p = start;
   Normalize(p);
   std::vector<Play> plays;
@@ -294,9 +301,11 @@ std::optional<std::vector<Play>> ReadLine(const Position& start, const std::vect
       play.onto = p.stacks[m->to].back().id;
     }
     const bool fromWaste = m->from == kWastePlayable;
-    const bool betweenFoundations = m->from >= kFirstFoundation && m->from < kFirstFoundation + kFoundations &&
+    const bool betweenFoundations = m->from >= kFirstFoundation &&
+                                    m->from < kFirstFoundation + kFoundations &&
                                     m->to >= kFirstFoundation;
-    if (fromWaste) play.skip = static_cast<std::uint16_t>(std::count(shown.begin(), shown.end(), play.card) - 1);
+    if (fromWaste)
+      play.skip = static_cast<std::uint16_t>(std::count(shown.begin(), shown.end(), play.card) - 1);
     if (!ApplyMove(p, *m)) return std::nullopt;
     // An ace carried from one empty foundation to another changes nothing the plays describe.
     if (!betweenFoundations) plays.push_back(play);
@@ -423,13 +432,15 @@ class Polisher {
         Play direct = plays_[j];
         direct.skip = plays_[i].skip;
         tail.assign(1, direct);
-        tail.insert(tail.end(), plays_.begin() + static_cast<long>(i) + 1, plays_.begin() + static_cast<long>(j));
+        tail.insert(tail.end(), plays_.begin() + static_cast<long>(i) + 1,
+                    plays_.begin() + static_cast<long>(j));
         tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
         if (Try(i, tail)) {
           any = true;
           break;
         }
-        tail.assign(plays_.begin() + static_cast<long>(i) + 1, plays_.begin() + static_cast<long>(j));
+        tail.assign(plays_.begin() + static_cast<long>(i) + 1,
+                    plays_.begin() + static_cast<long>(j));
         tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
         if (Try(i, tail)) {
           any = true;
@@ -472,7 +483,8 @@ class Polisher {
       if (!snapshots_[i].Allows(plays_[i + 1])) continue;
       for (std::size_t j = i + 1; j < plays_.size() && j <= i + window; ++j) {
         if (TimeUp()) return any;
-        tail.assign(plays_.begin() + static_cast<long>(i) + 1, plays_.begin() + static_cast<long>(j) + 1);
+        tail.assign(plays_.begin() + static_cast<long>(i) + 1,
+                    plays_.begin() + static_cast<long>(j) + 1);
         tail.push_back(plays_[i]);
         tail.back().skip = 0;
         tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
@@ -532,7 +544,8 @@ class Polisher {
         if (!snapshots_[i].Allows(plays_[j])) continue;
         tail.assign(1, plays_[j]);
         tail[0].skip = 0;
-        tail.insert(tail.end(), plays_.begin() + static_cast<long>(i), plays_.begin() + static_cast<long>(j));
+        tail.insert(tail.end(), plays_.begin() + static_cast<long>(i),
+                    plays_.begin() + static_cast<long>(j));
         tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
         if (Try(i, tail, Accept::kNoLonger, j + 1)) {
           any = true;
@@ -609,10 +622,14 @@ using Schedule = std::array<Pass, 7>;
 // Orders of the passes. Each finds lines the others miss often enough to pay for its time; they
 // all start from the line as read and the shortest result is kept.
 constexpr std::array<Schedule, 4> kSchedules = {{
-    {Pass::kSkip, Pass::kDelete, Pass::kSameCard, Pass::kLater, Pass::kPark, Pass::kRedirect, Pass::kEarlier},
-    {Pass::kPark, Pass::kEarlier, Pass::kDelete, Pass::kSameCard, Pass::kLater, Pass::kSkip, Pass::kRedirect},
-    {Pass::kEarlier, Pass::kDelete, Pass::kSkip, Pass::kSameCard, Pass::kPark, Pass::kLater, Pass::kRedirect},
-    {Pass::kLater, Pass::kPark, Pass::kDelete, Pass::kEarlier, Pass::kSameCard, Pass::kRedirect, Pass::kSkip},
+    {Pass::kSkip, Pass::kDelete, Pass::kSameCard, Pass::kLater, Pass::kPark, Pass::kRedirect,
+     Pass::kEarlier},
+    {Pass::kPark, Pass::kEarlier, Pass::kDelete, Pass::kSameCard, Pass::kLater, Pass::kSkip,
+     Pass::kRedirect},
+    {Pass::kEarlier, Pass::kDelete, Pass::kSkip, Pass::kSameCard, Pass::kPark, Pass::kLater,
+     Pass::kRedirect},
+    {Pass::kLater, Pass::kPark, Pass::kDelete, Pass::kEarlier, Pass::kSameCard, Pass::kRedirect,
+     Pass::kSkip},
 }};
 
 // Runs the passes in the given order, round after round, while they change the line. Moves that
@@ -626,12 +643,24 @@ void Run(Polisher& polisher, const Schedule& schedule) {
     bool changed = false;
     for (Pass pass : schedule) {
       switch (pass) {
-        case Pass::kSkip: changed |= polisher.SkipPass(); break;
-        case Pass::kDelete: changed |= polisher.DeletePass(); break;
-        case Pass::kSameCard: changed |= polisher.SameCardPass(); break;
-        case Pass::kLater: changed |= polisher.LaterPass(kWindow); break;
-        case Pass::kPark: changed |= polisher.ParkPass(kWindow); break;
-        case Pass::kRedirect: changed |= polisher.RedirectPass(); break;
+        case Pass::kSkip:
+          changed |= polisher.SkipPass();
+          break;
+        case Pass::kDelete:
+          changed |= polisher.DeletePass();
+          break;
+        case Pass::kSameCard:
+          changed |= polisher.SameCardPass();
+          break;
+        case Pass::kLater:
+          changed |= polisher.LaterPass(kWindow);
+          break;
+        case Pass::kPark:
+          changed |= polisher.ParkPass(kWindow);
+          break;
+        case Pass::kRedirect:
+          changed |= polisher.RedirectPass();
+          break;
         case Pass::kEarlier:
           if (round < kEarlierRounds) changed |= polisher.EarlierPass(kWindow);
           break;
@@ -650,7 +679,8 @@ bool Wins(const Position& start, const std::vector<std::string>& moves) {
 
 }  // namespace
 
-std::vector<std::string> Polish(const Position& start, std::vector<std::string> moves, double maxSeconds) {
+std::vector<std::string> Polish(const Position& start, std::vector<std::string> moves,
+                                double maxSeconds) {
   if (!(maxSeconds > 0) || !Validate(start).empty()) return moves;
   const double deadline = ThreadSeconds() + maxSeconds;
   auto plays = ReadLine(start, moves);

@@ -21,6 +21,7 @@ namespace solver {
 // ApplyMove). `maxSeconds` is processor time of the calling thread; when it runs out the best
 // line so far is returned, and a budget of zero returns `moves` as they are. A line that does not
 // win from `start` is returned unchanged.
-std::vector<std::string> Polish(const Position& start, std::vector<std::string> moves, double maxSeconds);
+std::vector<std::string> Polish(const Position& start, std::vector<std::string> moves,
+                                double maxSeconds);
 
 }  // namespace solver

@@ -48,7 +48,8 @@ TEST(Polish, SolvedLinesStillWinAndNeverGrow) {
       padded.insert(padded.end(), r.moves.begin(), r.moves.end());
       ASSERT_TRUE(replay::Replay(start, padded).won);
 
-      for (const auto& [from, line, given] : {std::tuple{start, r.moves, padded}, std::tuple{mid, rest, rest}}) {
+      for (const auto& [from, line, given] :
+           {std::tuple{start, r.moves, padded}, std::tuple{mid, rest, rest}}) {
         const std::vector<std::string> out = Polish(from, given, 1.0);
         const replay::Result played = replay::Replay(from, out);
         EXPECT_TRUE(played.won) << "draw " << draw << " deal " << deal << ": " << played.failure;
@@ -103,7 +104,8 @@ TEST(Polish, ShortBudgetsGiveAWinningLineAndBrokenLinesComeBackAsGiven) {
   unreadable[unreadable.size() / 2] = "T:3-x-9";
   std::vector<std::string> illegal = r.moves;
   illegal.insert(illegal.begin(), "T:14-0-0");  // stock cards are only drawn
-  for (const auto& broken : {unfinished, unreadable, illegal}) EXPECT_EQ(Polish(start, broken, 1.0), broken);
+  for (const auto& broken : {unfinished, unreadable, illegal})
+    EXPECT_EQ(Polish(start, broken, 1.0), broken);
 }
 
 }  // namespace
