@@ -241,6 +241,97 @@ class Search {
   bool TimeUp() const { return timeUp_; }
   bool Full() const { return full_; }
 
+  // Breadth-first by moves, keeping of each step's new states the `width` most promising (more
+  // cards turned and up): a search biased quite differently from the depth-first one, which
+  // finds quickly many of the wins whose first choices the latter gets wrong. It only ever finds
+  // wins. kFound leaves path_ holding the line; kNone means no state was left to widen; kBudget
+  // that `limit` states, the clock or the visited set ran out.
+  Stop Beam(int width, int maxDepth, std::uint64_t limit) {
+    stateLimit_ = states_ + limit;
+    ApplyAutos();
+    if (TriviallyWon()) {
+      Finish();
+      return Stop::kFound;
+    }
+    const std::vector<Undo> rootLine = path_;
+    struct Node {
+      std::uint32_t parent, first, count;
+    };
+    struct Candidate {
+      int score;
+      std::uint32_t parent, first, count;  // parent node; its moves in `pending`
+      std::uint32_t snap;
+    };
+    std::vector<Node> nodes{{~0u, 0, 0}};
+    std::vector<Undo> records, pending;
+    std::vector<Snap> layer(1), next;
+    std::vector<std::uint32_t> layerNodes{0};
+    std::vector<Candidate> candidates;
+    Save(layer[0]);
+    std::vector<Move> moves;
+    std::vector<std::uint8_t> taps;
+    for (int depth = 0; depth < maxDepth && !layer.empty(); ++depth) {
+      candidates.clear();
+      pending.clear();
+      next.clear();
+      for (std::size_t k = 0; k < layer.size(); ++k) {
+        Load(layer[k]);
+        moves.clear();
+        taps.clear();
+        Generate(moves, taps);
+        for (std::size_t j = 0; j < moves.size(); ++j) {
+          if (OutOfBudget() || states_ >= stateLimit_) return Stop::kBudget;
+          Load(layer[k]);
+          path_.clear();
+          Make(moves[j], taps[j]);
+          ApplyAutos();
+          if (TriviallyWon()) {
+            Finish();
+            std::vector<Undo> line;
+            for (std::uint32_t n = layerNodes[k]; n != 0; n = nodes[n].parent)
+              line.insert(line.begin(), records.begin() + nodes[n].first, records.begin() + nodes[n].first + nodes[n].count);
+            line.insert(line.begin(), rootLine.begin(), rootLine.end());
+            line.insert(line.end(), path_.begin(), path_.end());
+            path_ = std::move(line);
+            return Stop::kFound;
+          }
+          bool inserted;
+          std::uint16_t old;
+          if (!visited_.Insert(StateKey(), 0, inserted, old)) return Stop::kBudget;
+          if (!inserted) continue;
+          ++states_;
+          int down = 0, empty = 0;
+          for (const Column& c : cols_) down += c.down, empty += c.n == 0;
+          const int up = found_[0] + found_[1] + found_[2] + found_[3];
+          const int noise = static_cast<int>(Mix(seed_ ^ StateKey().lo) & 7);
+          candidates.push_back({up * 8 - down * 12 + empty * 3 + noise, static_cast<std::uint32_t>(k),
+                                static_cast<std::uint32_t>(pending.size()), static_cast<std::uint32_t>(path_.size()),
+                                static_cast<std::uint32_t>(next.size())});
+          pending.insert(pending.end(), path_.begin(), path_.end());
+          next.emplace_back();
+          Save(next.back());
+        }
+      }
+      if (candidates.size() > static_cast<std::size_t>(width)) {
+        std::nth_element(candidates.begin(), candidates.begin() + width, candidates.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+        candidates.resize(width);
+      }
+      std::vector<Snap> kept;
+      std::vector<std::uint32_t> keptNodes;
+      kept.reserve(candidates.size());
+      for (const Candidate& c : candidates) {
+        nodes.push_back({layerNodes[c.parent], static_cast<std::uint32_t>(records.size()), c.count});
+        records.insert(records.end(), pending.begin() + c.first, pending.begin() + c.first + c.count);
+        keptNodes.push_back(static_cast<std::uint32_t>(nodes.size() - 1));
+        kept.push_back(next[c.snap]);
+      }
+      layer = std::move(kept);
+      layerNodes = std::move(keptNodes);
+    }
+    return Stop::kNone;
+  }
+
   // Cost of a line in moves written out: each internal move plus the stock taps it needs.
   static int PathCost(const std::vector<Undo>& path) {
     int cost = 0;
@@ -256,6 +347,33 @@ class Search {
       if (budget_.cancel && budget_.cancel->load(std::memory_order_relaxed)) timeUp_ = true;
     }
     return timeUp_;
+  }
+
+  // ---- whole-state copies (for the beam search) -------------------------------------------
+
+  struct Snap {
+    Column cols[kTableaux];
+    Card talon[kMaxTalon];
+    std::uint8_t tn, tp, found[4];
+    std::uint64_t talonMask, colA[kTableaux], colB[kTableaux];
+  };
+  void Save(Snap& s) const {
+    std::memcpy(s.cols, cols_, sizeof cols_);
+    std::memcpy(s.talon, talon_, sizeof talon_);
+    s.tn = tn_, s.tp = tp_;
+    std::memcpy(s.found, found_, sizeof found_);
+    s.talonMask = talonMask_;
+    std::memcpy(s.colA, colA_, sizeof colA_);
+    std::memcpy(s.colB, colB_, sizeof colB_);
+  }
+  void Load(const Snap& s) {
+    std::memcpy(cols_, s.cols, sizeof cols_);
+    std::memcpy(talon_, s.talon, sizeof talon_);
+    tn_ = s.tn, tp_ = s.tp;
+    std::memcpy(found_, s.found, sizeof found_);
+    talonMask_ = s.talonMask;
+    std::memcpy(colA_, s.colA, sizeof colA_);
+    std::memcpy(colB_, s.colB, sizeof colB_);
   }
 
   // ---- make / undo -------------------------------------------------------------------------
@@ -1103,7 +1221,8 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     return result;
   }
   // The complete search runs in slices; between slices a fresh restart with its own move order,
-  // on the smaller restricted move set, gets a third as many states.
+  // on the smaller restricted move set, gets a third as many states, and a beam search (Beam)
+  // two thirds, its width growing with the slices.
   // Searches of one deal differ mostly by luck in their first choices, so restarts find the
   // wins that the complete search would reach only late; the complete search alone can prove
   // a deal impossible.
@@ -1141,6 +1260,18 @@ SolveResult Solve(const Position& position, const Budget& budget) {
       break;
     }
     if (probe.TimeUp()) break;
+    const int width = static_cast<int>(std::clamp<std::uint64_t>(slice / 100, 16, 50'000));
+    Budget beamBudget = budget;
+    beamBudget.maxStates = std::min<std::uint64_t>(budget.maxStates, slice * 2 + 16);
+    Search beam(position, beamBudget, deadline, round * 7919 + 1);
+    Stop b = beam.Beam(width, 1000, slice * 2);
+    probeStates += beam.states();
+    if (b == Stop::kFound) {
+      line = beam.path();
+      result.outcome = Outcome::kSolved;
+      break;
+    }
+    if (beam.TimeUp()) break;
     slice = slice * 3 / 2;
   }
   result.states = full.states() + probeStates;
