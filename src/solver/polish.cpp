@@ -382,7 +382,7 @@ class Polisher {
   }
 
   // A card laid on a column goes onto the other card of the same rank and colour instead, or to a
-  // foundation, when that keeps the line as long.
+  // foundation, when the line stays no longer.
   bool RedirectPass() {
     bool any = false;
     std::vector<Play> tail;
