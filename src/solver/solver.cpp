@@ -8,6 +8,7 @@
 #include <sys/mman.h>
 #include <time.h>
 
+#include "solver/polish.h"
 #include "solver/rules.h"
 
 namespace solver {
@@ -988,8 +989,14 @@ class Search {
   // its pointer three, six, ... cards back; when one of those was seen, every line from this one
   // was open to it as well, move for move.
   bool PointerDominated() const {
+    if (draw_ != 3) return false;
     const int p = PointerClass();
-    if (p == 0) return false;
+    if (p == 0) {
+      // A pointer off the groups reaches all a fresh pass does, and more.
+      for (int q = 1; q <= 2 && q < tn_; ++q)
+        if (visited_.Contains(KeyWithPointer(q))) return true;
+      return false;
+    }
     for (int q = p - 3; q >= 1; q -= 3)
       if (visited_.Contains(KeyWithPointer(q))) return true;
     return false;
@@ -1276,7 +1283,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
   }
   result.states = full.states() + probeStates;
   if (result.outcome == Outcome::kSolved) {
-    if (budget.shorten) {
+    if (budget.shorten && budget.shortenStates > 0) {
       std::uint64_t extra = std::clamp<std::uint64_t>(result.states * 2, budget.shortenStates / 20, budget.shortenStates);
       Search shortener(position, budget, deadline);
       shortener.Shorten(Search::PathCost(line), line, extra);
@@ -1285,6 +1292,9 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     if (!Emit(position, line, result.moves, result.error)) {
       result.outcome = Outcome::kInvalid;
       result.moves.clear();
+    } else if (budget.shorten && budget.polishSeconds > 0) {
+      const double left = std::max(0.0, deadline - ThreadSeconds());
+      result.moves = Polish(position, std::move(result.moves), std::min(budget.polishSeconds, left));
     }
   }
   result.seconds = ThreadSeconds() - t0;

@@ -27,7 +27,7 @@ cards turn up by themselves; every card is known to the solver).
 usage:
   klondike-solve --draw 1|3 (--deals FILE | --deal IDS | --random N --seed S)
                  [--max-seconds T] [--max-states M] [--threads N] [--format jsonl|level]
-                 [--first-code C] [--no-shorten] [--no-prune] [--quiet]
+                 [--first-code C] [--polish-seconds P] [--no-shorten] [--no-prune] [--quiet]
 
 deals:
   --deals FILE    one deal per line: the 52 card ids of the deal order, comma-separated, element 0
@@ -46,8 +46,12 @@ budgets:
   --max-states M  distinct states per deal, default 24000000 (the visited set takes 16 to 64
                   bytes a state, so this bounds the memory of each thread: about 1 GiB).
   --threads N     deals solved in parallel, one thread per deal; default: all processors.
-  --no-shorten    keep the first solution found instead of spending a bounded extra search on a
-                  shorter one.
+  --polish-seconds P
+                  after a solution is found, at most P processor seconds (default 0.003) spent
+                  re-ordering its moves into a shorter line: moves deleted, sent straight to where
+                  a later move put them, waste cards played on earlier turns of the stock, moves
+                  shifted to open further deletions; the line always still wins.
+  --no-shorten    keep the first solution found as it is.
   --no-prune      generate every legal move (no postponing of moves that free nothing yet); slower,
                   for cross-checking verdicts.
 
@@ -84,6 +88,7 @@ struct Options {
   unsigned long long seed = 1;
   long long randomStart = 0;
   double maxSeconds = 10;
+  double polishSeconds = 0.003;
   unsigned long long maxStates = 24'000'000;
   int threads = 0;
   std::string format = "jsonl";
@@ -139,6 +144,8 @@ Options ParseArgs(int argc, char** argv) {
       o.firstCode = static_cast<long long>(number(value(i), "--first-code"));
     } else if (a == "--no-prune") {
       o.prune = false;
+    } else if (a == "--polish-seconds") {
+      o.polishSeconds = number(value(i), "--polish-seconds");
     } else if (a == "--no-shorten") {
       o.shorten = false;
     } else if (a == "--quiet") {
@@ -152,6 +159,7 @@ Options ParseArgs(int argc, char** argv) {
   if (sources != 1) Usage("give exactly one of --deals, --deal, --random");
   if (o.format != "jsonl" && o.format != "level") Usage("--format must be jsonl or level");
   if (o.maxSeconds <= 0) Usage("--max-seconds must be positive");
+  if (o.polishSeconds < 0) Usage("--polish-seconds must not be negative");
   if (o.threads <= 0) o.threads = std::max(1u, std::thread::hardware_concurrency());
   return o;
 }
@@ -214,6 +222,7 @@ int main(int argc, char** argv) {
   budget.maxSeconds = o.maxSeconds;
   budget.maxStates = o.maxStates;
   budget.shorten = o.shorten;
+  budget.polishSeconds = o.polishSeconds;
   budget.prune = o.prune;
 
   const size_t n = positions.size();
