@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regenerates assets/levels/klondlike_1.txt and klondlike_3.txt: uniformly random deals (fixed
 # seeds, so the run is repeatable), each kept only when the solver proves it winnable, with its
-# solution and difficulty rate. Deals the solver cannot decide within the budget are left out.
+# solution (polished with a generous budget, so the files do not depend on the machine) and
+# difficulty rate. Deals the solver cannot decide within the budget are left out.
 #   tools/levels/regenerate.sh            (THREADS=n and BUILD_DIR=dir may be set)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,7 +17,7 @@ fi
 
 generate() {  # draw, deals, seed, first code
   local out="$root/assets/levels/klondlike_$1.txt"
-  "$solve" --draw "$1" --random "$2" --seed "$3" --first-code "$4" --max-seconds 4 --threads "$threads" \
+  "$solve" --draw "$1" --random "$2" --seed "$3" --first-code "$4" --max-seconds 4 --polish-seconds 0.5 --threads "$threads" \
     --format level --quiet > "$out.new"
   local n
   n=$(grep -c '^{' "$out.new" || true)
