@@ -284,6 +284,7 @@ class Search {
           if (OutOfBudget() || states_ >= stateLimit_) return Stop::kBudget;
           Load(layer[k]);
           path_.clear();
+          saved_.clear();
           Make(moves[j], taps[j]);
           ApplyAutos();
           if (TriviallyWon()) {
@@ -409,6 +410,19 @@ class Search {
     colB_[col] = Mix((k + 0x13198a2e03707344ULL) * 0xff51afd7ed558ccdULL);
   }
 
+  // The hash words of the columns a move changes are kept so that taking the move back
+  // restores them instead of computing them again.
+  void Keep(int col) {
+    saved_.push_back(colA_[col]);
+    saved_.push_back(colB_[col]);
+  }
+  void Restore(int col) {
+    colB_[col] = saved_.back();
+    saved_.pop_back();
+    colA_[col] = saved_.back();
+    saved_.pop_back();
+  }
+
   // `taps` is the number of stock taps the move needs first (talon moves only).
   void Make(const Move& m, int taps) {
     Undo u{m, 0, 1, 0, tp_};
@@ -419,6 +433,7 @@ class Search {
         u.card = a.c[--a.n];
         ++found_[SuitOf(u.card)];
         u.flipped = FlipIfNeeded(a);
+        Keep(m.from);
         Touch(m.from);
         break;
       }
@@ -432,6 +447,8 @@ class Search {
         b.n += count;
         a.n = m.index;
         u.flipped = FlipIfNeeded(a);
+        Keep(m.from);
+        Keep(m.to);
         Touch(m.from);
         Touch(m.to);
         break;
@@ -440,6 +457,7 @@ class Search {
         u.card = TakeTalon(m.index);
         Column& b = cols_[m.to];
         b.c[b.n++] = u.card;
+        Keep(m.to);
         Touch(m.to);
         break;
       }
@@ -452,6 +470,7 @@ class Search {
         --found_[m.from];
         Column& b = cols_[m.to];
         b.c[b.n++] = u.card;
+        Keep(m.to);
         Touch(m.to);
         break;
       }
@@ -471,7 +490,7 @@ class Search {
         if (u.flipped) ++a.down;
         a.c[a.n++] = u.card;
         --found_[SuitOf(u.card)];
-        Touch(m.from);
+        Restore(m.from);
         break;
       }
       case kTabTab: {
@@ -481,13 +500,13 @@ class Search {
         b.n -= u.count;
         std::memcpy(a.c + a.n, b.c + b.n, u.count);
         a.n += u.count;
-        Touch(m.from);
-        Touch(m.to);
+        Restore(m.to);
+        Restore(m.from);
         break;
       }
       case kTalonTab:
         --cols_[m.to].n;
-        Touch(m.to);
+        Restore(m.to);
         PutTalon(m.index, u.card);
         break;
       case kTalonFound:
@@ -496,7 +515,7 @@ class Search {
         break;
       case kFoundTab:
         --cols_[m.to].n;
-        Touch(m.to);
+        Restore(m.to);
         ++found_[m.from];
         break;
     }
@@ -1138,6 +1157,7 @@ class Search {
   std::uint64_t colA_[kTableaux] = {}, colB_[kTableaux] = {};
   std::uint8_t found_[4] = {0, 0, 0, 0};
   std::vector<Undo> path_;
+  std::vector<std::uint64_t> saved_;  // see Keep
   std::uint64_t states_ = 0;
   std::uint64_t stateLimit_ = ~0ULL;
   bool timeUp_ = false;
