@@ -25,8 +25,6 @@ struct Play {
   Card card = 0;
   Dest dest = Dest::kFoundation;
   Card onto = 0;  // the card it is laid on (kOnto)
-  // The stack it went to in the found line: kept for an ace or a king while that stack is free.
-  std::uint8_t hint = 0;
   // A talon card goes up the (skip + 1)-th time it shows on the waste.
   std::uint16_t skip = 0;
 };
@@ -166,14 +164,9 @@ struct Table {
       case Dest::kFoundation: {
         if (count != 1 || (from >= kFirstFoundation && from < kFirstFoundation + kFoundations))
           return false;
-        const int hint = play.hint - kFirstFoundation;
         if (RankOf(c) == 1) {
-          if (hint >= 0 && hint < kFoundations && suit[hint] < 0) {
-            to = hint;
-          } else {
-            for (int f = 0; f < kFoundations && to < 0; ++f)
-              if (suit[f] < 0) to = f;
-          }
+          for (int f = 0; f < kFoundations && to < 0; ++f)
+            if (suit[f] < 0) to = f;
         } else {
           for (int f = 0; f < kFoundations && to < 0; ++f)
             if (suit[f] == SuitOf(c) && height[f] + 1 == RankOf(c)) to = f;
@@ -193,12 +186,10 @@ struct Table {
       }
       case Dest::kEmptyColumn: {
         if (RankOf(c) != 13) return false;
-        if (play.hint < kTableaux && play.hint != from && columns[play.hint].size == 0) {
-          to = play.hint;
-        } else {
-          for (int d = 0; d < kTableaux && to < 0; ++d)
-            if (d != from && columns[d].size == 0) to = d;
-        }
+        // The lowest free stack, as for an ace: free stacks are alike, and the game drops a card
+        // on the first stack in id order that takes it.
+        for (int d = 0; d < kTableaux && to < 0; ++d)
+          if (d != from && columns[d].size == 0) to = d;
         if (to < 0) return false;
         break;
       }
@@ -291,7 +282,6 @@ std::optional<std::vector<Play>> ReadLine(const Position& start,
       return std::nullopt;
     Play play;
     play.card = p.stacks[m->from][m->index].id;
-    play.hint = static_cast<std::uint8_t>(m->to);
     if (m->to >= kFirstFoundation) {
       play.dest = Dest::kFoundation;
     } else if (p.stacks[m->to].empty()) {
@@ -512,12 +502,11 @@ class Polisher {
         bool emptyTried = false;
         for (int d = 0; d < kTableaux && !done; ++d) {
           const Table::Column& col = t.columns[d];
-          Play park{x, Dest::kOnto, 0, 0, 0};
+          Play park{x, Dest::kOnto, 0, 0};
           if (col.size == 0) {
             if (RankOf(x) != 13 || emptyTried) continue;
             emptyTried = true;
             park.dest = Dest::kEmptyColumn;
-            park.hint = static_cast<std::uint8_t>(d);
           } else {
             park.onto = col.cards[col.size - 1];
             if (RankOf(park.onto) != RankOf(x) + 1 || IsRed(park.onto) == IsRed(x)) continue;

@@ -22,6 +22,7 @@ constexpr unsigned kSeed = 11;
 std::vector<std::string> SolveDeal(const solver::Position& p) {
     solver::Budget budget;
     budget.maxSeconds = 60;
+    budget.polishSeconds = 1;  // enough for the shortening to finish: the same line on any machine
     solver::SolveResult r = solver::Solve(p, budget);
     EXPECT_EQ(r.outcome, solver::Outcome::kSolved) << solver::OutcomeName(r.outcome) << " " << r.error;
     return r.moves;
