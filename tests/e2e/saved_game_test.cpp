@@ -30,6 +30,7 @@ constexpr const char* kExpectEnv = "KX_E2E_SAVE_EXPECT";
 std::vector<std::string> SolveOnTable(const SceneRun& run) {
     solver::Budget budget;
     budget.maxSeconds = 60;
+    budget.polishSeconds = 1;  // enough for the shortening to finish: the same line on any machine
     solver::SolveResult r = solver::Solve(run.SolverPosition(), budget);
     EXPECT_EQ(r.outcome, solver::Outcome::kSolved);
     return r.moves;
