@@ -3,19 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <ctime>
 #include <optional>
 
 #include "solver/rules.h"
+#include "solver/thread_clock.h"
 
 namespace solver {
 namespace {
-
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 enum class Dest : std::uint8_t { kFoundation, kOnto, kEmptyColumn };
 
@@ -379,7 +373,7 @@ class Polisher {
     for (std::size_t i = 0; i < plays_.size(); ++i) {
       const Play p = plays_[i];
       if (p.dest != Dest::kOnto) continue;
-      const Card twin = static_cast<Card>(p.onto < 26 ? p.onto + 26 : p.onto - 26);
+      const Card twin = TwinOf(p.onto);
       for (int option = 0; option < 2; ++option) {
         if (TimeUp()) return any;
         tail.assign(plays_.begin() + static_cast<long>(i), plays_.end());

@@ -33,6 +33,8 @@ constexpr int RankOf(int card) { return card % 13 + 1; }
 constexpr int SuitOf(int card) { return card / 13; }
 constexpr bool IsRed(int card) { return (SuitOf(card) & 1) != 0; }
 constexpr Card MakeCard(int suit, int rank) { return static_cast<Card>(suit * 13 + rank - 1); }
+// The card of the same rank and colour in the other suit.
+constexpr Card TwinOf(int card) { return static_cast<Card>(card < 26 ? card + 26 : card - 26); }
 
 // "AC", "TH", "QS", "9D".
 std::string CardName(int card);

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include <sys/mman.h>
-#include <time.h>
 
 #include "solver/polish.h"
 #include "solver/rules.h"
+#include "solver/thread_clock.h"
 
 namespace solver {
 
@@ -71,14 +71,6 @@ struct Undo {
 struct Key {
   std::uint64_t lo, hi;
 };
-
-// Processor time of the calling thread, in seconds: the budget counts the work spent on a deal,
-// which does not depend on how many other deals share the processors.
-double ThreadSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
 
 inline std::uint64_t Mix(std::uint64_t x) {
   x ^= x >> 30;
@@ -299,13 +291,14 @@ class Search {
           }
           bool inserted;
           std::uint16_t old;
-          if (!visited_.Insert(StateKey(), 0, inserted, old)) return Stop::kBudget;
+          const Key key = StateKey();
+          if (!visited_.Insert(key, 0, inserted, old)) return Stop::kBudget;
           if (!inserted) continue;
           ++states_;
           int down = 0, empty = 0;
           for (const Column& c : cols_) down += c.down, empty += c.n == 0;
           const int up = found_[0] + found_[1] + found_[2] + found_[3];
-          const int noise = static_cast<int>(Mix(seed_ ^ StateKey().lo) & 7);
+          const int noise = static_cast<int>(Mix(seed_ ^ key.lo) & 7);
           candidates.push_back({up * 8 - down * 12 + empty * 3 + noise, static_cast<std::uint32_t>(k),
                                 static_cast<std::uint32_t>(pending.size()), static_cast<std::uint32_t>(path_.size()),
                                 static_cast<std::uint32_t>(next.size())});
@@ -745,8 +738,12 @@ class Search {
   // uncovered card on with the cards below it is no reason: that move could carry the split-off
   // cards along and the split be made afterwards from the new column, reaching the same position.
   bool SplitUsable(const std::uint8_t* loc, const bool (*receives)[2], int col, int i) const {
-    const Card x = cols_[col].c[i];
-    const Card twin = static_cast<Card>(x < 26 ? x + 26 : x - 26);
+    return TwinCanFollow(loc, receives, cols_[col].c[i], col);
+  }
+
+  // Could the twin of `x` (now in column `col`) be laid next on the card `x` leaves uncovered?
+  bool TwinCanFollow(const std::uint8_t* loc, const bool (*receives)[2], Card x, int col) const {
+    const Card twin = TwinOf(x);
     return Free(loc, twin, col) && (loc[twin] != kInTalon || draw_ == 3 || receives[RankOf(twin)][IsRed(twin) ? 1 : 0]);
   }
 
@@ -777,8 +774,7 @@ class Search {
     if (a.n == 1) return kingWaiting(col);
     const Card under = a.c[a.n - 2];
     if (found_[SuitOf(under)] == RankOf(under) - 1) return true;
-    const Card twin = static_cast<Card>(x < 26 ? x + 26 : x - 26);
-    return Free(loc, twin, col) && (loc[twin] != kInTalon || draw_ == 3 || receives[RankOf(twin)][IsRed(twin) ? 1 : 0]);
+    return TwinCanFollow(loc, receives, x, col);
   }
 
   // Could `card` be laid somewhere as the next move, from anywhere but column `except`?
@@ -937,11 +933,11 @@ class Search {
     // other's only use (two kings taken down to empty columns so that one takes the other's
     // queen), so no rule of the kind the other moves follow is safe for them.
     for (int suit = 0; suit < 4 && !restricted_; ++suit) {
-      const int rank = found_[suit];
-      if (rank < 3) continue;
-      const Card x = MakeCard(suit, rank);
-      const int opp1 = suit ^ 1, opp2 = suit ^ 3;
-      if (found_[opp1] >= rank - 1 && found_[opp2] >= rank - 1 && (rank == 3 || found_[suit ^ 2] >= rank - 2)) continue;
+      if (found_[suit] == 0) continue;
+      const Card x = MakeCard(suit, found_[suit]);
+      std::uint8_t down[4] = {found_[0], found_[1], found_[2], found_[3]};
+      --down[suit];
+      if (SafeUpOn(down, x)) continue;
       holders(x, -1, [&](int to) {
         push({kFoundTab, static_cast<std::uint8_t>(suit), 0, static_cast<std::uint8_t>(to), 50}, 0);
       });

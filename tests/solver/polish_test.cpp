@@ -5,19 +5,13 @@
 #include <tuple>
 
 #include "replayer.h"
+#include "test_positions.h"
 #include "solver/deals.h"
 #include "solver/rules.h"
 #include "solver/solver.h"
 
 namespace solver {
 namespace {
-
-Position FromText(const char* text, int draw) {
-  std::string error;
-  auto p = Position::Parse(text, draw, &error);
-  EXPECT_TRUE(p) << error;
-  return p ? *p : Position{};
-}
 
 // Taps that draw the whole stock of a fresh deal and turn the waste back over: the talon is as it
 // was, so the taps are a pure detour.

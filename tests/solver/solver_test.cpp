@@ -5,25 +5,13 @@
 #include <map>
 
 #include "replayer.h"
+#include "test_positions.h"
 #include "solver/batch.h"
 #include "solver/deals.h"
 #include "solver/rules.h"
 
 namespace solver {
 namespace {
-
-Position FromText(const char* text, int draw) {
-  std::string error;
-  auto p = Position::Parse(text, draw, &error);
-  EXPECT_TRUE(p) << error;
-  return p ? *p : Position{};
-}
-
-Position FromIds(const char* ids, int draw) {
-  auto order = ParseDeal(ids);
-  EXPECT_TRUE(order);
-  return *Position::FromDeal(*order, draw);
-}
 
 // Real deals: a solvable one and two impossible ones (a small and a larger search) per draw mode.
 constexpr const char* kSolvable1 =
