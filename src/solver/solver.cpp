@@ -216,8 +216,8 @@ class Search {
   // holding the winning line; kNone means the reachable space is exhausted; kBudget means the
   // slice, the clock or the visited set ran out (TimeUp / Full tell which).
   Stop Run(std::uint64_t limit) { return Dfs(false, limit); }
-  // See Deadlocked below: a proof that the position is lost, found without searching.
-  bool ProvedLost() const { return Deadlocked(); }
+  // See Deadlocked and Stranded below: proofs that the position is lost, found without searching.
+  bool ProvedLost() const { return Deadlocked() || Stranded(); }
 
   // Branch and bound over path cost (moves written out, taps included) from the start position,
   // keeping in `bestPath` the best line cheaper than `bestCost`. Returns kFound if it improved.
@@ -711,6 +711,65 @@ class Search {
     return candidates > 0;
   }
 
+  // A proof that the position is lost, cheap enough for every state: a fixed point of what could
+  // ever happen, ignoring order and timing. A card can get onto a column if one of its holders
+  // (or, for a king, an empty column) can ever be a column top. A column card can ever leave the
+  // card below it if it is face up (a run moves from any face-up card) or can ever be a top, and
+  // it can get onto a column or go up. A column card can be a top if it is one now or the card on
+  // it can leave; a talon or foundation card, if it can get onto a column. A card can go up if
+  // the one below it in its suit can and it can be a top or is in the talon. A column can be
+  // emptied when its bottom card can leave. Each rule only adds what a real line might do, so
+  // when some card still cannot go up, none can win. The sets are bit masks by card id.
+  bool Stranded() const {
+    constexpr std::uint64_t kAll = (1ULL << kCards) - 1;
+    constexpr std::uint64_t kRanks = 0x1FFF;
+    constexpr std::uint64_t kAces = 1ULL | 1ULL << 13 | 1ULL << 26 | 1ULL << 39;
+    constexpr std::uint64_t kKings = kAces << 12;
+    std::uint64_t tab = 0, faceUp = 0, exposed = 0, bottoms = 0, up = 0;
+    Card below[kCards];
+    bool empty = false;
+    for (int col = 0; col < kTableaux; ++col) {
+      const Column& a = cols_[col];
+      if (a.n == 0) {
+        empty = true;
+        continue;
+      }
+      bottoms |= 1ULL << a.c[0];
+      for (int i = 0; i < a.n; ++i) {
+        tab |= 1ULL << a.c[i];
+        if (i) below[a.c[i]] = a.c[i - 1];
+      }
+      for (int i = a.down; i < a.n; ++i) faceUp |= 1ULL << a.c[i];
+      exposed |= 1ULL << a.c[a.n - 1];
+    }
+    for (int suit = 0; suit < 4; ++suit) up |= ((1ULL << found_[suit]) - 1) << (13 * suit);
+    const std::uint64_t talon = talonMask_;
+    std::uint64_t departs = 0;
+    for (;;) {
+      const std::uint64_t exposed0 = exposed, up0 = up, departs0 = departs;
+      const bool empty0 = empty;
+      // Cards whose holder can be a top: a black card needs a red one of the next rank, and so on.
+      const std::uint64_t red = ((exposed >> 13) | (exposed >> 39)) & kRanks;
+      const std::uint64_t black = (exposed | (exposed >> 26)) & kRanks;
+      std::uint64_t onColumn = ((red >> 1) | (red >> 1) << 26) | ((black >> 1) << 13 | (black >> 1) << 39);
+      if (empty) onColumn |= kKings;
+      exposed |= onColumn & ~tab & (up | talon);
+      // Each suit goes up as a prefix: it grows over the run of cards that can now go up.
+      const std::uint64_t can = up | exposed | talon;
+      up = 0;
+      for (int suit = 0; suit < 4; ++suit) {
+        const int height = __builtin_ctzll(~(can >> (13 * suit)));
+        up |= ((1ULL << std::min(height, 13)) - 1) << (13 * suit);
+      }
+      std::uint64_t leaving = tab & ~departs & (faceUp | exposed) & (onColumn | up);
+      departs |= leaving;
+      if (leaving & bottoms) empty = true;
+      for (leaving &= ~bottoms; leaving; leaving &= leaving - 1) exposed |= 1ULL << below[__builtin_ctzll(leaving)];
+      if ((up & kAll) == kAll) return false;
+      if (exposed == exposed0 && up == up0 && departs == departs0 && empty == empty0) return true;
+    }
+  }
+
   // ---- move generation ---------------------------------------------------------------------
 
   // Where each card can be picked up from right now: a column (0..6) for face-up column cards,
@@ -741,10 +800,38 @@ class Search {
     return TwinCanFollow(loc, receives, cols_[col].c[i], col);
   }
 
-  // Could the twin of `x` (now in column `col`) be laid next on the card `x` leaves uncovered?
+  // Could the twin of `x` (now in column `col`) be laid next on the card `x` leaves uncovered, by
+  // a move the generator makes? From the bottom of a column that move empties it, so a king must
+  // be waiting for the column; from a foundation it is a take-down, which is never made for an
+  // ace or a two or for a card that would go straight back up.
   bool TwinCanFollow(const std::uint8_t* loc, const bool (*receives)[2], Card x, int col) const {
     const Card twin = TwinOf(x);
-    return Free(loc, twin, col) && (loc[twin] != kInTalon || draw_ == 3 || receives[RankOf(twin)][IsRed(twin) ? 1 : 0]);
+    const std::uint8_t at = loc[twin];
+    if (at == kNowhere || at == col) return false;
+    if (at < kTableaux) return cols_[at].c[0] != twin || KingWaiting(loc, at);
+    if (at == kOnFoundation) return TakeDownAllowed(twin);
+    return draw_ == 3 || receives[RankOf(twin)][IsRed(twin) ? 1 : 0];
+  }
+
+  // Is a king other than in column `except` free to move into an empty column (not already at
+  // the bottom of its own)?
+  bool KingWaiting(const std::uint8_t* loc, int except) const {
+    for (int suit = 0; suit < 4; ++suit) {
+      const Card k = MakeCard(suit, 13);
+      if (loc[k] == kNowhere || loc[k] == except) continue;
+      if (loc[k] < kTableaux && cols_[loc[k]].c[0] == k) continue;
+      return true;
+    }
+    return false;
+  }
+
+  // The top card of a foundation may come down unless it is an ace or a two (they hold nothing
+  // worth holding) or SafeUp would put it straight back.
+  bool TakeDownAllowed(Card x) const {
+    if (RankOf(x) <= 2) return false;
+    std::uint8_t down[4] = {found_[0], found_[1], found_[2], found_[3]};
+    --down[SuitOf(x)];
+    return !SafeUpOn(down, x);
   }
 
   // A column's top card going up without turning a card changes where it lies and what its
@@ -752,8 +839,7 @@ class Search {
   // its suit is face up or in the talon, a card goes up by itself after it (SafeUp), the card it
   // uncovers can go up or take its twin, or its column is left empty for a waiting king. Moving the
   // uncovered card on is no reason: that move could carry the card along and it go up later.
-  template <class KingWaiting>
-  bool UpUsable(const std::uint8_t* loc, const bool (*receives)[2], int col, const KingWaiting& kingWaiting) const {
+  bool UpUsable(const std::uint8_t* loc, const bool (*receives)[2], int col) const {
     const Column& a = cols_[col];
     const Card x = a.c[a.n - 1];
     // The next card counts wherever it lies face up: a split that uncovers it may itself be waiting
@@ -771,7 +857,7 @@ class Search {
         if (b.c[b.n - 1] == c) return true;
       }
     }
-    if (a.n == 1) return kingWaiting(col);
+    if (a.n == 1) return KingWaiting(loc, col);
     const Card under = a.c[a.n - 2];
     if (found_[SuitOf(under)] == RankOf(under) - 1) return true;
     return TwinCanFollow(loc, receives, x, col);
@@ -840,18 +926,6 @@ class Search {
           receives[r][red] = ok;
         }
     }
-    auto kingWaiting = [&](int except) {
-      for (int suit = 0; suit < 4; ++suit) {
-        Card k = MakeCard(suit, 13);
-        if (loc[k] == kNowhere || loc[k] == except) continue;
-        if (loc[k] < kTableaux) {
-          const Column& c = cols_[loc[k]];
-          if (c.c[0] == k) continue;  // already at the bottom of its column
-        }
-        return true;
-      }
-      return false;
-    };
     // In draw one a talon card laid on a column serves only the card laid on it next, so that move
     // must be worth making by itself: a card from a foundation, a talon card that can in turn take
     // one, or a column card whose move turns a card, empties its column for a waiting king, or is a
@@ -869,7 +943,7 @@ class Search {
         while (a.c[k] != z) ++k;
         if (k == a.down && a.down > 0) return true;
         if (k == 0) {
-          if (kingWaiting(loc[z])) return true;
+          if (KingWaiting(loc, loc[z])) return true;
           continue;
         }
         Card under = a.c[k - 1];
@@ -889,7 +963,7 @@ class Search {
       Card top = a.c[a.n - 1];
       if (found_[SuitOf(top)] == RankOf(top) - 1) {
         bool flips = a.n - 1 == a.down && a.down;
-        if (flips || !prune_ || UpUsable(loc, receives, col, kingWaiting))
+        if (flips || !prune_ || UpUsable(loc, receives, col))
           push({kTabFound, static_cast<std::uint8_t>(col), 0, 0, static_cast<std::int16_t>(flips ? 1000 + a.down : 900)}, 0);
       }
       for (int i = a.down; i < a.n; ++i) {
@@ -902,7 +976,7 @@ class Search {
         }
         if (i == 0) {
           if (RankOf(x) == 13) continue;  // a king already at the bottom gains nothing
-          if ((prune_ || restricted_) && !kingWaiting(col)) continue;
+          if ((prune_ || restricted_) && !KingWaiting(loc, col)) continue;
           s = 400;
           holders(x, col, [&](int to) { push({kTabTab, static_cast<std::uint8_t>(col), 0, static_cast<std::uint8_t>(to), s}, 0); });
           continue;
@@ -935,9 +1009,7 @@ class Search {
     for (int suit = 0; suit < 4 && !restricted_; ++suit) {
       if (found_[suit] == 0) continue;
       const Card x = MakeCard(suit, found_[suit]);
-      std::uint8_t down[4] = {found_[0], found_[1], found_[2], found_[3]};
-      --down[suit];
-      if (SafeUpOn(down, x)) continue;
+      if (!TakeDownAllowed(x)) continue;
       holders(x, -1, [&](int to) {
         push({kFoundTab, static_cast<std::uint8_t>(suit), 0, static_cast<std::uint8_t>(to), 50}, 0);
       });
@@ -1080,7 +1152,6 @@ class Search {
     std::uint64_t& recent = recent_[key.hi & (kRecent - 1)];
     const std::uint64_t tag = key.lo | 1;
     if (!shortening_ && recent == tag) return 0;
-    if (!shortening_ && prune_ && PointerDominated()) return 0;
     bool inserted;
     std::uint16_t old;
     std::uint16_t gv = static_cast<std::uint16_t>(std::min(g_, 65535));
@@ -1090,6 +1161,10 @@ class Search {
     }
     recent = tag;
     if (!inserted && (!shortening_ || old <= gv)) return 0;
+    // Looked up only for new states: a dominated state stays marked as seen, which is harmless
+    // since it would never be expanded anyway.
+    if (!shortening_ && prune_ && PointerDominated()) return 0;
+    if (prune_ && Stranded()) return 0;
     ++states_;
     std::size_t b = moves_.size();
     Generate(moves_, taps_);

@@ -47,8 +47,11 @@ SolveResult Solve(const Position& position, const Budget& budget = {});
 
 // True when the position is lost for a reason seen without searching: some cards that have only
 // face-down cards below them block one another for good (each one's lower cards of its suit and
-// both cards it could be laid on are held below it or below another of them). Solve answers
-// impossible at once for such positions (unless pruning is off). False says nothing.
+// both cards it could be laid on are held below it or below another of them), or some card can
+// never go up even when every move that might ever be possible is granted in any order (its way
+// out always needs a card that stays covered). Solve answers impossible at once for such
+// positions (unless pruning is off) and uses the second proof at every state it visits. False
+// says nothing.
 bool ProvablyLost(const Position& position);
 
 }  // namespace solver

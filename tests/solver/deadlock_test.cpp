@@ -30,6 +30,15 @@ Position WithRestInStock(const std::string& stacks) {
   return p ? *p : Position{};
 }
 
+constexpr const char* kRunsWaitOnCoveredTwos =
+    "f7: AC 2C; f8: AH; f9: AS 2S 3S; f10: AD; t0: KD QS JH TC 9H 8S 7D 6S 5H 4S; "
+    "t1: KH QC JD TS 9D 8C 7H; t2: KC QH JS TD; t3: 9C; t4: KS QD JC TH 9S 8D 7C 6D 5C 4H 3C; "
+    "t5: #8H #2H #5S 7S 6H; t6: #6C #2D #3D 5D 4C 3H";
+constexpr const char* kRunsWithTwoOfHeartsFree =
+    "f7: AC 2C; f8: AH; f9: AS 2S 3S; f10: AD; t0: KD QS JH TC 9H 8S 7D 6S 5H 4S; "
+    "t1: KH QC JD TS 9D 8C 7H; t2: KC QH JS TD; t3: 9C; t4: KS QD JC TH 9S 8D 7C 6D 5C 4H 3C; "
+    "t5: #8H #5S 7S 6H; t6: #6C #2D #3D 5D 4C 3H";
+
 TEST(ProvablyLost, CardsThatBlockThemselvesOrEachOther) {
   struct Case {
     const char* name;
@@ -47,6 +56,11 @@ TEST(ProvablyLost, CardsThatBlockThemselvesOrEachOther) {
       {"the blocked card is face down", "t0: #AC #3H #3D #2C 9S", true},
       {"a king may always find an empty column", "t0: #AC #QH KC", false},
       {"a holder below a card that can move stays reachable", "t0: #AC #3H 2C; t1: #3D 7S", false},
+      // Late in a lost game: the two of hearts and the two of diamonds lie under runs whose every
+      // holder is covered by cards that need those twos first. Only the order-free fixed point
+      // sees it; the face-down rule alone does not.
+      {"face-up runs whose ways out all wait on a covered two", kRunsWaitOnCoveredTwos, true},
+      {"the same with the two of hearts in the stock", kRunsWithTwoOfHeartsFree, false},
   };
   for (const Case& c : cases) EXPECT_EQ(ProvablyLost(WithRestInStock(c.stacks)), c.lost) << c.name;
 }
@@ -60,6 +74,22 @@ TEST(ProvablyLost, SolveAnswersAtOnceAndOnlyWithPruning) {
   plain.prune = false;
   plain.maxStates = 2000;
   EXPECT_NE(Solve(p, plain).outcome, Outcome::kSolved);
+}
+
+// The search without pruning agrees that the late position is lost, and the one with pruning
+// says so without expanding a state.
+TEST(ProvablyLost, RunsThatWaitOnCoveredCardsAreLostForTheFullSearchToo) {
+  for (int draw : {1, 3}) {
+    Position p = WithRestInStock(kRunsWaitOnCoveredTwos);
+    p.draw = draw;
+    SolveResult r = Solve(p);
+    EXPECT_EQ(r.outcome, Outcome::kImpossible) << "draw " << draw;
+    EXPECT_LE(r.states, 1u);
+    Budget plain;
+    plain.prune = false;
+    plain.maxSeconds = 30;
+    EXPECT_EQ(Solve(p, plain).outcome, Outcome::kImpossible) << "draw " << draw;
+  }
 }
 
 // The proof must never refuse a deal that can be won: every deal it calls lost is searched in
