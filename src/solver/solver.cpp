@@ -277,6 +277,7 @@ class Search {
           Load(layer[k]);
           path_.clear();
           saved_.clear();
+          const bool check = MayStrand(moves[j]);
           Make(moves[j], taps[j]);
           ApplyAutos();
           if (TriviallyWon()) {
@@ -295,6 +296,7 @@ class Search {
           if (!visited_.Insert(key, 0, inserted, old)) return Stop::kBudget;
           if (!inserted) continue;
           ++states_;
+          if (check && prune_ && Stranded()) continue;  // lost: no use widening it
           int down = 0, empty = 0;
           for (const Column& c : cols_) down += c.down, empty += c.n == 0;
           const int up = found_[0] + found_[1] + found_[2] + found_[3];
@@ -1126,9 +1128,23 @@ class Search {
     }
   }
 
+  // Can making `m` (not yet made) turn a state Stranded does not refuse into one it does? Only a
+  // move that covers a card for good can: a run split off onto the twin of the card it leaves
+  // uncovers an equal holder, a card taken down can go straight back up, and a card going up
+  // from the talon keeps every way it had. So the check is left out after those moves.
+  bool MayStrand(const Move& m) const {
+    switch (m.kind) {
+      case kTabTab: return m.index <= cols_[m.from].down;
+      case kTalonFound:
+      case kFoundTab: return false;
+      default: return true;
+    }
+  }
+
   // Enters the current state: 1 when won, 0 when there is nothing to expand, 2 when a frame with
   // its moves was pushed. `undoable`: the last move can be taken back to the state before it.
-  int Enter(bool undoable) {
+  // `check`: whether to ask Stranded (see MayStrand).
+  int Enter(bool undoable, bool check) {
     if (TriviallyWon()) {
       if (!shortening_) {
         Finish();
@@ -1164,7 +1180,7 @@ class Search {
     // Looked up only for new states: a dominated state stays marked as seen, which is harmless
     // since it would never be expanded anyway.
     if (!shortening_ && prune_ && PointerDominated()) return 0;
-    if (prune_ && Stranded()) return 0;
+    if (check && prune_ && Stranded()) return 0;
     ++states_;
     std::size_t b = moves_.size();
     Generate(moves_, taps_);
@@ -1179,7 +1195,7 @@ class Search {
       started_ = true;
       shortening_ = shortening;
       ApplyAutos();
-      int r = Enter(false);
+      int r = Enter(false, true);
       if (r == 1) return Stop::kFound;
       if (r == 0) return full_ ? Stop::kBudget : Stop::kNone;
     }
@@ -1198,10 +1214,11 @@ class Search {
         continue;
       }
       std::size_t idx = f.next++;
+      const bool check = MayStrand(moves_[idx]);
       Make(moves_[idx], taps_[idx]);
       f.autos = ApplyAutos();
       f.childMade = true;
-      if (Enter(f.autos == 0) == 1) return Stop::kFound;
+      if (Enter(f.autos == 0, check) == 1) return Stop::kFound;
     }
     return full_ ? Stop::kBudget : Stop::kNone;
   }
