@@ -719,9 +719,11 @@ class Search {
   // card below it if it is face up (a run moves from any face-up card) or can ever be a top, and
   // it can get onto a column or go up. A column card can be a top if it is one now or the card on
   // it can leave; a talon or foundation card, if it can get onto a column. A card can go up if
-  // the one below it in its suit can and it can be a top or is in the talon. A column can be
-  // emptied when its bottom card can leave. Each rule only adds what a real line might do, so
-  // when some card still cannot go up, none can win. The sets are bit masks by card id.
+  // the one below it in its suit can and it can be a top or is in reach in the talon. A column can be
+  // emptied when its bottom card can leave. A talon card is in reach in draw one; in draw three
+  // when taps reach it or a card that can leave the talon shifts it into reach. Each rule only
+  // adds what a real line might do, so when some card still cannot go up, none can win. The sets
+  // are bit masks by card id.
   bool Stranded() const {
     constexpr std::uint64_t kAll = (1ULL << kCards) - 1;
     constexpr std::uint64_t kRanks = 0x1FFF;
@@ -745,10 +747,18 @@ class Search {
       exposed |= 1ULL << a.c[a.n - 1];
     }
     for (int suit = 0; suit < 4; ++suit) up |= ((1ULL << found_[suit]) - 1) << (13 * suit);
-    const std::uint64_t talon = talonMask_;
+    // In draw three only the talon cards that taps reach now are in reach, until a card before
+    // one of the others, or the card right after it, leaves the talon and shifts the groups.
+    std::uint64_t talon = talonMask_;
+    if (draw_ == 3) {
+      Reach reach[kMaxTalon];
+      const int rn = Reachable(reach);
+      talon = 0;
+      for (int k = 0; k < rn; ++k) talon |= 1ULL << talon_[reach[k].index];
+    }
     std::uint64_t departs = 0;
     for (;;) {
-      const std::uint64_t exposed0 = exposed, up0 = up, departs0 = departs;
+      const std::uint64_t exposed0 = exposed, up0 = up, departs0 = departs, talon0 = talon;
       const bool empty0 = empty;
       // Cards whose holder can be a top: a black card needs a red one of the next rank, and so on.
       const std::uint64_t red = ((exposed >> 13) | (exposed >> 39)) & kRanks;
@@ -756,6 +766,18 @@ class Search {
       std::uint64_t onColumn = ((red >> 1) | (red >> 1) << 26) | ((black >> 1) << 13 | (black >> 1) << 39);
       if (empty) onColumn |= kKings;
       exposed |= onColumn & ~tab & (up | talon);
+      if (talon != talonMask_) {
+        const std::uint64_t leaves = talon & (onColumn | kAces | ((up << 1) & ~kAces));
+        int first = tn_;
+        for (int j = 0; j < tn_; ++j) {
+          const std::uint64_t bit = 1ULL << talon_[j];
+          if (leaves & bit) {
+            if (first == tn_) first = j;
+            if (j > 0) talon |= 1ULL << talon_[j - 1];
+          }
+          if (j > first) talon |= bit;
+        }
+      }
       // Each suit goes up as a prefix: it grows over the run of cards that can now go up.
       const std::uint64_t can = up | exposed | talon;
       up = 0;
@@ -768,7 +790,7 @@ class Search {
       if (leaving & bottoms) empty = true;
       for (leaving &= ~bottoms; leaving; leaving &= leaving - 1) exposed |= 1ULL << below[__builtin_ctzll(leaving)];
       if ((up & kAll) == kAll) return false;
-      if (exposed == exposed0 && up == up0 && departs == departs0 && empty == empty0) return true;
+      if (exposed == exposed0 && up == up0 && departs == departs0 && talon == talon0 && empty == empty0) return true;
     }
   }
 

@@ -92,6 +92,17 @@ TEST(ProvablyLost, RunsThatWaitOnCoveredCardsAreLostForTheFullSearchToo) {
   }
 }
 
+// In draw three a talon card is in reach only at the places the groups of three allow, until
+// cards around it leave the talon. That rule is what proves this deal lost in draw three without
+// a search; in draw one, where every talon card is in reach, the same deal is won.
+TEST(ProvablyLost, TalonCardsOutOfReachCountInDrawThreeOnly) {
+  const std::vector<int> order = RandomDeal(4242, 135);
+  EXPECT_TRUE(ProvablyLost(*Position::FromDeal(order, 3)));
+  const Position one = *Position::FromDeal(order, 1);
+  EXPECT_FALSE(ProvablyLost(one));
+  EXPECT_EQ(Solve(one).outcome, Outcome::kSolved);
+}
+
 // The proof must never refuse a deal that can be won: every deal it calls lost is searched in
 // full without it, and no search may find a win.
 TEST(ProvablyLost, NeverClaimsAWinnableDeal) {
