@@ -7,8 +7,9 @@
 // Search: depth-first over one mutable state with make/undo; the stock and waste are one
 // sequence with a draw pointer, and every card reachable by drawing is a single macro move (the
 // taps are added when the moves are written out); cards no winning line can need on the table
-// go to the foundations without branching; states are hashed with the column order ignored and
-// kept in a bounded visited set. "Impossible" is only returned after the whole reachable space
+// go to the foundations without branching; a state in which some card could never go up, even
+// granting every move that might ever be possible in any order, is not expanded; states are
+// hashed with the column order ignored and kept in a bounded visited set. "Impossible" is only returned after the whole reachable space
 // was searched. Between slices of that search, restarts on a smaller move set and a beam search
 // look for wins the depth-first order would reach late. A found solution is then shortened by
 // re-ordering its moves (Polish), optionally after a bounded branch-and-bound pass.
