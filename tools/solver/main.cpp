@@ -52,15 +52,18 @@ budgets:
                   a later move put them, waste cards played on earlier turns of the stock, moves
                   shifted to open further deletions; the line always still wins.
   --no-shorten    keep the first solution found as it is.
-  --no-prune      generate every legal move (no postponing of moves that free nothing yet); slower,
-                  for cross-checking verdicts.
+  --no-prune      generate every legal move and expand every state (no postponing of moves that
+                  free nothing yet, no early proof that a state is lost); slower, for
+                  cross-checking verdicts.
 
 output (standard output):
   --format jsonl  (default) one line per deal in input order:
                   {"index": i, "result": "solved"|"impossible"|"undecided", "moves": [...],
                    "steps": n, "states": n, "seconds": t}
                   ("seconds": processor time of the deal's thread)
-                  "impossible" means the whole reachable space was searched; "undecided" means a
+                  "impossible" means the whole reachable space was searched (a state is not
+                  searched further when some card could never go up even if every move that
+                  might ever be possible were granted, in any order); "undecided" means a
                   budget ran out first. "steps" is the number of moves of the solution.
   --format level  a JSON array of deal-library records for the solved deals:
                   {"id", "difficulty", "cards", "steps", "moves", "difficultyRate"}
