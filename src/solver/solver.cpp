@@ -1358,9 +1358,8 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     return result;
   }
   // The complete search runs in slices; between slices a fresh restart with its own move order,
-  // on the smaller restricted move set, and a beam search (Beam), its width growing with the
-  // slices, each get a sixth as many states. Most deals left open at the end are lost ones whose
-  // proof needs the whole space, so the complete search gets the larger share.
+  // on the smaller restricted move set, gets a third as many states, and a beam search (Beam)
+  // two thirds, its width growing with the slices.
   // Searches of one deal differ mostly by luck in their first choices, so restarts find the
   // wins that the complete search would reach only late; the complete search alone can prove
   // a deal impossible.
@@ -1376,7 +1375,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
   std::uint64_t slice = 2000;
   result.outcome = Outcome::kUndecided;
   for (std::uint64_t round = 1;; ++round) {
-    Stop s = full.Run(slice * 6);
+    Stop s = full.Run(slice * 3);
     if (s == Stop::kFound) {
       line = full.path();
       result.outcome = Outcome::kSolved;
@@ -1400,9 +1399,9 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     if (probe.TimeUp()) break;
     const int width = static_cast<int>(std::clamp<std::uint64_t>(slice / 100, 16, 50'000));
     Budget beamBudget = budget;
-    beamBudget.maxStates = std::min<std::uint64_t>(budget.maxStates, slice + 16);
+    beamBudget.maxStates = std::min<std::uint64_t>(budget.maxStates, slice * 2 + 16);
     Search beam(position, beamBudget, deadline, round * 7919 + 1);
-    Stop b = beam.Beam(width, 1000, slice);
+    Stop b = beam.Beam(width, 1000, slice * 2);
     probeStates += beam.states();
     if (b == Stop::kFound) {
       line = beam.path();
