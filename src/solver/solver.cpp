@@ -721,7 +721,7 @@ class Search {
   // it can leave; a talon or foundation card, if it can get onto a column. A card can go up if
   // the one below it in its suit can and it can be a top or is in reach in the talon. A column can be
   // emptied when its bottom card can leave. A talon card is in reach in draw one; in draw three
-  // when taps reach it or a card that can leave the talon shifts it into reach. Each rule only
+  // when taps reach it or cards that can leave the talon shift it into reach. Each rule only
   // adds what a real line might do, so when some card still cannot go up, none can win. The sets
   // are bit masks by card id.
   bool Stranded() const {
@@ -767,15 +767,23 @@ class Search {
       if (empty) onColumn |= kKings;
       exposed |= onColumn & ~tab & (up | talon);
       if (talon != talonMask_) {
+        // Taking card i out of the talon moves every later card one place down and leaves the
+        // pointer at i: the card before it is then playable, and this pass goes on to the cards
+        // that were at i + 3, i + 6, ...; the next passes reach the places 2, 5, 8, ... of the
+        // shorter talon, and the last card. With two or more cards before it able to leave, a
+        // card may shift to any place, so it counts as in reach.
         const std::uint64_t leaves = talon & (onColumn | kAces | ((up << 1) & ~kAces));
-        int first = tn_;
+        int before = 0, first = 0;
         for (int j = 0; j < tn_; ++j) {
           const std::uint64_t bit = 1ULL << talon_[j];
-          if (leaves & bit) {
-            if (first == tn_) first = j;
-            if (j > 0) talon |= 1ULL << talon_[j - 1];
+          if (!(talon & bit)) {
+            const bool nextLeaves = j + 1 < tn_ && (leaves >> talon_[j + 1] & 1);
+            const bool shifted = before >= 2 || (before == 1 && ((j - first) % 3 == 0 || j % 3 == 0 || j == tn_ - 1));
+            if (nextLeaves || shifted) talon |= bit;
           }
-          if (j > first) talon |= bit;
+          if (leaves & bit) {
+            if (before++ == 0) first = j;
+          }
         }
       }
       // Each suit goes up as a prefix: it grows over the run of cards that can now go up.
