@@ -756,7 +756,7 @@ class Search {
       talon = 0;
       for (int k = 0; k < rn; ++k) talon |= 1ULL << talon_[reach[k].index];
     }
-    std::uint64_t departs = 0;
+    std::uint64_t departs = 0, lastLeaves = 0;
     for (;;) {
       const std::uint64_t exposed0 = exposed, up0 = up, departs0 = departs, talon0 = talon;
       const bool empty0 = empty;
@@ -766,13 +766,14 @@ class Search {
       std::uint64_t onColumn = ((red >> 1) | (red >> 1) << 26) | ((black >> 1) << 13 | (black >> 1) << 39);
       if (empty) onColumn |= kKings;
       exposed |= onColumn & ~tab & (up | talon);
-      if (talon != talonMask_) {
-        // Taking card i out of the talon moves every later card one place down and leaves the
-        // pointer at i: the card before it is then playable, and this pass goes on to the cards
-        // that were at i + 3, i + 6, ...; the next passes reach the places 2, 5, 8, ... of the
-        // shorter talon, and the last card. With two or more cards before it able to leave, a
-        // card may shift to any place, so it counts as in reach.
-        const std::uint64_t leaves = talon & (onColumn | kAces | ((up << 1) & ~kAces));
+      // Taking card i out of the talon moves every later card one place down and leaves the
+      // pointer at i: the card before it is then playable, and this pass goes on to the cards
+      // that were at i + 3, i + 6, ...; the next passes reach the places 2, 5, 8, ... of the
+      // shorter talon, and the last card. With two or more cards before it able to leave, a card
+      // may shift to any place, so it counts as in reach. Only new leaving cards change this.
+      const std::uint64_t leaves = talon & (onColumn | kAces | ((up << 1) & ~kAces));
+      if (talon != talonMask_ && leaves != lastLeaves) {
+        lastLeaves = leaves;
         int before = 0, first = 0;
         for (int j = 0; j < tn_; ++j) {
           const std::uint64_t bit = 1ULL << talon_[j];
@@ -781,17 +782,15 @@ class Search {
             const bool shifted = before >= 2 || (before == 1 && ((j - first) % 3 == 0 || j % 3 == 0 || j == tn_ - 1));
             if (nextLeaves || shifted) talon |= bit;
           }
-          if (leaves & bit) {
-            if (before++ == 0) first = j;
-          }
+          if ((leaves & bit) && before++ == 0) first = j;
         }
       }
       // Each suit goes up as a prefix: it grows over the run of cards that can now go up.
       const std::uint64_t can = up | exposed | talon;
       up = 0;
       for (int suit = 0; suit < 4; ++suit) {
-        const int height = __builtin_ctzll(~(can >> (13 * suit)));
-        up |= ((1ULL << std::min(height, 13)) - 1) << (13 * suit);
+        const int height = __builtin_ctzll(~(can >> (13 * suit)) | 1ULL << 13);
+        up |= ((1ULL << height) - 1) << (13 * suit);
       }
       std::uint64_t leaving = tab & ~departs & (faceUp | exposed) & (onColumn | up);
       departs |= leaving;
