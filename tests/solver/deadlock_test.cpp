@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -120,6 +122,58 @@ TEST(ProvablyLost, NeverClaimsAWinnableDeal) {
       EXPECT_NE(full.outcome, Outcome::kSolved) << "draw " << draw << " deal " << i;
     }
     EXPECT_GT(found, 0) << "draw " << draw;
+  }
+}
+
+// Small end games, dealt at random: a few cards left per suit, spread over three columns (face
+// down under one face-up top, as in play) and the talon. Their spaces are small enough for the
+// search without pruning to settle them, so every position the proofs call lost, and every
+// verdict of the pruned search, can be checked against it.
+Position RandomEndGame(std::mt19937& rng, int draw) {
+  Position p;
+  p.draw = draw;
+  std::vector<Card> left;
+  for (int suit = 0; suit < 4; ++suit) {
+    const int height = 13 - static_cast<int>(rng() % 8);  // 0 to 7 cards of the suit left
+    for (int r = 1; r <= height; ++r) p.stacks[kFirstFoundation + suit].push_back({MakeCard(suit, r), true});
+    for (int r = height + 1; r <= 13; ++r) left.push_back(MakeCard(suit, r));
+  }
+  std::shuffle(left.begin(), left.end(), rng);
+  for (Card c : left) {
+    const int where = static_cast<int>(rng() % 4);  // deep columns block more often
+    if (where < 3) {
+      p.stacks[where].push_back({c, false});
+    } else {
+      p.stacks[kStock].push_back({c, false});
+    }
+  }
+  for (int col = 0; col < kTableaux; ++col)
+    if (!p.stacks[col].empty()) p.stacks[col].back().up = true;
+  return p;
+}
+
+TEST(ProvablyLost, EndGamesAgreeWithTheSearchWithoutPruning) {
+  std::mt19937 rng(20261223);
+  Budget plain;
+  plain.prune = false;
+  plain.maxSeconds = 20;
+  plain.maxStates = 5'000'000;
+  for (int draw : {1, 3}) {
+    int lost = 0, won = 0;
+    for (int i = 0; i < 400; ++i) {
+      const Position p = RandomEndGame(rng, draw);
+      ASSERT_EQ(Validate(p), "") << p.ToString();
+      const SolveResult full = Solve(p, plain);
+      ASSERT_NE(full.outcome, Outcome::kUndecided) << p.ToString();
+      if (ProvablyLost(p)) {
+        ++lost;
+        EXPECT_EQ(full.outcome, Outcome::kImpossible) << "draw " << draw << "\n" << p.ToString();
+      }
+      won += full.outcome == Outcome::kSolved;
+      EXPECT_EQ(Solve(p).outcome, full.outcome) << "draw " << draw << "\n" << p.ToString();
+    }
+    EXPECT_GT(lost, 0) << "draw " << draw << ", " << won << " won";
+    EXPECT_GT(won, 0) << "draw " << draw;
   }
 }
 
