@@ -1157,10 +1157,11 @@ class Search {
     }
   }
 
-  // Can making `m` (not yet made) turn a state Stranded does not refuse into one it does? Only a
-  // move that covers a card for good can: a run split off onto the twin of the card it leaves
-  // uncovers an equal holder, a card taken down can go straight back up, and a card going up
-  // from the talon keeps every way it had. So the check is left out after those moves.
+  // Is Stranded worth asking after `m` (not yet made)? Leaving the check out is always safe; it is
+  // left out after moves that keep the fixed point's ways open: a run split off onto the twin of
+  // the card it leaves uncovers an equal holder, a card taken down can go straight back up, and a
+  // card going up from the talon only brings others into reach (in draw three the reach rule,
+  // being coarser for two or more leaving cards, may rarely see more after it).
   bool MayStrand(const Move& m) const {
     switch (m.kind) {
       case kTabTab: return m.index <= cols_[m.from].down;
