@@ -719,11 +719,11 @@ class Search {
   // card below it if it is face up (a run moves from any face-up card) or can ever be a top, and
   // it can get onto a column or go up. A column card can be a top if it is one now or the card on
   // it can leave; a talon or foundation card, if it can get onto a column. A card can go up if
-  // the one below it in its suit can and it can be a top or is in reach in the talon. A column can be
-  // emptied when its bottom card can leave. A talon card is in reach in draw one; in draw three
-  // when taps reach it or cards that can leave the talon shift it into reach. Each rule only
-  // adds what a real line might do, so when some card still cannot go up, none can win. The sets
-  // are bit masks by card id.
+  // the one below it in its suit can and it can be a top or is in reach in the talon. A column
+  // can be emptied when its bottom card can leave. A talon card is in reach in draw one; in draw
+  // three when taps reach it or cards that can leave the talon shift it into reach. Each rule
+  // only adds what a real line might do, so when some card still cannot go up, none can win. The
+  // sets are bit masks by card id.
   bool Stranded() const {
     constexpr std::uint64_t kAll = (1ULL << kCards) - 1;
     constexpr std::uint64_t kRanks = 0x1FFF;
@@ -747,46 +747,46 @@ class Search {
       exposed |= 1ULL << a.c[a.n - 1];
     }
     for (int suit = 0; suit < 4; ++suit) up |= ((1ULL << found_[suit]) - 1) << (13 * suit);
-    // In draw three only the talon cards that taps reach now are in reach, until a card before
-    // one of the others, or the card right after it, leaves the talon and shifts the groups.
-    std::uint64_t talon = talonMask_;
+    // The talon cards in reach: all of them in draw one; in draw three those taps reach now, and
+    // later those that leaving cards shift into reach (below).
+    std::uint64_t inReach = talonMask_;
     if (draw_ == 3) {
       Reach reach[kMaxTalon];
       const int rn = Reachable(reach);
-      talon = 0;
-      for (int k = 0; k < rn; ++k) talon |= 1ULL << talon_[reach[k].index];
+      inReach = 0;
+      for (int k = 0; k < rn; ++k) inReach |= 1ULL << talon_[reach[k].index];
     }
     std::uint64_t departs = 0, lastLeaves = 0;
     for (;;) {
-      const std::uint64_t exposed0 = exposed, up0 = up, departs0 = departs, talon0 = talon;
+      const std::uint64_t exposed0 = exposed, up0 = up, departs0 = departs, inReach0 = inReach;
       const bool empty0 = empty;
       // Cards whose holder can be a top: a black card needs a red one of the next rank, and so on.
       const std::uint64_t red = ((exposed >> 13) | (exposed >> 39)) & kRanks;
       const std::uint64_t black = (exposed | (exposed >> 26)) & kRanks;
       std::uint64_t onColumn = ((red >> 1) | (red >> 1) << 26) | ((black >> 1) << 13 | (black >> 1) << 39);
       if (empty) onColumn |= kKings;
-      exposed |= onColumn & ~tab & (up | talon);
+      exposed |= onColumn & ~tab & (up | inReach);
       // Taking card i out of the talon moves every later card one place down and leaves the
       // pointer at i: the card before it is then playable, and this pass goes on to the cards
       // that were at i + 3, i + 6, ...; the next passes reach the places 2, 5, 8, ... of the
       // shorter talon, and the last card. With two or more cards before it able to leave, a card
       // may shift to any place, so it counts as in reach. Only new leaving cards change this.
-      const std::uint64_t leaves = talon & (onColumn | kAces | ((up << 1) & ~kAces));
-      if (talon != talonMask_ && leaves != lastLeaves) {
+      const std::uint64_t leaves = inReach & (onColumn | kAces | ((up << 1) & ~kAces));
+      if (inReach != talonMask_ && leaves != lastLeaves) {
         lastLeaves = leaves;
         int before = 0, first = 0;
         for (int j = 0; j < tn_; ++j) {
           const std::uint64_t bit = 1ULL << talon_[j];
-          if (!(talon & bit)) {
+          if (!(inReach & bit)) {
             const bool nextLeaves = j + 1 < tn_ && (leaves >> talon_[j + 1] & 1);
             const bool shifted = before >= 2 || (before == 1 && ((j - first) % 3 == 0 || j % 3 == 0 || j == tn_ - 1));
-            if (nextLeaves || shifted) talon |= bit;
+            if (nextLeaves || shifted) inReach |= bit;
           }
           if ((leaves & bit) && before++ == 0) first = j;
         }
       }
       // Each suit goes up as a prefix: it grows over the run of cards that can now go up.
-      const std::uint64_t can = up | exposed | talon;
+      const std::uint64_t can = up | exposed | inReach;
       up = 0;
       for (int suit = 0; suit < 4; ++suit) {
         const int height = __builtin_ctzll(~(can >> (13 * suit)) | 1ULL << 13);
@@ -797,7 +797,8 @@ class Search {
       if (leaving & bottoms) empty = true;
       for (leaving &= ~bottoms; leaving; leaving &= leaving - 1) exposed |= 1ULL << below[__builtin_ctzll(leaving)];
       if ((up & kAll) == kAll) return false;
-      if (exposed == exposed0 && up == up0 && departs == departs0 && talon == talon0 && empty == empty0) return true;
+      if (exposed == exposed0 && up == up0 && departs == departs0 && inReach == inReach0 && empty == empty0)
+        return true;
     }
   }
 
@@ -1382,41 +1383,36 @@ SolveResult Solve(const Position& position, const Budget& budget) {
   std::uint64_t probeStates = 0;
   std::uint64_t slice = 2000;
   result.outcome = Outcome::kUndecided;
+  // A budget of `states` for a side search (its visited set is sized by it).
+  auto sideBudget = [&](std::uint64_t states) {
+    Budget b = budget;
+    b.maxStates = std::min<std::uint64_t>(budget.maxStates, states + 16);
+    return b;
+  };
+  // Takes the line of a search that found a win.
+  auto won = [&](Search& search, Stop stop) {
+    if (stop != Stop::kFound) return false;
+    line = search.path();
+    result.outcome = Outcome::kSolved;
+    return true;
+  };
   for (std::uint64_t round = 1;; ++round) {
     Stop s = full.Run(slice * 3);
-    if (s == Stop::kFound) {
-      line = full.path();
-      result.outcome = Outcome::kSolved;
-      break;
-    }
+    if (won(full, s)) break;
     if (s == Stop::kNone) {
       result.outcome = Outcome::kImpossible;
       break;
     }
     if (full.TimeUp() || full.Full()) break;
-    Budget probeBudget = budget;
-    probeBudget.maxStates = std::min<std::uint64_t>(budget.maxStates, slice + 16);
-    Search probe(position, probeBudget, deadline, round, true);
+    Search probe(position, sideBudget(slice), deadline, round, true);
     Stop p = probe.Run(slice);
     probeStates += probe.states();
-    if (p == Stop::kFound) {
-      line = probe.path();
-      result.outcome = Outcome::kSolved;
-      break;
-    }
-    if (probe.TimeUp()) break;
+    if (won(probe, p) || probe.TimeUp()) break;
     const int width = static_cast<int>(std::clamp<std::uint64_t>(slice / 100, 16, 50'000));
-    Budget beamBudget = budget;
-    beamBudget.maxStates = std::min<std::uint64_t>(budget.maxStates, slice * 2 + 16);
-    Search beam(position, beamBudget, deadline, round * 7919 + 1);
+    Search beam(position, sideBudget(slice * 2), deadline, round * 7919 + 1);
     Stop b = beam.Beam(width, 1000, slice * 2);
     probeStates += beam.states();
-    if (b == Stop::kFound) {
-      line = beam.path();
-      result.outcome = Outcome::kSolved;
-      break;
-    }
-    if (beam.TimeUp()) break;
+    if (won(beam, b) || beam.TimeUp()) break;
     slice = slice * 3 / 2;
   }
   result.states = full.states() + probeStates;

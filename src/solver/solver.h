@@ -9,10 +9,11 @@
 // taps are added when the moves are written out); cards no winning line can need on the table
 // go to the foundations without branching; a state in which some card could never go up, even
 // granting every move that might ever be possible in any order, is not expanded; states are
-// hashed with the column order ignored and kept in a bounded visited set. "Impossible" is only returned after the whole reachable space
-// was searched. Between slices of that search, restarts on a smaller move set and a beam search
-// look for wins the depth-first order would reach late. A found solution is then shortened by
-// re-ordering its moves (Polish), optionally after a bounded branch-and-bound pass.
+// hashed with the column order ignored and kept in a bounded visited set. "Impossible" is only
+// returned after the whole reachable space was searched. Between slices of that search, restarts
+// on a smaller move set and a beam search look for wins the depth-first order would reach late.
+// A found solution is then shortened by re-ordering its moves (Polish), optionally after a
+// bounded branch-and-bound pass.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -26,8 +27,8 @@ enum class Outcome { kSolved, kImpossible, kUndecided, kInvalid };
 const char* OutcomeName(Outcome outcome);  // "solved", "impossible", "undecided", "invalid"
 
 struct Budget {
-  double maxSeconds = 10.0;                 // processor time of the solving thread
-  std::uint64_t maxStates = 24'000'000;  // also bounds the visited set's memory (16 to 64 bytes a state)
+  double maxSeconds = 10.0;              // processor time of the solving thread
+  std::uint64_t maxStates = 24'000'000;  // also bounds the visited set (16 to 64 bytes a state)
   bool shorten = true;                   // spend a bounded extra effort on a shorter solution:
   std::uint64_t shortenStates = 0;       // a branch-and-bound search of at most this many states
   double polishSeconds = 0.003;          // then at most this long re-ordering the line (Polish)

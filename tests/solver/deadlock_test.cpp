@@ -32,14 +32,16 @@ Position WithRestInStock(const std::string& stacks) {
   return p ? *p : Position{};
 }
 
-constexpr const char* kRunsWaitOnCoveredTwos =
+// Late in a lost game, and the same with the two of hearts taken out of its column (so that it
+// goes to the stock).
+const std::string kRunsWaitOnCoveredTwos =
     "f7: AC 2C; f8: AH; f9: AS 2S 3S; f10: AD; t0: KD QS JH TC 9H 8S 7D 6S 5H 4S; "
     "t1: KH QC JD TS 9D 8C 7H; t2: KC QH JS TD; t3: 9C; t4: KS QD JC TH 9S 8D 7C 6D 5C 4H 3C; "
     "t5: #8H #2H #5S 7S 6H; t6: #6C #2D #3D 5D 4C 3H";
-constexpr const char* kRunsWithTwoOfHeartsFree =
-    "f7: AC 2C; f8: AH; f9: AS 2S 3S; f10: AD; t0: KD QS JH TC 9H 8S 7D 6S 5H 4S; "
-    "t1: KH QC JD TS 9D 8C 7H; t2: KC QH JS TD; t3: 9C; t4: KS QD JC TH 9S 8D 7C 6D 5C 4H 3C; "
-    "t5: #8H #5S 7S 6H; t6: #6C #2D #3D 5D 4C 3H";
+const std::string kRunsWithTwoOfHeartsFree = [] {
+  std::string text = kRunsWaitOnCoveredTwos;
+  return text.erase(text.find("#2H "), 4);
+}();
 
 TEST(ProvablyLost, CardsThatBlockThemselvesOrEachOther) {
   struct Case {
@@ -61,8 +63,8 @@ TEST(ProvablyLost, CardsThatBlockThemselvesOrEachOther) {
       // Late in a lost game: the two of hearts and the two of diamonds lie under runs whose every
       // holder is covered by cards that need those twos first. Only the order-free fixed point
       // sees it; the face-down rule alone does not.
-      {"face-up runs whose ways out all wait on a covered two", kRunsWaitOnCoveredTwos, true},
-      {"the same with the two of hearts in the stock", kRunsWithTwoOfHeartsFree, false},
+      {"face-up runs whose ways out all wait on a covered two", kRunsWaitOnCoveredTwos.c_str(), true},
+      {"the same with the two of hearts in the stock", kRunsWithTwoOfHeartsFree.c_str(), false},
   };
   for (const Case& c : cases) EXPECT_EQ(ProvablyLost(WithRestInStock(c.stacks)), c.lost) << c.name;
 }
