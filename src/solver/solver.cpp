@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -1370,8 +1371,8 @@ SolveResult Solve(const Position& position, const Budget& budget) {
   // on the smaller restricted move set, gets a third as many states, and a beam search (Beam)
   // two thirds, its width growing with the slices.
   // Searches of one deal differ mostly by luck in their first choices, so restarts find the
-  // wins that the complete search would reach only late; the complete search alone can prove
-  // a deal impossible.
+  // wins that the complete search would reach only late; only the complete search (and in draw
+  // three the draw-one search below) can prove a deal impossible.
   Search full(position, budget, deadline);
   std::vector<Undo> line;
   if (budget.prune && full.ProvedLost()) {
@@ -1379,6 +1380,19 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     result.states = 1;
     result.seconds = ThreadSeconds() - t0;
     return result;
+  }
+  // In draw three, the same position is also searched as a draw-one game. Every draw-three line is
+  // a draw-one line too (a talon card that draw three makes playable is always reachable in draw
+  // one, and taking cards out of the talon keeps the others in order in both), so a proof that the
+  // draw-one game is lost proves the deal lost. Lost deals are often lost in draw one as well,
+  // where the space is several times smaller, so it gets twice the complete search's share of
+  // each round. A win there says nothing; that search then stops, which for the many deals won
+  // in draw one costs next to nothing.
+  std::unique_ptr<Search> relaxed;
+  if (position.draw == 3 && budget.prune) {
+    Position one = position;
+    one.draw = 1;
+    relaxed = std::make_unique<Search>(one, budget, deadline);
   }
   std::uint64_t probeStates = 0;
   std::uint64_t slice = 2000;
@@ -1404,6 +1418,18 @@ SolveResult Solve(const Position& position, const Budget& budget) {
       break;
     }
     if (full.TimeUp() || full.Full()) break;
+    if (relaxed) {
+      const Stop r = relaxed->Run(slice * 6);
+      if (r == Stop::kNone) {
+        result.outcome = Outcome::kImpossible;
+        break;
+      }
+      if (relaxed->TimeUp()) break;
+      if (r == Stop::kFound || relaxed->Full()) {
+        probeStates += relaxed->states();
+        relaxed.reset();
+      }
+    }
     Search probe(position, sideBudget(slice), deadline, round, true);
     Stop p = probe.Run(slice);
     probeStates += probe.states();
@@ -1415,6 +1441,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     if (won(beam, b) || beam.TimeUp()) break;
     slice = slice * 3 / 2;
   }
+  if (relaxed) probeStates += relaxed->states();
   result.states = full.states() + probeStates;
   if (result.outcome == Outcome::kSolved) {
     if (budget.shorten && budget.shortenStates > 0) {

@@ -10,8 +10,10 @@
 // go to the foundations without branching; a state in which some card could never go up, even
 // granting every move that might ever be possible in any order, is not expanded; states are
 // hashed with the column order ignored and kept in a bounded visited set. "Impossible" is only
-// returned after the whole reachable space was searched. Between slices of that search, restarts
-// on a smaller move set and a beam search look for wins the depth-first order would reach late.
+// returned after the whole reachable space was searched; in draw three, that of the same position
+// played in draw one counts too (every draw-three line is a draw-one line, and that space is
+// smaller). Between slices of the search, restarts on a smaller move set and a beam search look
+// for wins the depth-first order would reach late.
 // A found solution is then shortened by re-ordering its moves (Polish), optionally after a
 // bounded branch-and-bound pass.
 #include <atomic>

@@ -102,6 +102,20 @@ TEST(Solve, PruningKeepsTheVerdicts) {
   }
 }
 
+// A draw-three deal is also searched as a draw-one game: a proof that it is lost there carries
+// over, a win there does not.
+TEST(Solve, DrawThreeTakesTheDrawOneProofButNotItsWin) {
+  // Lost in both modes. Within this state budget only the draw-one search can finish (the
+  // draw-three one alone needs well over a million states).
+  Budget capped;
+  capped.maxStates = 600'000;
+  EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5150, 910), 3), capped).outcome), "impossible");
+  // Won in draw one, lost in draw three.
+  const std::vector<int> deal = RandomDeal(5150, 44);
+  EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(deal, 1)).outcome), "solved");
+  EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(deal, 3)).outcome), "impossible");
+}
+
 TEST(Solve, ARanOutBudgetNeverClaimsImpossible) {
   Budget tiny;
   tiny.maxStates = 50;

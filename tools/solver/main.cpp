@@ -63,7 +63,9 @@ output (standard output):
                   ("seconds": processor time of the deal's thread)
                   "impossible" means the whole reachable space was searched (a state is not
                   searched further when some card could never go up even if every move that
-                  might ever be possible were granted, in any order); "undecided" means a
+                  might ever be possible were granted, in any order); in draw three it may
+                  instead come from searching the whole space of the same deal played in draw
+                  one, since every draw-three line is a draw-one line; "undecided" means a
                   budget ran out first. "steps" is the number of moves of the solution.
   --format level  a JSON array of deal-library records for the solved deals:
                   {"id", "difficulty", "cards", "steps", "moves", "difficultyRate"}
