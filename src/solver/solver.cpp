@@ -297,7 +297,7 @@ class Search {
           if (!visited_.Insert(key, 0, inserted, old)) return Stop::kBudget;
           if (!inserted) continue;
           ++states_;
-          if (check && prune_ && Stranded()) continue;  // lost: no use widening it
+          if (check && prune_ && StrandedSeen()) continue;  // lost: no use widening it
           int down = 0, empty = 0;
           for (const Column& c : cols_) down += c.down, empty += c.n == 0;
           const int up = found_[0] + found_[1] + found_[2] + found_[3];
@@ -803,6 +803,21 @@ class Search {
     }
   }
 
+  // Stranded hardly depends on how the face-up cards are stacked, only on which cards are face
+  // down, up and in the talon: every face-up card may leave its column whenever it has a holder.
+  // So once a state is found not stranded, the others with the same face-down cards, foundations
+  // and talon (and draw-three pointer) skip the check, which is always safe.
+  bool StrandedSeen() {
+    std::uint64_t k = talonMask_ ^ (std::uint64_t(draw_ == 3 ? tp_ : 0) << 56);
+    for (int col = 0; col < kTableaux; ++col) k = k * 0x100000001b3ULL + cols_[col].down;
+    k = Mix(k ^ Mix(found_[0] | found_[1] << 4 | found_[2] << 8 | found_[3] << 12)) | 1;
+    std::uint64_t& slot = notStranded_[k & (kNotStranded - 1)];
+    if (slot == k) return false;
+    if (Stranded()) return true;
+    slot = k;
+    return false;
+  }
+
   // ---- move generation ---------------------------------------------------------------------
 
   // Where each card can be picked up from right now: a column (0..6) for face-up column cards,
@@ -1212,7 +1227,7 @@ class Search {
     // Looked up only for new states: a dominated state stays marked as seen, which is harmless
     // since it would never be expanded anyway.
     if (!shortening_ && prune_ && PointerDominated()) return 0;
-    if (check && prune_ && Stranded()) return 0;
+    if (check && prune_ && StrandedSeen()) return 0;
     ++states_;
     std::size_t b = moves_.size();
     Generate(moves_, taps_);
@@ -1255,6 +1270,8 @@ class Search {
     return full_ ? Stop::kBudget : Stop::kNone;
   }
 
+  static constexpr std::size_t kNotStranded = 1 << 13;  // 64 KiB
+  std::vector<std::uint64_t> notStranded_ = std::vector<std::uint64_t>(kNotStranded, 0);
   static constexpr std::size_t kRecent = 1 << 17;  // 1 MiB
   Budget budget_;
   VisitedSet visited_;
