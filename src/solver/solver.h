@@ -30,7 +30,8 @@ const char* OutcomeName(Outcome outcome);  // "solved", "impossible", "undecided
 
 struct Budget {
   double maxSeconds = 10.0;              // processor time of the solving thread
-  std::uint64_t maxStates = 24'000'000;  // also bounds the visited set (16 to 64 bytes a state)
+  std::uint64_t maxStates = 24'000'000;  // also bounds each visited set (16 to 64 bytes a state;
+                                         // draw three keeps two large ones)
   bool shorten = true;                   // spend a bounded extra effort on a shorter solution:
   std::uint64_t shortenStates = 0;       // a branch-and-bound search of at most this many states
   double polishSeconds = 0.003;          // then at most this long re-ordering the line (Polish)

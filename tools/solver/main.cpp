@@ -43,8 +43,9 @@ deals:
 budgets:
   --max-seconds T per deal, default 10: processor time of the thread solving the deal, so a
                   deal gets the same budget however many threads share the processors.
-  --max-states M  distinct states per deal, default 24000000 (the visited set takes 16 to 64
-                  bytes a state, so this bounds the memory of each thread: about 1 GiB).
+  --max-states M  distinct states per search of a deal, default 24000000 (a visited set takes
+                  16 to 64 bytes a state, so this bounds the memory of each thread: about 1 GiB,
+                  twice that in draw three, which also searches the deal as a draw-one game).
   --threads N     deals solved in parallel, one thread per deal; default: all processors.
   --polish-seconds P
                   after a solution is found, at most P processor seconds (default 0.003) spent
