@@ -51,7 +51,9 @@ struct Column {
   Card c[kMaxColumn];
 };
 
-enum Kind : std::uint8_t { kTabFound, kTabTab, kTalonTab, kTalonFound, kFoundTab };
+// kSwapUp (only with twins merged, see MergeTwins): the column's top card changes places with its
+// twin, which lies elsewhere on the columns (`to`, `index`), and goes up.
+enum Kind : std::uint8_t { kTabFound, kTabTab, kTalonTab, kTalonFound, kFoundTab, kSwapUp };
 
 struct Move {
   Kind kind;
@@ -228,6 +230,20 @@ class Search {
     improved_ = false;
     Stop s = Dfs(true, limit);
     return improved_ ? Stop::kFound : s;
+  }
+
+  // Turns this search, before it runs, into one of a coarser game: the same deal, except that a
+  // face-up column card that is not holding down face-down cards may be either itself or its twin
+  // (the card of the same rank and colour) when its twin lies so too. Columns and moves are the
+  // same; only which suit goes up from such a place is chosen when it goes up (kSwapUp). Every line
+  // of the real game is a line of this one, so when this search finds no win the deal is lost.
+  // States differing only by where the twins lie are one state here, which makes the space of many
+  // lost deals far smaller. Moves are not postponed (that argument is the real game's); the
+  // fixed-point proof runs on the coarser state (see Stranded).
+  void MergeTwins() {
+    merged_ = true;
+    prune_ = false;
+    for (int col = 0; col < kTableaux; ++col) Touch(col);
   }
 
   std::vector<Undo>& path() { return path_; }
@@ -470,6 +486,18 @@ class Search {
         Touch(m.to);
         break;
       }
+      case kSwapUp: {
+        Column& a = cols_[m.from];
+        std::swap(a.c[a.n - 1], cols_[m.to].c[m.index]);
+        u.card = a.c[--a.n];
+        ++found_[SuitOf(u.card)];
+        u.flipped = FlipIfNeeded(a);
+        Keep(m.from);
+        Keep(m.to);
+        Touch(m.from);
+        Touch(m.to);
+        break;
+      }
     }
     g_ += 1 + taps;
     path_.push_back(u);
@@ -514,6 +542,16 @@ class Search {
         Restore(m.to);
         ++found_[m.from];
         break;
+      case kSwapUp: {
+        Column& a = cols_[m.from];
+        if (u.flipped) ++a.down;
+        a.c[a.n++] = u.card;
+        --found_[SuitOf(u.card)];
+        std::swap(a.c[a.n - 1], cols_[m.to].c[m.index]);
+        Restore(m.to);
+        Restore(m.from);
+        break;
+      }
     }
     tp_ = u.oldPointer;
   }
@@ -590,6 +628,9 @@ class Search {
         for (int col = 0; col < kTableaux; ++col) {
           const Column& a = cols_[col];
           if (a.n > 0 && a.c[a.n - 1] == card) {
+            // With twins merged, a place either twin may hold is left alone: which of them goes
+            // up from it, and when, is the choice that makes the place count twice.
+            if (merged_ && Loose(col, a.n - 1) && TwinLoose(card)) break;
             Make({kTabFound, static_cast<std::uint8_t>(col), 0, 0, 0}, 0);
             ++made;
             again = true;
@@ -600,6 +641,24 @@ class Search {
     }
     return made;
   }
+
+  // With twins merged: is the card at index `i` of column `col` one that may be either twin (a
+  // face-up card not holding down face-down cards)?
+  bool Loose(int col, int i) const {
+    const Column& a = cols_[col];
+    return i >= a.down && !(i == a.down && a.down > 0);
+  }
+  // Where the twin of `card` lies loose on the columns (column * 64 + index), or -1.
+  int LooseTwin(Card card) const {
+    const Card tw = TwinOf(card);
+    for (int col = 0; col < kTableaux; ++col) {
+      const Column& b = cols_[col];
+      for (int i = b.down; i < b.n; ++i)
+        if (b.c[i] == tw) return Loose(col, i) ? col * 64 + i : -1;
+    }
+    return -1;
+  }
+  bool TwinLoose(Card card) const { return LooseTwin(card) >= 0; }
 
   void UnmakeMany(int count) {
     while (count-- > 0) Unmake();
@@ -748,6 +807,36 @@ class Search {
       exposed |= 1ULL << a.c[a.n - 1];
     }
     for (int suit = 0; suit < 4; ++suit) up |= ((1ULL << found_[suit]) - 1) << (13 * suit);
+    // What a leaving card uncovers, as a mask. With twins merged, a loose pair is taken to lie at
+    // either place: each twin is a top, a bottom or on the card below if either place is, and the
+    // card above either place may be on either twin. That grants every placement of the pair at
+    // once, so a state called lost is lost however the pair lies.
+    std::uint64_t uncovers[kCards];
+    if (merged_) {
+      Card above[kCards];
+      std::uint64_t loose = 0;
+      for (int col = 0; col < kTableaux; ++col) {
+        const Column& a = cols_[col];
+        for (int i = 0; i < a.n; ++i) {
+          uncovers[a.c[i]] = i ? 1ULL << a.c[i - 1] : 0;
+          above[a.c[i]] = i + 1 < a.n ? a.c[i + 1] : kCards;
+          if (Loose(col, i)) loose |= 1ULL << a.c[i];
+        }
+      }
+      const std::uint64_t pairs = loose & (loose >> 26) & ((1ULL << 26) - 1);
+      for (std::uint64_t p = pairs; p; p &= p - 1) {
+        const int x = __builtin_ctzll(p), y = x + 26;
+        if (above[x] < kCards) uncovers[above[x]] |= 1ULL << y;
+        if (above[y] < kCards) uncovers[above[y]] |= 1ULL << x;
+      }
+      for (std::uint64_t p = pairs; p; p &= p - 1) {
+        const int x = __builtin_ctzll(p), y = x + 26;
+        const std::uint64_t pair = 1ULL << x | 1ULL << y;
+        if (exposed & pair) exposed |= pair;
+        if (bottoms & pair) bottoms |= pair;
+        uncovers[x] = uncovers[y] = uncovers[x] | uncovers[y];
+      }
+    }
     // The talon cards in reach: all of them in draw one; in draw three those taps reach now, and
     // later those that leaving cards shift into reach (below).
     std::uint64_t inReach = talonMask_;
@@ -796,7 +885,11 @@ class Search {
       std::uint64_t leaving = tab & ~departs & (faceUp | exposed) & (onColumn | up);
       departs |= leaving;
       if (leaving & bottoms) empty = true;
-      for (leaving &= ~bottoms; leaving; leaving &= leaving - 1) exposed |= 1ULL << below[__builtin_ctzll(leaving)];
+      if (merged_) {
+        for (; leaving; leaving &= leaving - 1) exposed |= uncovers[__builtin_ctzll(leaving)];
+      } else {
+        for (leaving &= ~bottoms; leaving; leaving &= leaving - 1) exposed |= 1ULL << below[__builtin_ctzll(leaving)];
+      }
       if ((up & kAll) == kAll) return false;
       if (exposed == exposed0 && up == up0 && departs == departs0 && inReach == inReach0 && empty == empty0)
         return true;
@@ -1039,6 +1132,16 @@ class Search {
         });
       }
     }
+    // With twins merged, a loose top card may go up as its twin, when the twin lies loose too.
+    for (int col = 0; col < kTableaux && merged_; ++col) {
+      const Column& a = cols_[col];
+      if (!a.n || !Loose(col, a.n - 1)) continue;
+      const Card twin = TwinOf(a.c[a.n - 1]);
+      if (found_[SuitOf(twin)] != RankOf(twin) - 1) continue;
+      const int at = LooseTwin(a.c[a.n - 1]);
+      if (at >= 0)
+        push({kSwapUp, static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(at % 64), static_cast<std::uint8_t>(at / 64), 900}, 0);
+    }
     for (int k = 0; k < rn; ++k) {
       Card x = talon_[reach[k].index];
       int t = reach[k].taps;
@@ -1096,9 +1199,13 @@ class Search {
   std::uint32_t ColumnKey(int col) const {
     const Column& a = cols_[col];
     if (a.n == 0) return 0;
+    // With twins merged, loose cards count by rank and colour only: the suit choices are left out
+    // and a bare column's bottom card is named by the lower id of the pair.
     std::uint32_t bits = 0;
-    for (int i = a.down + 1; i < a.n; ++i) bits = (bits << 1) | static_cast<std::uint32_t>(SuitOf(a.c[i]) >> 1);
-    std::uint32_t k = a.c[a.down] | static_cast<std::uint32_t>(a.n - a.down) << 6 | bits << 10 |
+    if (!merged_)
+      for (int i = a.down + 1; i < a.n; ++i) bits = (bits << 1) | static_cast<std::uint32_t>(SuitOf(a.c[i]) >> 1);
+    const Card base = merged_ && a.down == 0 ? std::min(a.c[0], TwinOf(a.c[0])) : a.c[a.down];
+    std::uint32_t k = base | static_cast<std::uint32_t>(a.n - a.down) << 6 | bits << 10 |
                       static_cast<std::uint32_t>(a.down) << 22;
     if (a.down) k |= static_cast<std::uint32_t>(col) << 27;
     return k;
@@ -1113,7 +1220,9 @@ class Search {
   Key KeyWithPointer(int pointerClass) const {
     std::uint64_t a = 0, b = 0;
     for (int col = 0; col < kTableaux; ++col) a += colA_[col], b += colB_[col];
-    const std::uint64_t extra = talonMask_ ^ (std::uint64_t(pointerClass) << 56);
+    std::uint64_t extra = talonMask_ ^ (std::uint64_t(pointerClass) << 56);
+    // The foundations follow from where the other cards lie, except with twins merged.
+    if (merged_) extra ^= Mix(0x452821e638d01377ULL + (found_[0] | found_[1] << 4 | found_[2] << 8 | found_[3] << 12));
     a = Mix(a ^ Mix(extra + 0x9e3779b97f4a7c15ULL));
     b = Mix(b + extra * 0xc2b2ae3d27d4eb4fULL);
     return {a, b};
@@ -1227,7 +1336,7 @@ class Search {
     // Looked up only for new states: a dominated state stays marked as seen, which is harmless
     // since it would never be expanded anyway.
     if (!shortening_ && prune_ && PointerDominated()) return 0;
-    if (check && prune_ && StrandedSeen()) return 0;
+    if (check && (prune_ || merged_) && StrandedSeen()) return 0;
     ++states_;
     std::size_t b = moves_.size();
     Generate(moves_, taps_);
@@ -1287,6 +1396,7 @@ class Search {
   std::uint64_t ticks_ = 0;
   int draw_ = 1;
   bool prune_ = true;
+  bool merged_ = false;  // see MergeTwins
   Column cols_[kTableaux];
   Card talon_[kMaxTalon];
   std::uint8_t tn_ = 0, tp_ = 0;
@@ -1349,6 +1459,9 @@ bool Emit(const Position& start, const std::vector<Undo>& path, std::vector<std:
         if (!apply(FormatMove(kWastePlayable, 0, to))) return false;
         break;
       }
+      case kSwapUp:
+        error = "internal line: a move of the merged-twin search";
+        return false;
       case kFoundTab: {
         int from = -1;
         for (int f = kFirstFoundation; f < kFirstFoundation + kFoundations; ++f)
@@ -1411,6 +1524,16 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     one.draw = 1;
     relaxed = std::make_unique<Search>(one, budget, deadline);
   }
+  // The same deal with twins merged (see MergeTwins), a coarser game whose proofs carry over by
+  // the same argument. Many lost deals whose real search runs to tens of millions of states are
+  // proven lost there within a million or two, so it gets the largest share of each round: 24
+  // parts. Won deals mostly win there within a few thousand states, which ends that search; the
+  // share matters only for deals that are hard to win there too. A win there says nothing either.
+  std::unique_ptr<Search> merged;
+  if (budget.prune) {
+    merged = std::make_unique<Search>(position, budget, deadline);
+    merged->MergeTwins();
+  }
   std::uint64_t probeStates = 0;
   std::uint64_t slice = 2000;
   result.outcome = Outcome::kUndecided;
@@ -1419,6 +1542,22 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     Budget b = budget;
     b.maxStates = std::min<std::uint64_t>(budget.maxStates, states + 16);
     return b;
+  };
+  // Runs a coarser game's search for `states` more states; true when that ends the deal (it was
+  // proven lost, or the clock ran out). A win or a full visited set ends that search alone.
+  auto coarse = [&](std::unique_ptr<Search>& search, std::uint64_t states) {
+    if (!search) return false;
+    const Stop r = search->Run(states);
+    if (r == Stop::kNone) {
+      result.outcome = Outcome::kImpossible;
+      return true;
+    }
+    if (search->TimeUp()) return true;
+    if (r == Stop::kFound || search->Full()) {
+      probeStates += search->states();
+      search.reset();
+    }
+    return false;
   };
   // Takes the line of a search that found a win.
   auto won = [&](Search& search, Stop stop) {
@@ -1435,18 +1574,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
       break;
     }
     if (full.TimeUp() || full.Full()) break;
-    if (relaxed) {
-      const Stop r = relaxed->Run(slice * 6);
-      if (r == Stop::kNone) {
-        result.outcome = Outcome::kImpossible;
-        break;
-      }
-      if (relaxed->TimeUp()) break;
-      if (r == Stop::kFound || relaxed->Full()) {
-        probeStates += relaxed->states();
-        relaxed.reset();
-      }
-    }
+    if (coarse(relaxed, slice * 6) || coarse(merged, slice * 24)) break;
     Search probe(position, sideBudget(slice), deadline, round, true);
     Stop p = probe.Run(slice);
     probeStates += probe.states();
@@ -1458,7 +1586,8 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     if (won(beam, b) || beam.TimeUp()) break;
     slice = slice * 3 / 2;
   }
-  if (relaxed) probeStates += relaxed->states();
+  for (const auto* search : {&relaxed, &merged})
+    if (*search) probeStates += (*search)->states();
   result.states = full.states() + probeStates;
   if (result.outcome == Outcome::kSolved) {
     if (budget.shorten && budget.shortenStates > 0) {

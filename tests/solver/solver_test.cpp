@@ -116,6 +116,15 @@ TEST(Solve, DrawThreeTakesTheDrawOneProofButNotItsWin) {
   EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(deal, 3)).outcome), "impossible");
 }
 
+// Every deal is also searched with twins merged (a face-up card not holding down face-down cards
+// may be itself or its twin): a proof that this coarser game is lost carries over.
+TEST(Solve, TakesTheProofOfTheGameWithTwinsMerged) {
+  // Lost. The search of the real game needs about 150 K states; with twins merged, about 13 K.
+  Budget capped;
+  capped.maxStates = 60'000;
+  EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5151, 178), 1), capped).outcome), "impossible");
+}
+
 TEST(Solve, ARanOutBudgetNeverClaimsImpossible) {
   Budget tiny;
   tiny.maxStates = 50;
