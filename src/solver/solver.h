@@ -10,10 +10,12 @@
 // go to the foundations without branching; a state in which some card could never go up, even
 // granting every move that might ever be possible in any order, is not expanded; states are
 // hashed with the column order ignored and kept in a bounded visited set. "Impossible" is only
-// returned after the whole reachable space was searched; in draw three, that of the same position
-// played in draw one counts too (every draw-three line is a draw-one line, and that space is
-// smaller). Between slices of the search, restarts on a smaller move set and a beam search look
-// for wins the depth-first order would reach late.
+// returned after the whole reachable space was searched, of the position itself or of a coarser
+// game that every line of it is a line of: the same position with twins merged (a face-up card
+// that holds down no face-down card may be itself or the other card of its rank and colour) and,
+// in draw three, the same position played in draw one. Their spaces are often far smaller.
+// Between slices of the search, restarts on a smaller move set and a beam search look for wins
+// the depth-first order would reach late.
 // A found solution is then shortened by re-ordering its moves (Polish), optionally after a
 // bounded branch-and-bound pass.
 #include <atomic>
@@ -31,7 +33,7 @@ const char* OutcomeName(Outcome outcome);  // "solved", "impossible", "undecided
 struct Budget {
   double maxSeconds = 10.0;              // processor time of the solving thread
   std::uint64_t maxStates = 24'000'000;  // also bounds each visited set (16 to 64 bytes a state;
-                                         // draw three keeps two large ones)
+                                         // the coarser games keep their own)
   bool shorten = true;                   // spend a bounded extra effort on a shorter solution:
   std::uint64_t shortenStates = 0;       // a branch-and-bound search of at most this many states
   double polishSeconds = 0.003;          // then at most this long re-ordering the line (Polish)
