@@ -239,7 +239,8 @@ class Search {
   // of the real game is a line of this one, so when this search finds no win the deal is lost.
   // States differing only by where the twins lie are one state here, which makes the space of many
   // lost deals far smaller. Moves are not postponed (that argument is the real game's); the
-  // fixed-point proof runs on the coarser state (see Stranded).
+  // fixed-point proof runs on the coarser state (see Stranded), and the draw-three pointer rule
+  // (PointerDominated), which is about the talon alone, holds here as it is.
   void MergeTwins() {
     merged_ = true;
     prune_ = false;
@@ -1335,7 +1336,7 @@ class Search {
     if (!inserted && (!shortening_ || old <= gv)) return 0;
     // Looked up only for new states: a dominated state stays marked as seen, which is harmless
     // since it would never be expanded anyway.
-    if (!shortening_ && prune_ && PointerDominated()) return 0;
+    if (!shortening_ && (prune_ || merged_) && PointerDominated()) return 0;
     if (check && (prune_ || merged_) && StrandedSeen()) return 0;
     ++states_;
     std::size_t b = moves_.size();
