@@ -1489,6 +1489,15 @@ bool ProvablyLost(const Position& position) {
   return search.ProvedLost();
 }
 
+bool LostWithTwinsMerged(const Position& position, std::uint64_t maxStates) {
+  if (!Validate(position).empty()) return false;
+  Budget budget;
+  budget.maxStates = maxStates;
+  Search search(position, budget, ThreadSeconds() + budget.maxSeconds);
+  search.MergeTwins();
+  return search.Run(maxStates) == Stop::kNone;
+}
+
 SolveResult Solve(const Position& position, const Budget& budget) {
   const double t0 = ThreadSeconds();
   const double deadline = t0 + budget.maxSeconds;

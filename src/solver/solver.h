@@ -61,4 +61,9 @@ SolveResult Solve(const Position& position, const Budget& budget = {});
 // says nothing.
 bool ProvablyLost(const Position& position);
 
+// True when the coarser game that Solve also searches, the position with twins merged, has no
+// win: its whole space was searched within `maxStates` states (and the default time budget).
+// That proves the position lost. False says nothing.
+bool LostWithTwinsMerged(const Position& position, std::uint64_t maxStates);
+
 }  // namespace solver

@@ -154,6 +154,72 @@ Position RandomEndGame(std::mt19937& rng, int draw) {
   return p;
 }
 
+// End games with runs: up to six columns of two to four face-down cards under a run of up to four
+// cards, built from what is left at random, and the rest in the talon. These hold many face-up
+// cards that hold down no face-down card, often both twins of a pair: what the game with twins
+// merged treats differently.
+Position RandomEndGameWithRuns(std::mt19937& rng, int draw) {
+  Position p;
+  p.draw = draw;
+  std::vector<Card> left;
+  for (int suit = 0; suit < 4; ++suit) {
+    const int height = 13 - static_cast<int>(rng() % 10);  // 0 to 9 cards of the suit left
+    for (int r = 1; r <= height; ++r) p.stacks[kFirstFoundation + suit].push_back({MakeCard(suit, r), true});
+    for (int r = height + 1; r <= 13; ++r) left.push_back(MakeCard(suit, r));
+  }
+  std::shuffle(left.begin(), left.end(), rng);
+  auto take = [&](auto&& fits) -> int {
+    for (std::size_t k = 0; k < left.size(); ++k)
+      if (fits(left[k])) {
+        const Card c = left[k];
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(k));
+        return c;
+      }
+    return -1;
+  };
+  for (int col = 0; col < 6 && !left.empty(); ++col) {
+    for (int d = 2 + static_cast<int>(rng() % 3); d > 0 && !left.empty(); --d)
+      p.stacks[col].push_back({static_cast<Card>(take([](Card) { return true; })), false});
+    int top = take([](Card) { return true; });
+    if (top < 0) break;
+    p.stacks[col].push_back({static_cast<Card>(top), true});
+    for (int n = static_cast<int>(rng() % 4); n > 0; --n) {
+      const Card under = static_cast<Card>(top);
+      top = take([&](Card c) { return RankOf(c) == RankOf(under) - 1 && IsRed(c) != IsRed(under); });
+      if (top < 0) break;
+      p.stacks[col].push_back({static_cast<Card>(top), true});
+    }
+  }
+  for (Card c : left) p.stacks[kStock].push_back({c, false});
+  return p;
+}
+
+// The game with twins merged searched on its own (inside Solve the real search often settles an
+// end game first): every end game it calls lost must be lost for the search without pruning.
+TEST(ProvablyLost, TheGameWithTwinsMergedNeverLosesAWinnableEndGame) {
+  std::mt19937 rng(20261224);
+  Budget plain;
+  plain.prune = false;
+  plain.maxSeconds = 20;
+  plain.maxStates = 5'000'000;
+  for (int draw : {1, 3}) {
+    int lostMerged = 0, won = 0;
+    for (int i = 0; i < 300; ++i) {
+      const Position p = RandomEndGameWithRuns(rng, draw);
+      ASSERT_EQ(Validate(p), "") << p.ToString();
+      const SolveResult full = Solve(p, plain);
+      if (full.outcome == Outcome::kUndecided) continue;
+      won += full.outcome == Outcome::kSolved;
+      if (LostWithTwinsMerged(p, 1'000'000)) {
+        ++lostMerged;
+        EXPECT_EQ(full.outcome, Outcome::kImpossible) << "draw " << draw << "\n" << p.ToString();
+      }
+    }
+    EXPECT_GT(lostMerged, 0) << "draw " << draw << ", " << won << " won";
+    EXPECT_GT(won, 0) << "draw " << draw;
+  }
+}
+
 TEST(ProvablyLost, EndGamesAgreeWithTheSearchWithoutPruning) {
   std::mt19937 rng(20261223);
   Budget plain;
