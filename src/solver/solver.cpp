@@ -196,6 +196,7 @@ class Search {
       : budget_(budget), visited_(budget.maxStates), deadline_(deadline), seed_(seed), restricted_(restricted) {
     draw_ = position.draw;
     prune_ = budget.prune;
+    proofs_ = budget.prune;
     for (int col = 0; col < kTableaux; ++col) {
       Column& c = cols_[col];
       for (const PlacedCard& pc : position.stacks[col]) {
@@ -243,7 +244,7 @@ class Search {
   // (PointerDominated), which is about the talon alone, holds here as it is.
   void MergeTwins() {
     merged_ = true;
-    prune_ = false;
+    prune_ = false;  // proofs_ stays on
     for (int col = 0; col < kTableaux; ++col) Touch(col);
   }
 
@@ -314,7 +315,7 @@ class Search {
           if (!visited_.Insert(key, 0, inserted, old)) return Stop::kBudget;
           if (!inserted) continue;
           ++states_;
-          if (check && prune_ && StrandedSeen()) continue;  // lost: no use widening it
+          if (check && proofs_ && StrandedSeen()) continue;  // lost: no use widening it
           int down = 0, empty = 0;
           for (const Column& c : cols_) down += c.down, empty += c.n == 0;
           const int up = found_[0] + found_[1] + found_[2] + found_[3];
@@ -441,7 +442,13 @@ class Search {
     Undo u{m, 0, 1, 0, tp_};
     u.m.score = static_cast<std::int16_t>(taps);
     switch (m.kind) {
+      case kSwapUp:
       case kTabFound: {
+        if (m.kind == kSwapUp) {  // the twin changes places with the top first
+          std::swap(cols_[m.from].c[cols_[m.from].n - 1], cols_[m.to].c[m.index]);
+          Keep(m.to);
+          Touch(m.to);
+        }
         Column& a = cols_[m.from];
         u.card = a.c[--a.n];
         ++found_[SuitOf(u.card)];
@@ -487,18 +494,6 @@ class Search {
         Touch(m.to);
         break;
       }
-      case kSwapUp: {
-        Column& a = cols_[m.from];
-        std::swap(a.c[a.n - 1], cols_[m.to].c[m.index]);
-        u.card = a.c[--a.n];
-        ++found_[SuitOf(u.card)];
-        u.flipped = FlipIfNeeded(a);
-        Keep(m.from);
-        Keep(m.to);
-        Touch(m.from);
-        Touch(m.to);
-        break;
-      }
     }
     g_ += 1 + taps;
     path_.push_back(u);
@@ -510,12 +505,17 @@ class Search {
     g_ -= 1 + u.m.score;
     const Move& m = u.m;
     switch (m.kind) {
+      case kSwapUp:
       case kTabFound: {
         Column& a = cols_[m.from];
         if (u.flipped) ++a.down;
         a.c[a.n++] = u.card;
         --found_[SuitOf(u.card)];
         Restore(m.from);
+        if (m.kind == kSwapUp) {
+          std::swap(a.c[a.n - 1], cols_[m.to].c[m.index]);
+          Restore(m.to);
+        }
         break;
       }
       case kTabTab: {
@@ -543,16 +543,6 @@ class Search {
         Restore(m.to);
         ++found_[m.from];
         break;
-      case kSwapUp: {
-        Column& a = cols_[m.from];
-        if (u.flipped) ++a.down;
-        a.c[a.n++] = u.card;
-        --found_[SuitOf(u.card)];
-        std::swap(a.c[a.n - 1], cols_[m.to].c[m.index]);
-        Restore(m.to);
-        Restore(m.from);
-        break;
-      }
     }
     tp_ = u.oldPointer;
   }
@@ -645,10 +635,7 @@ class Search {
 
   // With twins merged: is the card at index `i` of column `col` one that may be either twin (a
   // face-up card not holding down face-down cards)?
-  bool Loose(int col, int i) const {
-    const Column& a = cols_[col];
-    return i >= a.down && !(i == a.down && a.down > 0);
-  }
+  bool Loose(int col, int i) const { return i > cols_[col].down || cols_[col].down == 0; }
   // Where the twin of `card` lies loose on the columns (column * 64 + index), or -1.
   int LooseTwin(Card card) const {
     const Card tw = TwinOf(card);
@@ -703,6 +690,9 @@ class Search {
       Make(bm, taps);
     }
   }
+
+  // The four foundation heights in one word.
+  std::uint64_t FoundationWord() const { return found_[0] | found_[1] << 4 | found_[2] << 8 | found_[3] << 12; }
 
   int CardsLeft() const { return kCards - found_[0] - found_[1] - found_[2] - found_[3]; }
 
@@ -791,7 +781,7 @@ class Search {
     constexpr std::uint64_t kAces = 1ULL | 1ULL << 13 | 1ULL << 26 | 1ULL << 39;
     constexpr std::uint64_t kKings = kAces << 12;
     std::uint64_t tab = 0, faceUp = 0, exposed = 0, bottoms = 0, up = 0;
-    Card below[kCards];
+    std::uint64_t uncovers[kCards];  // what a card leaving its place uncovers
     bool empty = false;
     for (int col = 0; col < kTableaux; ++col) {
       const Column& a = cols_[col];
@@ -802,24 +792,22 @@ class Search {
       bottoms |= 1ULL << a.c[0];
       for (int i = 0; i < a.n; ++i) {
         tab |= 1ULL << a.c[i];
-        if (i) below[a.c[i]] = a.c[i - 1];
+        uncovers[a.c[i]] = i ? 1ULL << a.c[i - 1] : 0;
       }
       for (int i = a.down; i < a.n; ++i) faceUp |= 1ULL << a.c[i];
       exposed |= 1ULL << a.c[a.n - 1];
     }
     for (int suit = 0; suit < 4; ++suit) up |= ((1ULL << found_[suit]) - 1) << (13 * suit);
-    // What a leaving card uncovers, as a mask. With twins merged, a loose pair is taken to lie at
-    // either place: each twin is a top, a bottom or on the card below if either place is, and the
-    // card above either place may be on either twin. That grants every placement of the pair at
-    // once, so a state called lost is lost however the pair lies.
-    std::uint64_t uncovers[kCards];
+    // With twins merged, a loose pair is taken to lie at either place: each twin is a top, a
+    // bottom or on the card below if either place is, and the card above either place may be on
+    // either twin. That grants every placement of the pair at once, so a state called lost is
+    // lost however the pair lies.
     if (merged_) {
       Card above[kCards];
       std::uint64_t loose = 0;
       for (int col = 0; col < kTableaux; ++col) {
         const Column& a = cols_[col];
         for (int i = 0; i < a.n; ++i) {
-          uncovers[a.c[i]] = i ? 1ULL << a.c[i - 1] : 0;
           above[a.c[i]] = i + 1 < a.n ? a.c[i + 1] : kCards;
           if (Loose(col, i)) loose |= 1ULL << a.c[i];
         }
@@ -886,11 +874,7 @@ class Search {
       std::uint64_t leaving = tab & ~departs & (faceUp | exposed) & (onColumn | up);
       departs |= leaving;
       if (leaving & bottoms) empty = true;
-      if (merged_) {
-        for (; leaving; leaving &= leaving - 1) exposed |= uncovers[__builtin_ctzll(leaving)];
-      } else {
-        for (leaving &= ~bottoms; leaving; leaving &= leaving - 1) exposed |= 1ULL << below[__builtin_ctzll(leaving)];
-      }
+      for (; leaving; leaving &= leaving - 1) exposed |= uncovers[__builtin_ctzll(leaving)];
       if ((up & kAll) == kAll) return false;
       if (exposed == exposed0 && up == up0 && departs == departs0 && inReach == inReach0 && empty == empty0)
         return true;
@@ -904,7 +888,7 @@ class Search {
   bool StrandedSeen() {
     std::uint64_t k = talonMask_ ^ (std::uint64_t(draw_ == 3 ? tp_ : 0) << 56);
     for (int col = 0; col < kTableaux; ++col) k = k * 0x100000001b3ULL + cols_[col].down;
-    k = Mix(k ^ Mix(found_[0] | found_[1] << 4 | found_[2] << 8 | found_[3] << 12)) | 1;
+    k = Mix(k ^ Mix(FoundationWord())) | 1;
     std::uint64_t& slot = notStranded_[k & (kNotStranded - 1)];
     if (slot == k) return false;
     if (Stranded()) return true;
@@ -1223,7 +1207,7 @@ class Search {
     for (int col = 0; col < kTableaux; ++col) a += colA_[col], b += colB_[col];
     std::uint64_t extra = talonMask_ ^ (std::uint64_t(pointerClass) << 56);
     // The foundations follow from where the other cards lie, except with twins merged.
-    if (merged_) extra ^= Mix(0x452821e638d01377ULL + (found_[0] | found_[1] << 4 | found_[2] << 8 | found_[3] << 12));
+    if (merged_) extra ^= Mix(0x452821e638d01377ULL + FoundationWord());
     a = Mix(a ^ Mix(extra + 0x9e3779b97f4a7c15ULL));
     b = Mix(b + extra * 0xc2b2ae3d27d4eb4fULL);
     return {a, b};
@@ -1336,8 +1320,8 @@ class Search {
     if (!inserted && (!shortening_ || old <= gv)) return 0;
     // Looked up only for new states: a dominated state stays marked as seen, which is harmless
     // since it would never be expanded anyway.
-    if (!shortening_ && (prune_ || merged_) && PointerDominated()) return 0;
-    if (check && (prune_ || merged_) && StrandedSeen()) return 0;
+    if (!shortening_ && proofs_ && PointerDominated()) return 0;
+    if (check && proofs_ && StrandedSeen()) return 0;
     ++states_;
     std::size_t b = moves_.size();
     Generate(moves_, taps_);
@@ -1396,7 +1380,8 @@ class Search {
   bool shortening_ = false;
   std::uint64_t ticks_ = 0;
   int draw_ = 1;
-  bool prune_ = true;
+  bool prune_ = true;    // postpone moves that free nothing yet (see Generate)
+  bool proofs_ = true;   // cut states proven lost (Stranded) or dominated (PointerDominated)
   bool merged_ = false;  // see MergeTwins
   Column cols_[kTableaux];
   Card talon_[kMaxTalon];
@@ -1511,8 +1496,8 @@ SolveResult Solve(const Position& position, const Budget& budget) {
   // on the smaller restricted move set, gets a third as many states, and a beam search (Beam)
   // two thirds, its width growing with the slices.
   // Searches of one deal differ mostly by luck in their first choices, so restarts find the
-  // wins that the complete search would reach only late; only the complete search (and in draw
-  // three the draw-one search below) can prove a deal impossible.
+  // wins that the complete search would reach only late; only the complete search and the
+  // searches of coarser games below can prove a deal impossible.
   Search full(position, budget, deadline);
   std::vector<Undo> line;
   if (budget.prune && full.ProvedLost()) {

@@ -131,17 +131,32 @@ TEST(ProvablyLost, NeverClaimsAWinnableDeal) {
 // down under one face-up top, as in play) and the talon. Their spaces are small enough for the
 // search without pruning to settle them, so every position the proofs call lost, and every
 // verdict of the pruned search, can be checked against it.
-Position RandomEndGame(std::mt19937& rng, int draw) {
-  Position p;
-  p.draw = draw;
+// Puts each suit on its foundation up to a random height, leaving 0 to `maxLeft` of its cards
+// off; returns those, shuffled.
+std::vector<Card> FoundationsUpToRandomHeights(Position& p, std::mt19937& rng, int maxLeft) {
   std::vector<Card> left;
   for (int suit = 0; suit < 4; ++suit) {
-    const int height = 13 - static_cast<int>(rng() % 8);  // 0 to 7 cards of the suit left
+    const int height = 13 - static_cast<int>(rng() % (maxLeft + 1));
     for (int r = 1; r <= height; ++r) p.stacks[kFirstFoundation + suit].push_back({MakeCard(suit, r), true});
     for (int r = height + 1; r <= 13; ++r) left.push_back(MakeCard(suit, r));
   }
   std::shuffle(left.begin(), left.end(), rng);
-  for (Card c : left) {
+  return left;
+}
+
+// The search without pruning, with a budget that settles these end games.
+Budget Exhaustive() {
+  Budget plain;
+  plain.prune = false;
+  plain.maxSeconds = 20;
+  plain.maxStates = 5'000'000;
+  return plain;
+}
+
+Position RandomEndGame(std::mt19937& rng, int draw) {
+  Position p;
+  p.draw = draw;
+  for (Card c : FoundationsUpToRandomHeights(p, rng, 7)) {
     const int where = static_cast<int>(rng() % 4);  // deep columns block more often
     if (where < 3) {
       p.stacks[where].push_back({c, false});
@@ -161,13 +176,7 @@ Position RandomEndGame(std::mt19937& rng, int draw) {
 Position RandomEndGameWithRuns(std::mt19937& rng, int draw) {
   Position p;
   p.draw = draw;
-  std::vector<Card> left;
-  for (int suit = 0; suit < 4; ++suit) {
-    const int height = 13 - static_cast<int>(rng() % 10);  // 0 to 9 cards of the suit left
-    for (int r = 1; r <= height; ++r) p.stacks[kFirstFoundation + suit].push_back({MakeCard(suit, r), true});
-    for (int r = height + 1; r <= 13; ++r) left.push_back(MakeCard(suit, r));
-  }
-  std::shuffle(left.begin(), left.end(), rng);
+  std::vector<Card> left = FoundationsUpToRandomHeights(p, rng, 9);
   auto take = [&](auto&& fits) -> int {
     for (std::size_t k = 0; k < left.size(); ++k)
       if (fits(left[k])) {
@@ -198,10 +207,7 @@ Position RandomEndGameWithRuns(std::mt19937& rng, int draw) {
 // end game first): every end game it calls lost must be lost for the search without pruning.
 TEST(ProvablyLost, TheGameWithTwinsMergedNeverLosesAWinnableEndGame) {
   std::mt19937 rng(20261224);
-  Budget plain;
-  plain.prune = false;
-  plain.maxSeconds = 20;
-  plain.maxStates = 5'000'000;
+  const Budget plain = Exhaustive();
   for (int draw : {1, 3}) {
     int lostMerged = 0, won = 0;
     for (int i = 0; i < 300; ++i) {
@@ -222,10 +228,7 @@ TEST(ProvablyLost, TheGameWithTwinsMergedNeverLosesAWinnableEndGame) {
 
 TEST(ProvablyLost, EndGamesAgreeWithTheSearchWithoutPruning) {
   std::mt19937 rng(20261223);
-  Budget plain;
-  plain.prune = false;
-  plain.maxSeconds = 20;
-  plain.maxStates = 5'000'000;
+  const Budget plain = Exhaustive();
   for (int draw : {1, 3}) {
     int lost = 0, won = 0;
     for (int i = 0; i < 400; ++i) {

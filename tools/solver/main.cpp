@@ -55,8 +55,8 @@ budgets:
                   shifted to open further deletions; the line always still wins.
   --no-shorten    keep the first solution found as it is.
   --no-prune      generate every legal move and expand every state (no postponing of moves that
-                  free nothing yet, no early proof that a state is lost); slower, for
-                  cross-checking verdicts.
+                  free nothing yet, no early proof that a state is lost, no coarser games);
+                  slower, for cross-checking verdicts.
 
 output (standard output):
   --format jsonl  (default) one line per deal in input order:
