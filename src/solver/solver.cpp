@@ -196,6 +196,7 @@ class Search {
       : budget_(budget), visited_(budget.maxStates), deadline_(deadline), seed_(seed), restricted_(restricted) {
     draw_ = position.draw;
     prune_ = budget.prune;
+    splitsWait_ = budget.prune;
     proofs_ = budget.prune;
     for (int col = 0; col < kTableaux; ++col) {
       Column& c = cols_[col];
@@ -239,12 +240,17 @@ class Search {
   // same; only which suit goes up from such a place is chosen when it goes up (kSwapUp). Every line
   // of the real game is a line of this one, so when this search finds no win the deal is lost.
   // States differing only by where the twins lie are one state here, which makes the space of many
-  // lost deals far smaller. Moves are not postponed (that argument is the real game's); the
-  // fixed-point proof runs on the coarser state (see Stranded), and the draw-three pointer rule
-  // (PointerDominated), which is about the talon alone, holds here as it is.
+  // lost deals far smaller. The fixed-point proof runs on the coarser state (see Stranded), and the
+  // draw-three pointer rule (PointerDominated), which is about the talon alone, holds here as it is.
+  // Of the postponing rules only those for splits and emptied columns stay (see Generate). What
+  // they ask depends only on places, never on which twin lies where (an uncovered card that may go
+  // up counts as either twin), so a coarser state allows such a move whenever a real state it
+  // stands for does. The real game's argument gives a winning line that obeys them whenever the
+  // deal is won, and that line is a line of this search too. The other rules look at where
+  // particular cards lie, which here is not known.
   void MergeTwins() {
     merged_ = true;
-    prune_ = false;  // proofs_ stays on
+    prune_ = false;  // splitsWait_ and proofs_ stay on
     for (int col = 0; col < kTableaux; ++col) Touch(col);
   }
 
@@ -1016,7 +1022,7 @@ class Search {
     Reach reach[kMaxTalon];
     const int rn = Reachable(reach);
     std::uint8_t loc[kCards];
-    if (prune_) Locate(loc, reach, rn);
+    if (prune_ || splitsWait_) Locate(loc, reach, rn);
 
     // accept[card]: the columns whose top card would take `card`.
     std::uint8_t accept[kCards];
@@ -1040,7 +1046,7 @@ class Search {
     // is only worth laying if it in turn can take such a card, since laying it changes nothing
     // else (in draw three it also regroups the talon, so any reachable talon card counts).
     bool receives[14][2] = {};
-    if (prune_) {
+    if (prune_ || splitsWait_) {
       for (int r = 2; r <= 13; ++r)
         for (int red = 0; red < 2; ++red) {
           bool ok = false;
@@ -1102,17 +1108,20 @@ class Search {
         }
         if (i == 0) {
           if (RankOf(x) == 13) continue;  // a king already at the bottom gains nothing
-          if ((prune_ || restricted_) && !KingWaiting(loc, col)) continue;
+          if ((splitsWait_ || restricted_) && !KingWaiting(loc, col)) continue;
           s = 400;
           holders(x, col, [&](int to) { push({kTabTab, static_cast<std::uint8_t>(col), 0, static_cast<std::uint8_t>(to), s}, 0); });
           continue;
         }
         Card under = a.c[i - 1];
-        bool underUp = found_[SuitOf(under)] == RankOf(under) - 1;
+        // With twins merged the uncovered card may also go up as its twin (kSwapUp).
+        bool underUp = found_[SuitOf(under)] == RankOf(under) - 1 ||
+                       (merged_ && found_[SuitOf(TwinOf(under))] == RankOf(under) - 1 && Loose(col, i - 1) &&
+                        TwinLoose(under));
         s = underUp ? 700 : 100;
         if (restricted_ && !underUp) continue;
         holders(x, col, [&](int to) {
-          if (prune_ && !underUp && !SplitUsable(loc, receives, col, i)) return;
+          if (splitsWait_ && !underUp && !SplitUsable(loc, receives, col, i)) return;
           push({kTabTab, static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(to), s}, 0);
         });
       }
@@ -1381,6 +1390,7 @@ class Search {
   std::uint64_t ticks_ = 0;
   int draw_ = 1;
   bool prune_ = true;    // postpone moves that free nothing yet (see Generate)
+  bool splitsWait_ = true;  // of those, splits and moves that empty a column
   bool proofs_ = true;   // cut states proven lost (Stranded) or dominated (PointerDominated)
   bool merged_ = false;  // see MergeTwins
   Column cols_[kTableaux];
