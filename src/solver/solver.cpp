@@ -196,7 +196,6 @@ class Search {
       : budget_(budget), visited_(budget.maxStates), deadline_(deadline), seed_(seed), restricted_(restricted) {
     draw_ = position.draw;
     prune_ = budget.prune;
-    splitsWait_ = budget.prune;
     proofs_ = budget.prune;
     for (int col = 0; col < kTableaux; ++col) {
       Column& c = cols_[col];
@@ -242,15 +241,14 @@ class Search {
   // States differing only by where the twins lie are one state here, which makes the space of many
   // lost deals far smaller. The fixed-point proof runs on the coarser state (see Stranded), and the
   // draw-three pointer rule (PointerDominated), which is about the talon alone, holds here as it is.
-  // Of the postponing rules only those for splits and emptied columns stay (see Generate). What
-  // they ask depends only on places, never on which twin lies where (an uncovered card that may go
-  // up counts as either twin), so a coarser state allows such a move whenever a real state it
-  // stands for does. The real game's argument gives a winning line that obeys them whenever the
-  // deal is won, and that line is a line of this search too. The other rules look at where
-  // particular cards lie, which here is not known.
+  // Moves are postponed as in the real game (see Generate), except a column card going up without
+  // turning a card, whose rule asks whether particular cards are tops. What the other rules ask
+  // depends only on places, never on which twin lies where (an uncovered card that may go up
+  // counts as either twin), so a coarser state allows such a move whenever a real state it stands
+  // for does. The real game's argument gives a winning line that obeys them whenever the deal is
+  // won, and that line is a line of this search too.
   void MergeTwins() {
     merged_ = true;
-    prune_ = false;  // splitsWait_ and proofs_ stay on
     for (int col = 0; col < kTableaux; ++col) Touch(col);
   }
 
@@ -653,6 +651,13 @@ class Search {
     return -1;
   }
   bool TwinLoose(Card card) const { return LooseTwin(card) >= 0; }
+  // Can the card at index `i` of column `col` go up once it is the top: its foundation is waiting
+  // for it or, with twins merged, for its loose twin (kSwapUp)?
+  bool UpAsEither(int col, int i) const {
+    const Card c = cols_[col].c[i];
+    if (found_[SuitOf(c)] == RankOf(c) - 1) return true;
+    return merged_ && found_[SuitOf(TwinOf(c))] == RankOf(c) - 1 && Loose(col, i) && TwinLoose(c);
+  }
 
   void UnmakeMany(int count) {
     while (count-- > 0) Unmake();
@@ -1022,7 +1027,7 @@ class Search {
     Reach reach[kMaxTalon];
     const int rn = Reachable(reach);
     std::uint8_t loc[kCards];
-    if (prune_ || splitsWait_) Locate(loc, reach, rn);
+    if (prune_) Locate(loc, reach, rn);
 
     // accept[card]: the columns whose top card would take `card`.
     std::uint8_t accept[kCards];
@@ -1046,7 +1051,7 @@ class Search {
     // is only worth laying if it in turn can take such a card, since laying it changes nothing
     // else (in draw three it also regroups the talon, so any reachable talon card counts).
     bool receives[14][2] = {};
-    if (prune_ || splitsWait_) {
+    if (prune_) {
       for (int r = 2; r <= 13; ++r)
         for (int red = 0; red < 2; ++red) {
           bool ok = false;
@@ -1078,8 +1083,7 @@ class Search {
           if (KingWaiting(loc, loc[z])) return true;
           continue;
         }
-        Card under = a.c[k - 1];
-        if (found_[SuitOf(under)] == RankOf(under) - 1) return true;
+        if (UpAsEither(loc[z], k - 1)) return true;
         if (SplitUsable(loc, receives, loc[z], k)) return true;
       }
       return false;
@@ -1095,7 +1099,7 @@ class Search {
       Card top = a.c[a.n - 1];
       if (found_[SuitOf(top)] == RankOf(top) - 1) {
         bool flips = a.n - 1 == a.down && a.down;
-        if (flips || !prune_ || UpUsable(loc, receives, col))
+        if (flips || !prune_ || merged_ || UpUsable(loc, receives, col))
           push({kTabFound, static_cast<std::uint8_t>(col), 0, 0, static_cast<std::int16_t>(flips ? 1000 + a.down : 900)}, 0);
       }
       for (int i = a.down; i < a.n; ++i) {
@@ -1108,20 +1112,16 @@ class Search {
         }
         if (i == 0) {
           if (RankOf(x) == 13) continue;  // a king already at the bottom gains nothing
-          if ((splitsWait_ || restricted_) && !KingWaiting(loc, col)) continue;
+          if ((prune_ || restricted_) && !KingWaiting(loc, col)) continue;
           s = 400;
           holders(x, col, [&](int to) { push({kTabTab, static_cast<std::uint8_t>(col), 0, static_cast<std::uint8_t>(to), s}, 0); });
           continue;
         }
-        Card under = a.c[i - 1];
-        // With twins merged the uncovered card may also go up as its twin (kSwapUp).
-        bool underUp = found_[SuitOf(under)] == RankOf(under) - 1 ||
-                       (merged_ && found_[SuitOf(TwinOf(under))] == RankOf(under) - 1 && Loose(col, i - 1) &&
-                        TwinLoose(under));
+        const bool underUp = UpAsEither(col, i - 1);
         s = underUp ? 700 : 100;
         if (restricted_ && !underUp) continue;
         holders(x, col, [&](int to) {
-          if (splitsWait_ && !underUp && !SplitUsable(loc, receives, col, i)) return;
+          if (prune_ && !underUp && !SplitUsable(loc, receives, col, i)) return;
           push({kTabTab, static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(to), s}, 0);
         });
       }
@@ -1390,7 +1390,6 @@ class Search {
   std::uint64_t ticks_ = 0;
   int draw_ = 1;
   bool prune_ = true;    // postpone moves that free nothing yet (see Generate)
-  bool splitsWait_ = true;  // of those, splits and moves that empty a column
   bool proofs_ = true;   // cut states proven lost (Stranded) or dominated (PointerDominated)
   bool merged_ = false;  // see MergeTwins
   Column cols_[kTableaux];
