@@ -1515,28 +1515,38 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     result.seconds = ThreadSeconds() - t0;
     return result;
   }
-  // In draw three, the same position is also searched as a draw-one game. Every draw-three line is
-  // a draw-one line too (a talon card that draw three makes playable is always reachable in draw
-  // one, and taking cards out of the talon keeps the others in order in both), so a proof that the
-  // draw-one game is lost proves the deal lost. Lost deals are often lost in draw one as well,
-  // where the space is several times smaller, so it gets twice the complete search's share of
-  // each round. A win there says nothing; that search then stops, which for the many deals won
-  // in draw one costs next to nothing.
-  std::unique_ptr<Search> relaxed;
-  if (position.draw == 3 && budget.prune) {
-    Position one = position;
-    one.draw = 1;
-    relaxed = std::make_unique<Search>(one, budget, deadline);
-  }
-  // The same deal with twins merged (see MergeTwins), a coarser game whose proofs carry over by
-  // the same argument. Many lost deals whose real search runs to tens of millions of states are
-  // proven lost there within a million or two, so it gets the largest share of each round: 24
-  // parts. Won deals mostly win there within a few thousand states, which ends that search; the
-  // share matters only for deals that are hard to win there too. A win there says nothing either.
-  std::unique_ptr<Search> merged;
+  // Searches of coarser games, whose proofs that a deal is lost carry over, each with its share of
+  // every round. A win in one of them says nothing about the deal; that search then stops, which
+  // for the many deals they win within a few thousand states costs next to nothing.
+  // - The deal with twins merged (see MergeTwins). Many lost deals whose real search runs to tens
+  //   of millions of states are proven lost there within a million or two.
+  // - In draw three, the deal as a draw-one game. Every draw-three line is a draw-one line too (a
+  //   talon card that draw three makes playable is always reachable in draw one, and taking cards
+  //   out of the talon keeps the others in order in both), so a proof that the draw-one game is
+  //   lost proves the deal lost. Lost deals are mostly lost in draw one as well, where the space
+  //   is far smaller, and its game with twins merged smaller still: most hard lost draw-three
+  //   deals are proven there within a few seconds, so that search gets the largest share. The
+  //   real draw-one game keeps a small one for the deals that the merged one wins.
+  struct Coarser {
+    std::unique_ptr<Search> search;
+    std::uint64_t share;
+  };
+  std::vector<Coarser> coarser;
+  auto addCoarser = [&](const Position& game, bool mergeTwins, std::uint64_t share) {
+    auto search = std::make_unique<Search>(game, budget, deadline);
+    if (mergeTwins) search->MergeTwins();
+    coarser.push_back({std::move(search), share});
+  };
   if (budget.prune) {
-    merged = std::make_unique<Search>(position, budget, deadline);
-    merged->MergeTwins();
+    if (position.draw == 3) {
+      Position one = position;
+      one.draw = 1;
+      addCoarser(one, false, 3);
+      addCoarser(one, true, 24);
+      addCoarser(position, true, 12);
+    } else {
+      addCoarser(position, true, 24);
+    }
   }
   std::uint64_t probeStates = 0;
   std::uint64_t slice = 2000;
@@ -1578,7 +1588,8 @@ SolveResult Solve(const Position& position, const Budget& budget) {
       break;
     }
     if (full.TimeUp() || full.Full()) break;
-    if (coarse(relaxed, slice * 6) || coarse(merged, slice * 24)) break;
+    if (std::any_of(coarser.begin(), coarser.end(), [&](Coarser& c) { return coarse(c.search, slice * c.share); }))
+      break;
     Search probe(position, sideBudget(slice), deadline, round, true);
     Stop p = probe.Run(slice);
     probeStates += probe.states();
@@ -1590,8 +1601,8 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     if (won(beam, b) || beam.TimeUp()) break;
     slice = slice * 3 / 2;
   }
-  for (const auto* search : {&relaxed, &merged})
-    if (*search) probeStates += (*search)->states();
+  for (const Coarser& c : coarser)
+    if (c.search) probeStates += c.search->states();
   result.states = full.states() + probeStates;
   if (result.outcome == Outcome::kSolved) {
     if (budget.shorten && budget.shortenStates > 0) {

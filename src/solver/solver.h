@@ -13,7 +13,8 @@
 // returned after the whole reachable space was searched, of the position itself or of a coarser
 // game that every line of it is a line of: the same position with twins merged (a face-up card
 // that holds down no face-down card may be itself or the other card of its rank and colour) and,
-// in draw three, the same position played in draw one. Their spaces are often far smaller.
+// in draw three, the same position played in draw one, as it is and with twins merged. Their
+// spaces are often far smaller.
 // Between slices of the search, restarts on a smaller move set and a beam search look for wins
 // the depth-first order would reach late.
 // A found solution is then shortened by re-ordering its moves (Polish), optionally after a

@@ -123,6 +123,10 @@ TEST(Solve, TakesTheProofOfTheGameWithTwinsMerged) {
   Budget capped;
   capped.maxStates = 60'000;
   EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5151, 178), 1), capped).outcome), "impossible");
+  // A draw-three deal is also searched as a draw-one game with twins merged. Lost: that game is
+  // lost within about 350 K states; within this budget no other search of the deal finishes.
+  capped.maxStates = 800'000;
+  EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5150, 410), 3), capped).outcome), "impossible");
 }
 
 TEST(Solve, ARanOutBudgetNeverClaimsImpossible) {

@@ -44,9 +44,9 @@ budgets:
   --max-seconds T per deal, default 10: processor time of the thread solving the deal, so a
                   deal gets the same budget however many threads share the processors.
   --max-states M  distinct states per search of a deal, default 24000000 (a visited set takes
-                  16 to 64 bytes a state; a deal keeps up to three large ones: the deal itself,
-                  with twins merged, and in draw three as a draw-one game, so a thread may take
-                  up to about 3 GiB).
+                  16 to 64 bytes a state; a deal keeps up to four large ones: the deal itself and
+                  with twins merged, and in draw three the same two played in draw one, so a
+                  thread may take up to about 4 GiB; in 10 seconds a deal uses far less).
   --threads N     deals solved in parallel, one thread per deal; default: all processors.
   --polish-seconds P
                   after a solution is found, at most P processor seconds (default 0.003) spent
@@ -69,7 +69,8 @@ output (standard output):
                   coarser game of which every line of the deal is a line too: the deal with
                   twins merged (a face-up card holding down no face-down card may be itself
                   or the other card of its rank and colour) and, in draw three, the deal
-                  played in draw one; "undecided" means a budget ran out first. "steps" is the number of moves of the solution.
+                  played in draw one, as it is and with twins merged; "undecided" means a
+                  budget ran out first. "steps" is the number of moves of the solution.
   --format level  a JSON array of deal-library records for the solved deals:
                   {"id", "difficulty", "cards", "steps", "moves", "difficultyRate"}
                   id = first code (--first-code, default 100001) + the deal's input index;
