@@ -1007,14 +1007,14 @@ class Search {
 
   // Move generation. With pruning on, moves that change nothing but where cards lie are made only
   // when the change can be used next: emptying a column (a king must be able to move in),
-  // splitting a run (see SplitUsable) and, in draw one, a talon card laid on a column (a chain of
-  // talon cards on it must be able to end with a card from a column or a foundation) or put up
-  // (the next card of its suit must be face up or in the talon). Such a move commutes with every
-  // move made before its first use, and what the use needs is either never postponed or allowed
-  // first by its own rule, so making the move just before its use loses no win. Cards going up
-  // from a column and cards taken down from a foundation are never postponed: two take-downs can
-  // each be the other's only use (two kings taken down to dig out a low card), so no rule of this
-  // kind is safe for them.
+  // splitting a run (see SplitUsable), putting up a column's top card without turning a card (see
+  // UpUsable) and, in draw one, a talon card laid on a column (a chain of talon cards on it must
+  // be able to end with a card from a column or a foundation) or put up (the next card of its
+  // suit must be face up or in the talon). Such a move commutes with every move made before its
+  // first use, and what the use needs is either never postponed or allowed first by its own rule,
+  // so making the move just before its use loses no win. Moves that turn a card and cards taken
+  // down from a foundation are never postponed: two take-downs can each be the other's only use
+  // (two kings taken down to dig out a low card), so no rule of this kind is safe for them.
   void Generate(std::vector<Move>& out, std::vector<std::uint8_t>& taps) {
     const std::size_t first = out.size();
     int emptyCol = -1;
