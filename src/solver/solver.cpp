@@ -1557,11 +1557,13 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     b.maxStates = std::min<std::uint64_t>(budget.maxStates, states + 16);
     return b;
   };
-  // Runs a coarser game's search for `states` more states; true when that ends the deal (it was
-  // proven lost, or the clock ran out). A win or a full visited set ends that search alone.
-  auto coarse = [&](std::unique_ptr<Search>& search, std::uint64_t states) {
+  // Runs a coarser game's search for its share of the round's `slice`; true when that ends the
+  // deal (it was proven lost, or the clock ran out). A win or a full visited set ends that search
+  // alone.
+  auto coarse = [&](Coarser& c, std::uint64_t slice) {
+    std::unique_ptr<Search>& search = c.search;
     if (!search) return false;
-    const Stop r = search->Run(states);
+    const Stop r = search->Run(slice * c.share);
     if (r == Stop::kNone) {
       result.outcome = Outcome::kImpossible;
       return true;
@@ -1588,8 +1590,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
       break;
     }
     if (full.TimeUp() || full.Full()) break;
-    if (std::any_of(coarser.begin(), coarser.end(), [&](Coarser& c) { return coarse(c.search, slice * c.share); }))
-      break;
+    if (std::any_of(coarser.begin(), coarser.end(), [&](Coarser& c) { return coarse(c, slice); })) break;
     Search probe(position, sideBudget(slice), deadline, round, true);
     Stop p = probe.Run(slice);
     probeStates += probe.states();

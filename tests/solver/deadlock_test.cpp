@@ -203,49 +203,50 @@ Position RandomEndGameWithRuns(std::mt19937& rng, int draw) {
   return p;
 }
 
-// The game with twins merged searched on its own (inside Solve the real search often settles an
-// end game first): every end game it calls lost must be lost for the search without pruning.
-TEST(ProvablyLost, TheGameWithTwinsMergedNeverLosesAWinnableEndGame) {
-  std::mt19937 rng(20261224);
-  const Budget plain = Exhaustive();
-  for (int draw : {1, 3}) {
-    int lostMerged = 0, won = 0;
-    for (int i = 0; i < 300; ++i) {
-      const Position p = RandomEndGameWithRuns(rng, draw);
-      ASSERT_EQ(Validate(p), "") << p.ToString();
-      const SolveResult full = Solve(p, plain);
-      if (full.outcome == Outcome::kUndecided) continue;
-      won += full.outcome == Outcome::kSolved;
-      if (LostWithTwinsMerged(p, 1'000'000)) {
-        ++lostMerged;
-        EXPECT_EQ(full.outcome, Outcome::kImpossible) << "draw " << draw << "\n" << p.ToString();
-      }
-    }
-    EXPECT_GT(lostMerged, 0) << "draw " << draw << ", " << won << " won";
-    EXPECT_GT(won, 0) << "draw " << draw;
-  }
-}
-
-TEST(ProvablyLost, EndGamesAgreeWithTheSearchWithoutPruning) {
-  std::mt19937 rng(20261223);
+// Settles `count` random end games of each draw mode from `generate` with the search without
+// pruning, and checks that every one `claimsLost` calls lost is lost there; both lost and won
+// ones must come up. With `allSettled`, every end game must be settled (otherwise the unsettled
+// ones are skipped). `alsoCheck(p, outcome)` runs on every settled one.
+template <class Generate, class ClaimsLost, class AlsoCheck>
+void CheckLossClaims(std::uint32_t seed, int count, Generate generate, ClaimsLost claimsLost, bool allSettled,
+                     AlsoCheck alsoCheck) {
+  std::mt19937 rng(seed);
   const Budget plain = Exhaustive();
   for (int draw : {1, 3}) {
     int lost = 0, won = 0;
-    for (int i = 0; i < 400; ++i) {
-      const Position p = RandomEndGame(rng, draw);
+    for (int i = 0; i < count; ++i) {
+      const Position p = generate(rng, draw);
       ASSERT_EQ(Validate(p), "") << p.ToString();
-      const SolveResult full = Solve(p, plain);
-      ASSERT_NE(full.outcome, Outcome::kUndecided) << p.ToString();
-      if (ProvablyLost(p)) {
-        ++lost;
-        EXPECT_EQ(full.outcome, Outcome::kImpossible) << "draw " << draw << "\n" << p.ToString();
+      const Outcome outcome = Solve(p, plain).outcome;
+      if (allSettled) {
+        ASSERT_NE(outcome, Outcome::kUndecided) << p.ToString();
+      } else if (outcome == Outcome::kUndecided) {
+        continue;
       }
-      won += full.outcome == Outcome::kSolved;
-      EXPECT_EQ(Solve(p).outcome, full.outcome) << "draw " << draw << "\n" << p.ToString();
+      won += outcome == Outcome::kSolved;
+      if (claimsLost(p)) {
+        ++lost;
+        EXPECT_EQ(outcome, Outcome::kImpossible) << "draw " << draw << "\n" << p.ToString();
+      }
+      alsoCheck(p, outcome);
     }
     EXPECT_GT(lost, 0) << "draw " << draw << ", " << won << " won";
     EXPECT_GT(won, 0) << "draw " << draw;
   }
+}
+
+// The game with twins merged searched on its own (inside Solve the real search often settles an
+// end game first): every end game it calls lost must be lost for the search without pruning.
+TEST(ProvablyLost, TheGameWithTwinsMergedNeverLosesAWinnableEndGame) {
+  CheckLossClaims(
+      20261224, 300, RandomEndGameWithRuns, [](const Position& p) { return LostWithTwinsMerged(p, 1'000'000); },
+      false, [](const Position&, Outcome) {});
+}
+
+TEST(ProvablyLost, EndGamesAgreeWithTheSearchWithoutPruning) {
+  CheckLossClaims(20261223, 400, RandomEndGame, ProvablyLost, true, [](const Position& p, Outcome outcome) {
+    EXPECT_EQ(Solve(p).outcome, outcome) << "draw " << p.draw << "\n" << p.ToString();
+  });
 }
 
 }  // namespace
