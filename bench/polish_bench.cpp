@@ -8,36 +8,36 @@
 namespace {
 
 struct Line {
-  solver::Position start;
-  std::vector<std::string> moves;
+    solver::Position start;
+    std::vector<std::string> moves;
 };
 
 // The solved ones among 48 deals of a fixed seed.
 std::vector<Line> SolvedLines(int draw) {
-  solver::Budget budget;
-  budget.maxSeconds = 2;
-  std::vector<Line> lines;
-  for (std::uint64_t i = 0; i < 48; ++i) {
-    auto p = solver::Position::FromDeal(solver::RandomDeal(80, i), draw);
-    solver::SolveResult r = solver::Solve(*p, budget);
-    if (r.outcome == solver::Outcome::kSolved) lines.push_back({*p, std::move(r.moves)});
-  }
-  return lines;
+    solver::Budget budget;
+    budget.maxSeconds = 2;
+    std::vector<Line> lines;
+    for (std::uint64_t i = 0; i < 48; ++i) {
+        auto p = solver::Position::FromDeal(solver::RandomDeal(80, i), draw);
+        solver::SolveResult r = solver::Solve(*p, budget);
+        if (r.outcome == solver::Outcome::kSolved) lines.push_back({*p, std::move(r.moves)});
+    }
+    return lines;
 }
 
 void BM_PolishLine(benchmark::State& state) {
-  const std::vector<Line> lines = SolvedLines(static_cast<int>(state.range(0)));
-  double before = 0, after = 0;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const Line& line = lines[i++ % lines.size()];
-    std::vector<std::string> out = solver::Polish(line.start, line.moves, 1.0);
-    before += static_cast<double>(line.moves.size());
-    after += static_cast<double>(out.size());
-    benchmark::DoNotOptimize(out);
-  }
-  state.counters["before"] = before / static_cast<double>(i);
-  state.counters["after"] = after / static_cast<double>(i);
+    const std::vector<Line> lines = SolvedLines(static_cast<int>(state.range(0)));
+    double before = 0, after = 0;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Line& line = lines[i++ % lines.size()];
+        std::vector<std::string> out = solver::Polish(line.start, line.moves, 1.0);
+        before += static_cast<double>(line.moves.size());
+        after += static_cast<double>(out.size());
+        benchmark::DoNotOptimize(out);
+    }
+    state.counters["before"] = before / static_cast<double>(i);
+    state.counters["after"] = after / static_cast<double>(i);
 }
 BENCHMARK(BM_PolishLine)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 

@@ -64,7 +64,8 @@ void BM_LegalMoves(benchmark::State& state) {
         total += moves.size();
         benchmark::DoNotOptimize(moves.data());
     }
-    state.counters["moves/pos"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+    state.counters["moves/pos"] =
+        static_cast<double>(total) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LegalMoves);
@@ -77,7 +78,8 @@ void BM_HintTest(benchmark::State& state) {
         found += hint.has_value();
         benchmark::DoNotOptimize(hint);
     }
-    state.counters["with hint"] = static_cast<double>(found) / static_cast<double>(state.iterations());
+    state.counters["with hint"] =
+        static_cast<double>(found) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_HintTest);
@@ -165,7 +167,8 @@ void BM_FullDeal(benchmark::State& state) {
             ++frames;
         }
     }
-    state.counters["frames/deal"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+    state.counters["frames/deal"] =
+        static_cast<double>(frames) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_FullDeal)->Unit(benchmark::kMicrosecond);
 

@@ -3,9 +3,9 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <charconv>
 #include <cstdlib>
 #include <system_error>
 
@@ -125,7 +125,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 }
 
 fs::path DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "solitaire";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "solitaire";
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local" / "share" / "solitaire";
     return fs::current_path() / "solitaire-data";
@@ -199,7 +200,8 @@ int Run(const Options& options, const SceneBuilder& buildScene) {
             engine.Step();
             window->Draw();
             bool last = options.frames >= 0 && ++frame >= options.frames;
-            if (last && !options.screenshot.empty() && !window->SaveFramePng(options.screenshot)) status = 1;
+            if (last && !options.screenshot.empty() && !window->SaveFramePng(options.screenshot))
+                status = 1;
             window->Present();
             stats.EndFrame();
             if (last || engine.QuitRequested()) break;

@@ -16,10 +16,10 @@ namespace app {
 
 struct Options {
     bool headless = false;
-    int frames = -1;                 // -1: until the window closes (headless: 1 frame)
-    std::string screenshot;          // PNG of the last frame, when set
-    std::filesystem::path dataDir;   // empty: the default user data folder
-    std::filesystem::path assetsDir; // empty: the build's assets folder
+    int frames = -1;                  // -1: until the window closes (headless: 1 frame)
+    std::string screenshot;           // PNG of the last frame, when set
+    std::filesystem::path dataDir;    // empty: the default user data folder
+    std::filesystem::path assetsDir;  // empty: the build's assets folder
     bool help = false;
     // Prints, at exit, the time to the first frame and the work time per frame (median, 95th
     // percentile, worst), to stderr.

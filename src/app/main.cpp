@@ -17,7 +17,6 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path dataDir =
         options->dataDir.empty() ? app::DefaultDataDir() : options->dataDir;
-    return app::Run(*options, [&dataDir](engine::Engine& engine) {
-        app::BuildGameScene(engine, dataDir);
-    });
+    return app::Run(*options,
+                    [&dataDir](engine::Engine& engine) { app::BuildGameScene(engine, dataDir); });
 }

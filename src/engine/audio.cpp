@@ -32,7 +32,8 @@ std::unique_ptr<Audio> Audio::Open(int channels) {
     Mix_QuerySpec(&frequency, &format, &outChannels);
     audio->open_ = true;
     audio->frequency_ = frequency;
-    audio->bytesPerSecond_ = frequency * outChannels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    audio->bytesPerSecond_ =
+        frequency * outChannels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
     audio->channels_ = Mix_AllocateChannels(std::max(1, channels));
     return audio;
 }

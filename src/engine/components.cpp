@@ -45,14 +45,16 @@ float GroupAlpha(const Node* node) {
     float a = 1.0f;
     for (const Node* n = node; n; n = n->parent())
         for (auto& c : n->components())
-            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled()) a *= g->alpha;
+            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled())
+                a *= g->alpha;
     return a;
 }
 
 bool GroupsAllowInteraction(const Node* node) {
     for (const Node* n = node; n; n = n->parent())
         for (auto& c : n->components())
-            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get()); g && g->enabled() && !g->interactable)
+            if (auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+                g && g->enabled() && !g->interactable)
                 return false;
     return true;
 }
@@ -148,14 +150,16 @@ std::vector<Node*> LayoutGroup::ActiveChildren() const {
 void LayoutGroup::Place(Node* child, Vec2 topLeft) const {
     Vec2 s = child->RectSize();
     child->anchorMin = child->anchorMax = {0.0f, 1.0f};
-    child->anchoredPosition = {topLeft.x + child->pivot.x * s.x, -(topLeft.y + (1.0f - child->pivot.y) * s.y)};
+    child->anchoredPosition = {topLeft.x + child->pivot.x * s.x,
+                               -(topLeft.y + (1.0f - child->pivot.y) * s.y)};
 }
 
 Vec2 LayoutGroup::AlignmentOffset(Vec2 content) const {
     Vec2 size = node()->RectSize();
     Vec2 area{size.x - padding.left - padding.right, size.y - padding.top - padding.bottom};
     Vec2 f = AnchorFraction(childAlignment);
-    return {padding.left + (area.x - content.x) * f.x, padding.top + (area.y - content.y) * (1.0f - f.y)};
+    return {padding.left + (area.x - content.x) * f.x,
+            padding.top + (area.y - content.y) * (1.0f - f.y)};
 }
 
 void HorizontalLayoutGroup::Arrange() {
@@ -209,17 +213,20 @@ void GridLayoutGroup::Arrange() {
     } else {
         Vec2 size = node()->RectSize();
         float width = size.x - padding.left - padding.right;
-        cols = std::max(1, static_cast<int>(std::floor((width + spacing.x) / (cellSize.x + spacing.x) + 1e-4f)));
+        cols = std::max(1, static_cast<int>(
+                               std::floor((width + spacing.x) / (cellSize.x + spacing.x) + 1e-4f)));
     }
     cols = std::clamp(cols, 1, n);
     int rows = (n + cols - 1) / cols;
-    Vec2 content{cols * cellSize.x + (cols - 1) * spacing.x, rows * cellSize.y + (rows - 1) * spacing.y};
+    Vec2 content{cols * cellSize.x + (cols - 1) * spacing.x,
+                 rows * cellSize.y + (rows - 1) * spacing.y};
     Vec2 start = AlignmentOffset(content);
     for (int i = 0; i < n; ++i) {
         int c = i % cols, r = i / cols;
         kids[i]->anchorMin = kids[i]->anchorMax = {0.0f, 1.0f};
         kids[i]->sizeDelta = cellSize;
-        Place(kids[i], {start.x + c * (cellSize.x + spacing.x), start.y + r * (cellSize.y + spacing.y)});
+        Place(kids[i],
+              {start.x + c * (cellSize.x + spacing.x), start.y + r * (cellSize.y + spacing.y)});
     }
 }
 
@@ -236,7 +243,8 @@ Vec2 Convert(const Node* from, Vec2 p, const Node* to) {
 // Bounds of a node's rectangle in the space of `space`.
 Rect BoundsIn(const Node* n, const Node* space) {
     Rect r = n->LocalRect();
-    Vec2 pts[4] = {{r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
+    Vec2 pts[4] = {
+        {r.xMin(), r.yMin()}, {r.xMin(), r.yMax()}, {r.xMax(), r.yMax()}, {r.xMax(), r.yMin()}};
     Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
     for (Vec2 p : pts) {
         Vec2 q = Convert(n, p, space);
@@ -293,18 +301,12 @@ Vec2 ScrollRect::Clamp(Vec2 pos) const {
     Vec2 shift = pos - content->anchoredPosition;
     c.x += shift.x;
     c.y += shift.y;
-    if (c.w <= view.w)
-        pos.x += view.xMin() - c.xMin();  // a short list stays at its start
-    else if (c.xMin() > view.xMin())
-        pos.x += view.xMin() - c.xMin();
-    else if (c.xMax() < view.xMax())
-        pos.x += view.xMax() - c.xMax();
-    if (c.h <= view.h)
-        pos.y += view.yMax() - c.yMax();
-    else if (c.yMax() < view.yMax())
-        pos.y += view.yMax() - c.yMax();
-    else if (c.yMin() > view.yMin())
-        pos.y += view.yMin() - c.yMin();
+    if (c.w <= view.w) pos.x += view.xMin() - c.xMin();  // a short list stays at its start
+    else if (c.xMin() > view.xMin()) pos.x += view.xMin() - c.xMin();
+    else if (c.xMax() < view.xMax()) pos.x += view.xMax() - c.xMax();
+    if (c.h <= view.h) pos.y += view.yMax() - c.yMax();
+    else if (c.yMax() < view.yMax()) pos.y += view.yMax() - c.yMax();
+    else if (c.yMin() > view.yMin()) pos.y += view.yMin() - c.yMin();
     return pos;
 }
 

@@ -21,9 +21,15 @@ class Tween;
 
 // Nine-way placement of text or of children inside a layout group.
 enum class TextAnchor {
-    UpperLeft = 0, UpperCenter = 1, UpperRight = 2,
-    MiddleLeft = 3, MiddleCenter = 4, MiddleRight = 5,
-    LowerLeft = 6, LowerCenter = 7, LowerRight = 8,
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
 };
 // 0, 0.5 or 1 along each axis (x from the left, y from the bottom).
 Vec2 AnchorFraction(TextAnchor anchor);
@@ -112,7 +118,9 @@ public:
 };
 
 // A click is a press and a release on the same button without a drag in between.
-class Button : public Component, public IPointerDownHandler, public IPointerUpHandler,
+class Button : public Component,
+               public IPointerDownHandler,
+               public IPointerUpHandler,
                public IPointerClickHandler {
 public:
     bool interactable = true;
@@ -228,7 +236,9 @@ protected:
 // content's children are pages of the viewport's size and the list snaps to one of them when a
 // drag ends: to the nearest when the release speed is below snapVelocityThreshold, otherwise one
 // page in the direction of the flick.
-class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler,
+class ScrollRect : public Component,
+                   public IBeginDragHandler,
+                   public IDragHandler,
                    public IEndDragHandler {
 public:
     Node* content = nullptr;

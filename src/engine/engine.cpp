@@ -22,7 +22,8 @@ void Guarded(const char* what, const Component* c, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        spdlog::error("{} of a component on '{}' failed: {}", what, c->node() ? c->node()->name : "?", e.what());
+        spdlog::error("{} of a component on '{}' failed: {}", what,
+                      c->node() ? c->node()->name : "?", e.what());
     } catch (...) {
         spdlog::error("{} of a component on '{}' failed", what, c->node() ? c->node()->name : "?");
     }
@@ -97,7 +98,8 @@ Node* Engine::CreateNode(std::string name, Node* parent) {
     return (parent ? parent : root_.get())->AddChild(std::move(name));
 }
 
-Canvas* Engine::CreateCanvas(std::string name, Vec2 referenceResolution, float match, int sortOrder) {
+Canvas* Engine::CreateCanvas(std::string name, Vec2 referenceResolution, float match,
+                             int sortOrder) {
     Node* n = CreateNode(std::move(name));
     auto* c = n->AddComponent<Canvas>();
     c->referenceResolution = referenceResolution;
@@ -129,7 +131,8 @@ void Engine::SetPaused(bool paused) {
     std::vector<Component*> comps;
     CollectComponents(root_.get(), comps);
     for (Component* c : comps)
-        if (c->isActiveAndEnabled()) Guarded("OnApplicationPause", c, [&] { c->OnApplicationPause(paused); });
+        if (c->isActiveAndEnabled())
+            Guarded("OnApplicationPause", c, [&] { c->OnApplicationPause(paused); });
 }
 
 void Engine::CollectComponents(Node* node, std::vector<Component*>& out) const {
@@ -186,7 +189,8 @@ void Engine::RunFrame(float unscaledDt) {
 
     // 6. LateUpdate, then layout
     for (Component* c : comps)
-        if (c->started_ && live(c)) Guarded("LateUpdate", c, [&] { c->LateUpdate(time_.deltaTime); });
+        if (c->started_ && live(c))
+            Guarded("LateUpdate", c, [&] { c->LateUpdate(time_.deltaTime); });
     ForceLayout();
 
     // 7. destruction
@@ -220,7 +224,8 @@ void Engine::MarkForDestroy(Component* component) {
 void Engine::DestroyPending() {
     // OnDestroy may destroy more; repeat until nothing is left (bounded against a loop that
     // keeps creating and destroying).
-    for (int round = 0; round < 16 && (!pendingNodes_.empty() || !pendingComponents_.empty()); ++round) {
+    for (int round = 0; round < 16 && (!pendingNodes_.empty() || !pendingComponents_.empty());
+         ++round) {
         auto nodes = std::move(pendingNodes_);
         pendingNodes_.clear();
         auto removed = std::move(pendingComponents_);
@@ -243,7 +248,8 @@ void Engine::DestroyPending() {
                 if (!dyingNodes.insert(n).second) continue;
                 for (auto& c : n->components_)
                     if (dyingComps.insert(c.get()).second) order.push_back(c.get());
-                for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
+                for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it)
+                    stack.push_back(it->get());
             }
         }
         for (Component* c : removed)
@@ -263,12 +269,14 @@ void Engine::DestroyPending() {
         for (Component* c : removed) {
             Node* owner = c->node_;
             if (dyingNodes.count(owner)) continue;  // freed with its node
-            std::erase_if(owner->components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            std::erase_if(owner->components_,
+                          [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
         }
         for (Node* top : tops) {
             Node* parent = top->parent_;
             if (!parent) continue;
-            std::erase_if(parent->children_, [top](const std::unique_ptr<Node>& p) { return p.get() == top; });
+            std::erase_if(parent->children_,
+                          [top](const std::unique_ptr<Node>& p) { return p.get() == top; });
         }
     }
 }

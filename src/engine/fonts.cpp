@@ -112,8 +112,7 @@ TTF_Font* Fonts::Get(std::string_view family, std::string_view language, int pix
     TTF_Font* font = TTF_OpenFontIndex(face.file.string().c_str(), pixelSize, face.index);
     if (font == nullptr)
         spdlog::error("fonts: cannot open {}: {}", face.file.string(), TTF_GetError());
-    else
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    else TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     open_.emplace(openKey, font);
     return font;
 }

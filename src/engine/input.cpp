@@ -43,7 +43,8 @@ bool Contains(const Node* n, Vec2 point) {
 
 Node* HitSubtree(Node* n, Vec2 point) {
     if (!n->activeSelf() || n->IsDestroyed()) return nullptr;
-    if (auto* g = n->GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts) return nullptr;
+    if (auto* g = n->GetComponent<CanvasGroup>(); g && g->enabled() && !g->blocksRaycasts)
+        return nullptr;
     if (auto* m = n->GetComponent<Mask>(); m && m->enabled() && !Contains(n, point)) return nullptr;
     auto& kids = n->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it)
@@ -63,9 +64,13 @@ void Guarded(const char* what, F&& f) {
 
 }  // namespace
 
-void Input::QueuePointerDown(Vec2 point, int button) { queue_.push_back({Kind::Down, point, button, {}}); }
+void Input::QueuePointerDown(Vec2 point, int button) {
+    queue_.push_back({Kind::Down, point, button, {}});
+}
 void Input::QueuePointerMove(Vec2 point) { queue_.push_back({Kind::Move, point, 0, {}}); }
-void Input::QueuePointerUp(Vec2 point, int button) { queue_.push_back({Kind::Up, point, button, {}}); }
+void Input::QueuePointerUp(Vec2 point, int button) {
+    queue_.push_back({Kind::Up, point, button, {}});
+}
 void Input::QueueKeyDown(SDL_Keycode key, uint16_t mod, bool repeat) {
     queue_.push_back({Kind::Key, {}, 0, KeyEvent{key, mod, repeat}});
 }
@@ -134,8 +139,7 @@ void Input::Down(Node* root, Vec2 p, int button, double time) {
 
     if (pressNode && pressNode == lastClickNode_ && time - lastClickTime_ < kDoubleClickSeconds)
         press_.clickCount = lastClickCount_ + 1;
-    else
-        press_.clickCount = 1;
+    else press_.clickCount = 1;
     lastClickNode_ = pressNode;
     lastClickTime_ = time;
     lastClickCount_ = press_.clickCount;
@@ -164,7 +168,8 @@ void Input::Move(Node* root, Vec2 p) {
         }
     }
     if (press_.dragging && press_.pointerDrag)
-        if (auto* h = HandlerOn<IDragHandler>(press_.pointerDrag)) Guarded("drag", [&] { h->OnDrag(press_); });
+        if (auto* h = HandlerOn<IDragHandler>(press_.pointerDrag))
+            Guarded("drag", [&] { h->OnDrag(press_); });
 }
 
 void Input::Up(Node* root, Vec2 p, int button) {
@@ -179,14 +184,16 @@ void Input::Up(Node* root, Vec2 p, int button) {
     press_ = {};
 
     if (e.pointerPress)
-        if (auto* h = HandlerOn<IPointerUpHandler>(e.pointerPress)) Guarded("pointer up", [&] { h->OnPointerUp(e); });
+        if (auto* h = HandlerOn<IPointerUpHandler>(e.pointerPress))
+            Guarded("pointer up", [&] { h->OnPointerUp(e); });
     Node* clickNode = nullptr;
     FindHandler<IPointerClickHandler>(current, &clickNode);
     if (e.eligibleForClick && e.pointerPress && clickNode == e.pointerPress)
         if (auto* h = HandlerOn<IPointerClickHandler>(e.pointerPress))
             Guarded("pointer click", [&] { h->OnPointerClick(e); });
     if (e.dragging && e.pointerDrag)
-        if (auto* h = HandlerOn<IEndDragHandler>(e.pointerDrag)) Guarded("end drag", [&] { h->OnEndDrag(e); });
+        if (auto* h = HandlerOn<IEndDragHandler>(e.pointerDrag))
+            Guarded("end drag", [&] { h->OnEndDrag(e); });
 }
 
 void Input::Key(const KeyEvent& k) {
@@ -199,7 +206,8 @@ void Input::Key(const KeyEvent& k) {
 }
 
 bool Input::GetKeyDown(SDL_Keycode key) const {
-    return std::any_of(keysThisFrame_.begin(), keysThisFrame_.end(), [key](const KeyEvent& k) { return k.key == key; });
+    return std::any_of(keysThisFrame_.begin(), keysThisFrame_.end(),
+                       [key](const KeyEvent& k) { return k.key == key; });
 }
 
 void Input::CancelPress() {

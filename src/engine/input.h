@@ -25,11 +25,11 @@
 namespace engine {
 
 struct PointerEventData {
-    Vec2 position;       // screen point now
-    Vec2 pressPosition;  // screen point of the press
-    Vec2 delta;          // movement since the previous pointer event
-    Node* pointerPress = nullptr;     // node that took the press (or the click)
-    Node* pointerDrag = nullptr;      // node that takes the drag
+    Vec2 position;                          // screen point now
+    Vec2 pressPosition;                     // screen point of the press
+    Vec2 delta;                             // movement since the previous pointer event
+    Node* pointerPress = nullptr;           // node that took the press (or the click)
+    Node* pointerDrag = nullptr;            // node that takes the drag
     Node* pointerCurrentRaycast = nullptr;  // topmost node under the pointer now
     bool dragging = false;
     bool eligibleForClick = false;

@@ -78,7 +78,8 @@ void Node::SetParent(Node* newParent, bool keepWorldPosition) {
     if (keepWorldPosition) {
         Vec2 ps = newParent->LossyScale();
         localRotation = worldRot - newParent->WorldRotation();
-        localScale = {ps.x != 0.0f ? lossy.x / ps.x : lossy.x, ps.y != 0.0f ? lossy.y / ps.y : lossy.y};
+        localScale = {ps.x != 0.0f ? lossy.x / ps.x : lossy.x,
+                      ps.y != 0.0f ? lossy.y / ps.y : lossy.y};
         SetWorldPosition(worldPos);
     }
     NotifyActiveChanged(was);
@@ -196,7 +197,9 @@ void Node::RemoveComponent(Component* component) {
     // Without an engine there is no frame to defer to.
     if (component->enableNotified_) NotifyComponent(component, false);
     component->OnDestroy();
-    std::erase_if(components_, [component](const std::unique_ptr<Component>& p) { return p.get() == component; });
+    std::erase_if(components_, [component](const std::unique_ptr<Component>& p) {
+        return p.get() == component;
+    });
 }
 
 // ---------------------------------------------------------------- Node: layout rectangle

@@ -107,7 +107,8 @@ std::string QuickCheck(sqlite3* db) {
     int rc;
     while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
         const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-        if (line && std::string_view(line) != "ok") result += std::string(result.empty() ? "" : "; ") + line;
+        if (line && std::string_view(line) != "ok")
+            result += std::string(result.empty() ? "" : "; ") + line;
     }
     if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
     return result;
@@ -169,7 +170,9 @@ Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
             std::string key(keyText ? keyText : "", sqlite3_column_bytes(s, 0));
             switch (sqlite3_column_int(s, 1)) {
                 case kKindInt: loaded[key] = sqlite3_column_int(s, 2); break;
-                case kKindFloat: loaded[key] = static_cast<float>(sqlite3_column_double(s, 2)); break;
+                case kKindFloat:
+                    loaded[key] = static_cast<float>(sqlite3_column_double(s, 2));
+                    break;
                 case kKindString: {
                     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
                     loaded[key] = std::string(text ? text : "", sqlite3_column_bytes(s, 2));
@@ -202,9 +205,10 @@ Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
     const std::filesystem::path aside = SetAsideName(file_);
     std::filesystem::rename(file_, aside, ec);
     if (ec) {
-        spdlog::error("Preferences: {} is damaged ({}) and could not be moved aside ({}); this run "
-                      "keeps its settings in memory only",
-                      file_.string(), problem, ec.message());
+        spdlog::error(
+            "Preferences: {} is damaged ({}) and could not be moved aside ({}); this run "
+            "keeps its settings in memory only",
+            file_.string(), problem, ec.message());
         return;
     }
     const std::filesystem::path journal = file_.string() + "-journal";
@@ -212,15 +216,17 @@ Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
         std::filesystem::rename(journal, aside.string() + "-journal", ec);
     }
     setAside_ = aside;
-    spdlog::error("Preferences: {} is not a usable store ({}); moved it to {} and started a fresh "
-                  "store",
-                  file_.string(), problem, aside.string());
+    spdlog::error(
+        "Preferences: {} is not a usable store ({}); moved it to {} and started a fresh "
+        "store",
+        file_.string(), problem, aside.string());
 
     const std::string again = open(damaged);
     if (!again.empty()) {
-        spdlog::error("Preferences: cannot start a fresh store at {} ({}); this run keeps its "
-                      "settings in memory only",
-                      file_.string(), again);
+        spdlog::error(
+            "Preferences: cannot start a fresh store at {} ({}); this run keeps its "
+            "settings in memory only",
+            file_.string(), again);
     }
 }
 
@@ -316,7 +322,8 @@ bool Preferences::Save() {
                 } else {
                     const std::string& text = std::get<std::string>(value);
                     sqlite3_bind_int(s, 2, kKindString);
-                    sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+                    sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()),
+                                      SQLITE_STATIC);
                 }
             }
             if (sqlite3_step(s) != SQLITE_DONE) {

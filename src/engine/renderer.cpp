@@ -15,7 +15,9 @@ namespace engine {
 namespace {
 
 SDL_Color ToSdl(Color c, float alpha) {
-    auto ch = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto ch = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
     return {ch(c.r), ch(c.g), ch(c.b), ch(c.a * alpha)};
 }
 
@@ -82,7 +84,8 @@ SDL_FPoint Renderer::ToScreen(Vec2 world) const {
 
 void Renderer::Flush() {
     if (batch_.empty()) return;
-    SDL_RenderGeometry(sdl_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
+    SDL_RenderGeometry(sdl_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr,
+                       0);
     batch_.clear();
 }
 
@@ -98,7 +101,8 @@ void Renderer::SetClip(const std::optional<SDL_Rect>& clip) {
     else SDL_RenderSetClipRect(sdl_, nullptr);
 }
 
-void Renderer::Triangles(const std::shared_ptr<Texture>& texture, const std::vector<SDL_Vertex>& vertices) {
+void Renderer::Triangles(const std::shared_ptr<Texture>& texture,
+                         const std::vector<SDL_Vertex>& vertices) {
     SDL_Texture* gpu = texture ? Upload(texture) : nullptr;
     if (texture && gpu == nullptr) return;
     if (gpu != batchTexture_) {
@@ -108,8 +112,8 @@ void Renderer::Triangles(const std::shared_ptr<Texture>& texture, const std::vec
     batch_.insert(batch_.end(), vertices.begin(), vertices.end());
 }
 
-void Renderer::Quad(const std::shared_ptr<Texture>& texture, const Matrix& world, Rect local, Rect uv,
-                    SDL_Color color) {
+void Renderer::Quad(const std::shared_ptr<Texture>& texture, const Matrix& world, Rect local,
+                    Rect uv, SDL_Color color) {
     if (local.w == 0 || local.h == 0 || color.a == 0) return;
     SDL_FPoint p[4] = {ToScreen(world.Apply({local.xMin(), local.yMax()})),
                        ToScreen(world.Apply({local.xMax(), local.yMax()})),
@@ -119,7 +123,8 @@ void Renderer::Quad(const std::shared_ptr<Texture>& texture, const Matrix& world
     // panel) then share their edge pixel for pixel, with no seam between them.
     if (world.b == 0.0f && world.c == 0.0f)
         for (auto& point : p) point = {std::round(point.x), std::round(point.y)};
-    SDL_FPoint t[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
+    SDL_FPoint t[4] = {
+        {uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
     std::vector<SDL_Vertex> v;
     v.reserve(6);
     for (int i : {0, 1, 2, 0, 2, 3}) v.push_back(SDL_Vertex{p[i], color, t[i]});
@@ -129,7 +134,8 @@ void Renderer::Quad(const std::shared_ptr<Texture>& texture, const Matrix& world
 
 void Renderer::Draw(Engine& engine) {
     const Screen& screen = engine.GetScreen();
-    SDL_SetRenderDrawColor(sdl_, ToSdl(clearColor, 1).r, ToSdl(clearColor, 1).g, ToSdl(clearColor, 1).b, 255);
+    SDL_SetRenderDrawColor(sdl_, ToSdl(clearColor, 1).r, ToSdl(clearColor, 1).g,
+                           ToSdl(clearColor, 1).b, 255);
     SDL_RenderSetClipRect(sdl_, nullptr);
     SDL_RenderClear(sdl_);
     quads_ = 0;
@@ -164,7 +170,8 @@ void Renderer::DrawTree(Node* node, float canvasScale, Vec2 screenSize) {
     SetClip(std::nullopt);
 }
 
-void Renderer::DrawNode(Node* node, float parentAlpha, float canvasScale, std::optional<SDL_Rect> clip) {
+void Renderer::DrawNode(Node* node, float parentAlpha, float canvasScale,
+                        std::optional<SDL_Rect> clip) {
     if (!node->activeSelf() || node->IsDestroyed()) return;
     float alpha = parentAlpha;
     if (const auto* group = node->GetComponent<CanvasGroup>(); group && group->enabled())
@@ -213,7 +220,9 @@ void Renderer::DrawImage(const Node& node, const Image& image, const Matrix& wor
     const float tw = static_cast<float>(std::max(1, texture->width));
     const float th = static_cast<float>(std::max(1, texture->height));
     const Rect px = sprite->rect;
-    auto uvOf = [&](Rect pixels) { return Rect{pixels.x / tw, pixels.y / th, pixels.w / tw, pixels.h / th}; };
+    auto uvOf = [&](Rect pixels) {
+        return Rect{pixels.x / tw, pixels.y / th, pixels.w / tw, pixels.h / th};
+    };
 
     switch (image.type) {
         case Image::Type::Simple: {
@@ -224,15 +233,18 @@ void Renderer::DrawImage(const Node& node, const Image& image, const Matrix& wor
         case Image::Type::Sliced: {
             // Borders keep their pixel size (one reference pixel per sprite pixel); when the rect
             // is smaller than the two borders together, both shrink alike.
-            float l = sprite->border[0], b = sprite->border[1], r = sprite->border[2], t = sprite->border[3];
+            float l = sprite->border[0], b = sprite->border[1], r = sprite->border[2],
+                  t = sprite->border[3];
             if (l + r <= 0 && b + t <= 0) {
                 Quad(texture, world, local, uvOf(px), color);
                 break;
             }
             float sx = (l + r > local.w && l + r > 0) ? local.w / (l + r) : 1.0f;
             float sy = (b + t > local.h && b + t > 0) ? local.h / (b + t) : 1.0f;
-            const float xs[4] = {local.xMin(), local.xMin() + l * sx, local.xMax() - r * sx, local.xMax()};
-            const float ys[4] = {local.yMin(), local.yMin() + b * sy, local.yMax() - t * sy, local.yMax()};
+            const float xs[4] = {local.xMin(), local.xMin() + l * sx, local.xMax() - r * sx,
+                                 local.xMax()};
+            const float ys[4] = {local.yMin(), local.yMin() + b * sy, local.yMax() - t * sy,
+                                 local.yMax()};
             // Source columns left to right, rows bottom to top (pixel rows run top down).
             const float us[4] = {px.x, px.x + l, px.x + px.w - r, px.x + px.w};
             const float vs[4] = {px.y + px.h, px.y + px.h - b, px.y + t, px.y};
@@ -267,7 +279,8 @@ void Renderer::DrawImage(const Node& node, const Image& image, const Matrix& wor
                 };
                 auto vertex = [&](Vec2 p) {
                     float fu = (p.x - box.x) / box.w, fv = 1 - (p.y - box.y) / box.h;
-                    return SDL_Vertex{ToScreen(world.Apply(p)), color,
+                    return SDL_Vertex{ToScreen(world.Apply(p)),
+                                      color,
                                       {(px.x + fu * px.w) / tw, (px.y + fv * px.h) / th}};
                 };
                 std::vector<float> angles;
@@ -275,8 +288,9 @@ void Renderer::DrawImage(const Node& node, const Image& image, const Matrix& wor
                 const int steps = 64;
                 for (int i = 0; i <= steps; ++i) angles.push_back(end * i / steps);
                 // The corners, so the fan follows the rectangle exactly.
-                for (float corner : {std::atan2(box.w, box.h), kPi - std::atan2(box.w, box.h),
-                                     kPi + std::atan2(box.w, box.h), 2 * kPi - std::atan2(box.w, box.h)})
+                for (float corner :
+                     {std::atan2(box.w, box.h), kPi - std::atan2(box.w, box.h),
+                      kPi + std::atan2(box.w, box.h), 2 * kPi - std::atan2(box.w, box.h)})
                     if (corner < end) angles.push_back(corner);
                 std::sort(angles.begin(), angles.end());
                 std::vector<SDL_Vertex> v;
@@ -293,7 +307,8 @@ void Renderer::DrawImage(const Node& node, const Image& image, const Matrix& wor
     }
 }
 
-void Renderer::DrawRawImage(const Node& node, const RawImage& raw, const Matrix& world, float alpha) {
+void Renderer::DrawRawImage(const Node& node, const RawImage& raw, const Matrix& world,
+                            float alpha) {
     SDL_Color color = ToSdl(raw.color, alpha);
     // uvRect counts from the bottom left; texture rows run from the top.
     Rect uv{raw.uvRect.x, 1.0f - raw.uvRect.y - raw.uvRect.h, raw.uvRect.w, raw.uvRect.h};
@@ -317,7 +332,8 @@ void Renderer::DrawText(const Node& node, const Text& text, const Matrix& world,
                                  kLargestPixelSize);
     style.bold = text.bold;
     style.wrap = text.wrap;
-    style.maxWidth = text.wrap ? std::max(1, static_cast<int>(std::floor(local.w * pixelsPerUnit + 0.5f))) : 0;
+    style.maxWidth =
+        text.wrap ? std::max(1, static_cast<int>(std::floor(local.w * pixelsPerUnit + 0.5f))) : 0;
     style.lineSpacing = text.lineSpacing;
     style.alignX = fraction.x;
     auto block = text_.Render(style, text.text);
@@ -331,9 +347,11 @@ void Renderer::DrawText(const Node& node, const Text& text, const Matrix& world,
 std::shared_ptr<SDL_Surface> Renderer::ReadPixels() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
-    auto surface = ShareSurface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    auto surface =
+        ShareSurface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
     if (!surface) return nullptr;
-    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels, surface->pitch) != 0) {
+    if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, surface->pixels,
+                             surface->pitch) != 0) {
         spdlog::error("renderer: cannot read the frame back: {}", SDL_GetError());
         return nullptr;
     }

@@ -78,7 +78,8 @@ private:
     // v from the top.
     void Quad(const std::shared_ptr<Texture>& texture, const Matrix& world, Rect local, Rect uv,
               SDL_Color color);
-    void Triangles(const std::shared_ptr<Texture>& texture, const std::vector<SDL_Vertex>& vertices);
+    void Triangles(const std::shared_ptr<Texture>& texture,
+                   const std::vector<SDL_Vertex>& vertices);
     SDL_FPoint ToScreen(Vec2 world) const;
     SDL_Texture* Upload(const std::shared_ptr<Texture>& texture);
     void Flush();

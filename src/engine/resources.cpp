@@ -1,7 +1,7 @@
 #include "engine/resources.h"
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <sstream>
@@ -118,7 +118,8 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAtlas(const fs::path& manife
     std::vector<std::shared_ptr<Texture>> pages;
     for (const auto& page : doc["pages"]) {
         if (!page.is_string()) {
-            spdlog::warn("resources: atlas {} has a page that is not a file name", manifest.string());
+            spdlog::warn("resources: atlas {} has a page that is not a file name",
+                         manifest.string());
             pages.push_back(nullptr);
             continue;
         }
@@ -158,8 +159,8 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAtlas(const fs::path& manife
             }
             sprites.push_back(std::move(sprite));
         } catch (const nlohmann::json::exception& e) {
-            spdlog::warn("resources: atlas {}: a sprite entry is malformed ({})",
-                         manifest.string(), e.what());
+            spdlog::warn("resources: atlas {}: a sprite entry is malformed ({})", manifest.string(),
+                         e.what());
         }
     }
     spdlog::debug("resources: atlas \"{}\" with {} sprites", path, sprites.size());
@@ -183,7 +184,9 @@ void Resources::RegisterPrefab(std::string path, std::function<Node*(Node* paren
     prefabs_[std::move(path)] = std::move(prefab);
 }
 
-bool Resources::HasPrefab(std::string_view path) const { return prefabs_.find(path) != prefabs_.end(); }
+bool Resources::HasPrefab(std::string_view path) const {
+    return prefabs_.find(path) != prefabs_.end();
+}
 
 std::shared_ptr<const Prefab> Resources::LoadPrefab(std::string_view path) const {
     auto it = prefabs_.find(path);

@@ -87,8 +87,7 @@ WaitAwaiter WaitUntil(std::function<bool()> predicate) {
     return {Routine::WaitKind::Predicate, 0.0, std::move(predicate)};
 }
 WaitAwaiter WaitWhile(std::function<bool()> predicate) {
-    return {Routine::WaitKind::Predicate, 0.0,
-            [p = std::move(predicate)] { return !p(); }};
+    return {Routine::WaitKind::Predicate, 0.0, [p = std::move(predicate)] { return !p(); }};
 }
 
 // ---------------------------------------------------------------- Scheduler
@@ -119,10 +118,8 @@ void Scheduler::Stop(RoutineHandle handle) {
     if (!handle) return;
     for (auto& t : tasks_)
         if (t->id == handle.id && !t->finished) {
-            if (t->running)
-                t->stopRequested = true;
-            else
-                Free(*t);
+            if (t->running) t->stopRequested = true;
+            else Free(*t);
         }
     if (!ticking_) Sweep();
 }
@@ -130,10 +127,8 @@ void Scheduler::Stop(RoutineHandle handle) {
 void Scheduler::StopAll(Node* owner) {
     for (auto& t : tasks_)
         if (!t->finished && t->owner == owner) {
-            if (t->running)
-                t->stopRequested = true;
-            else
-                Free(*t);
+            if (t->running) t->stopRequested = true;
+            else Free(*t);
         }
     if (!ticking_) Sweep();
 }
@@ -141,10 +136,8 @@ void Scheduler::StopAll(Node* owner) {
 void Scheduler::StopAll() {
     for (auto& t : tasks_) {
         if (t->finished) continue;
-        if (t->running)
-            t->stopRequested = true;
-        else
-            Free(*t);
+        if (t->running) t->stopRequested = true;
+        else Free(*t);
     }
     if (!ticking_) Sweep();
 }
@@ -153,10 +146,8 @@ void Scheduler::StopOwnedBy(const std::unordered_set<const Node*>& owners) {
     if (owners.empty()) return;
     for (auto& t : tasks_) {
         if (t->finished || !t->owner || !owners.count(t->owner)) continue;
-        if (t->running)
-            t->stopRequested = true;
-        else
-            Free(*t);
+        if (t->running) t->stopRequested = true;
+        else Free(*t);
     }
     if (!ticking_) Sweep();
 }
@@ -235,7 +226,8 @@ void Scheduler::Free(RoutineTask& task) {
 }
 
 void Scheduler::Sweep() {
-    std::erase_if(tasks_, [](const std::unique_ptr<RoutineTask>& t) { return t->finished && !t->running; });
+    std::erase_if(tasks_,
+                  [](const std::unique_ptr<RoutineTask>& t) { return t->finished && !t->running; });
 }
 
 RoutineHandle StartRoutine(Routine routine, Node* owner) {

@@ -36,10 +36,10 @@ public:
 
     struct promise_type {
         RoutineTask* task = nullptr;
-        Handle parent;              // the routine that co_awaits this one
+        Handle parent;  // the routine that co_awaits this one
         WaitKind wait = WaitKind::None;
-        double until = 0.0;         // GameTime / RealTime
-        uint64_t afterFrame = 0;    // resume only in a frame later than this one
+        double until = 0.0;       // GameTime / RealTime
+        uint64_t afterFrame = 0;  // resume only in a frame later than this one
         std::function<bool()> predicate;
         bool failed = false;
 
@@ -73,7 +73,11 @@ public:
 private:
     friend class Scheduler;
     explicit Routine(Handle h) : h_(h) {}
-    Handle release() { auto h = h_; h_ = {}; return h; }
+    Handle release() {
+        auto h = h_;
+        h_ = {};
+        return h;
+    }
     Handle h_;
 };
 

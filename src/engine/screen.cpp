@@ -4,8 +4,9 @@ namespace engine {
 
 ScreenOrientation Screen::orientation() const {
     if (height_ >= width_)
-        return requested_ == ScreenOrientation::PortraitUpsideDown ? ScreenOrientation::PortraitUpsideDown
-                                                                   : ScreenOrientation::Portrait;
+        return requested_ == ScreenOrientation::PortraitUpsideDown
+                   ? ScreenOrientation::PortraitUpsideDown
+                   : ScreenOrientation::Portrait;
     return requested_ == ScreenOrientation::LandscapeRight ? ScreenOrientation::LandscapeRight
                                                            : ScreenOrientation::LandscapeLeft;
 }
@@ -16,15 +17,14 @@ DeviceOrientation Screen::deviceOrientation() const {
 
 void Screen::RequestOrientation(ScreenOrientation o) {
     bool portrait = o == ScreenOrientation::Portrait || o == ScreenOrientation::PortraitUpsideDown;
-    bool landscape = o == ScreenOrientation::LandscapeLeft || o == ScreenOrientation::LandscapeRight;
+    bool landscape =
+        o == ScreenOrientation::LandscapeLeft || o == ScreenOrientation::LandscapeRight;
     if (!portrait && !landscape) return;  // unknown or auto-rotation: the window keeps its shape
     requested_ = o;
     bool isPortrait = height_ >= width_;
     if (portrait == isPortrait) return;
-    if (resizeHandler)
-        resizeHandler(height_, width_);
-    else
-        SetSize(height_, width_);
+    if (resizeHandler) resizeHandler(height_, width_);
+    else SetSize(height_, width_);
 }
 
 void Screen::SetSize(int width, int height) {

@@ -41,13 +41,15 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window(engine));
-    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->window_) {
         spdlog::error("window: cannot open a window: {}", SDL_GetError());
         return nullptr;
     }
-    w->sdl_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    w->sdl_ =
+        SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (w->sdl_) {
         w->vsync_ = true;
     } else {
@@ -60,7 +62,9 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
     }
     w->renderer_ = std::make_unique<Renderer>(w->sdl_, w->fonts_);
     SDL_Window* raw = w->window_;
-    engine.GetScreen().resizeHandler = [raw](int width, int height) { SDL_SetWindowSize(raw, width, height); };
+    engine.GetScreen().resizeHandler = [raw](int width, int height) {
+        SDL_SetWindowSize(raw, width, height);
+    };
     w->SyncScreen();
     w->frameStart_ = SDL_GetPerformanceCounter();
     return w;
@@ -94,35 +98,26 @@ void Window::PumpEvents() {
     Input& input = engine_.GetInput();
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT:
-                engine_.Quit();
-                break;
+            case SDL_QUIT: engine_.Quit(); break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                        SyncScreen();
-                        break;
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED: SyncScreen(); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                        engine_.SetPaused(true);
-                        break;
+                    case SDL_WINDOWEVENT_MINIMIZED: engine_.SetPaused(true); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                        engine_.SetPaused(false);
-                        break;
-                    case SDL_WINDOWEVENT_CLOSE:
-                        engine_.Quit();
-                        break;
-                    default:
-                        break;
+                    case SDL_WINDOWEVENT_RESTORED: engine_.SetPaused(false); break;
+                    case SDL_WINDOWEVENT_CLOSE: engine_.Quit(); break;
+                    default: break;
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                input.QueuePointerDown(ToScreenPoint(e.button.x, e.button.y), ButtonIndex(e.button.button));
+                input.QueuePointerDown(ToScreenPoint(e.button.x, e.button.y),
+                                       ButtonIndex(e.button.button));
                 break;
             case SDL_MOUSEBUTTONUP:
-                input.QueuePointerUp(ToScreenPoint(e.button.x, e.button.y), ButtonIndex(e.button.button));
+                input.QueuePointerUp(ToScreenPoint(e.button.x, e.button.y),
+                                     ButtonIndex(e.button.button));
                 break;
             case SDL_MOUSEMOTION:
                 input.QueuePointerMove(ToScreenPoint(e.motion.x, e.motion.y));
@@ -130,8 +125,7 @@ void Window::PumpEvents() {
             case SDL_KEYDOWN:
                 input.QueueKeyDown(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0);
                 break;
-            default:
-                break;
+            default: break;
         }
     }
     if (QuitSignalled()) engine_.Quit();

@@ -27,7 +27,9 @@ char32_t Decode(std::string_view s, size_t at, size_t len) {
     switch (len) {
         case 2: return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
         case 3: return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
-        case 4: return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+        case 4:
+            return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) |
+                   (b(3) & 0x3F);
         default: return b(0);
     }
 }
@@ -96,7 +98,8 @@ void BreakParagraph(TTF_Font* font, std::string_view text, int maxWidth,
             std::string head;
             size_t i = 0;
             while (i < line.size()) {
-                size_t len = std::min(SequenceLength(static_cast<unsigned char>(line[i])), line.size() - i);
+                size_t len =
+                    std::min(SequenceLength(static_cast<unsigned char>(line[i])), line.size() - i);
                 if (!head.empty() && Width(font, head + line.substr(i, len)) > maxWidth) break;
                 head += line.substr(i, len);
                 i += len;
@@ -111,12 +114,14 @@ void BreakParagraph(TTF_Font* font, std::string_view text, int maxWidth,
 
 }  // namespace
 
-std::vector<std::string> TextRenderer::BreakLines(TTF_Font* font, std::string_view text, int maxWidth) {
+std::vector<std::string> TextRenderer::BreakLines(TTF_Font* font, std::string_view text,
+                                                  int maxWidth) {
     std::vector<std::string> lines;
     size_t start = 0;
     while (true) {
         size_t nl = text.find('\n', start);
-        std::string_view paragraph = text.substr(start, nl == std::string_view::npos ? nl : nl - start);
+        std::string_view paragraph =
+            text.substr(start, nl == std::string_view::npos ? nl : nl - start);
         if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
         BreakParagraph(font, paragraph, maxWidth, lines);
         if (nl == std::string_view::npos) break;
@@ -146,13 +151,15 @@ std::shared_ptr<Texture> TextRenderer::Render(const TextStyle& style, std::strin
     int width = 0;
     for (const auto& line : lines) {
         SDL_Surface* s = line.empty() ? nullptr
-                                      : TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+                                      : TTF_RenderUTF8_Blended(font, line.c_str(),
+                                                               SDL_Color{255, 255, 255, 255});
         rendered.push_back(s);
         if (s) width = std::max(width, s->w);
     }
     std::shared_ptr<Texture> texture;
     if (width > 0 && height > 0) {
-        SDL_Surface* block = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* block =
+            SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
         if (block) {
             SDL_FillRect(block, nullptr, SDL_MapRGBA(block->format, 255, 255, 255, 0));
             for (size_t i = 0; i < rendered.size(); ++i) {

@@ -23,9 +23,9 @@ struct TextStyle {
     int pixelSize = 28;
     bool bold = false;
     bool wrap = true;
-    int maxWidth = 0;           // pixels a line may take when wrapping; 0 = no limit
+    int maxWidth = 0;  // pixels a line may take when wrapping; 0 = no limit
     float lineSpacing = 1.0f;
-    float alignX = 0.5f;        // 0 left, 0.5 centre, 1 right: lines inside the block
+    float alignX = 0.5f;  // 0 left, 0.5 centre, 1 right: lines inside the block
 
     auto Key() const {
         return std::make_tuple(family, language, pixelSize, bold, wrap, maxWidth, lineSpacing,
@@ -53,7 +53,8 @@ private:
         std::shared_ptr<Texture> texture;
         uint64_t lastUsed = 0;
     };
-    using Key = std::tuple<std::string, std::string, int, bool, bool, int, float, float, std::string>;
+    using Key =
+        std::tuple<std::string, std::string, int, bool, bool, int, float, float, std::string>;
 
     Fonts& fonts_;
     std::map<Key, Entry> cache_;

@@ -25,18 +25,26 @@ float Evaluate(Ease ease, float t) {
         case Ease::Linear: return t;
         case Ease::InQuad: return t * t;
         case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
         case Ease::InCubic: return t * t * t;
         case Ease::OutCubic: return 1.0f - std::pow(1.0f - t, 3.0f);
         case Ease::InOutCubic:
             return t < 0.5f ? 4.0f * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 3.0f) / 2.0f;
-        case Ease::OutBack: return 1.0f + c3 * std::pow(t - 1.0f, 3.0f) + c1 * std::pow(t - 1.0f, 2.0f);
+        case Ease::OutBack:
+            return 1.0f + c3 * std::pow(t - 1.0f, 3.0f) + c1 * std::pow(t - 1.0f, 2.0f);
         case Ease::InBack: return c3 * t * t * t - c1 * t * t;
         case Ease::OutBounce: {
             constexpr float n1 = 7.5625f, d1 = 2.75f;
             if (t < 1.0f / d1) return n1 * t * t;
-            if (t < 2.0f / d1) { t -= 1.5f / d1; return n1 * t * t + 0.75f; }
-            if (t < 2.5f / d1) { t -= 2.25f / d1; return n1 * t * t + 0.9375f; }
+            if (t < 2.0f / d1) {
+                t -= 1.5f / d1;
+                return n1 * t * t + 0.75f;
+            }
+            if (t < 2.5f / d1) {
+                t -= 2.25f / d1;
+                return n1 * t * t + 0.9375f;
+            }
             t -= 2.625f / d1;
             return n1 * t * t + 0.984375f;
         }
@@ -215,10 +223,8 @@ Sequence* Sequence::InsertCallback(float at, std::function<void()> fn) {
 void Sequence::OnLoopStart(int loop, bool backwards) {
     // Callbacks fire when the play head crosses them; a new forward loop of a restarting
     // sequence crosses its start again, a yoyo turn does not cross its turning point twice.
-    if (backwards)
-        shown_ = duration_;
-    else
-        shown_ = (loop == 0 || loopType_ == LoopType::Restart) ? -1.0f : 0.0f;
+    if (backwards) shown_ = duration_;
+    else shown_ = (loop == 0 || loopType_ == LoopType::Restart) ? -1.0f : 0.0f;
     if (!backwards && loop > 0 && loopType_ == LoopType::Restart)
         for (auto it = items_.rbegin(); it != items_.rend(); ++it)
             if (it->tween) it->tween->Rewind();
@@ -228,7 +234,8 @@ void Sequence::Show(float t, bool backwards) {
     // Tweens that have not started at t go back to their start, latest first, so that the
     // earliest one on a shared value has the last word; then the started ones, in order.
     for (auto it = items_.rbegin(); it != items_.rend(); ++it)
-        if (it->tween && !it->tween->killed_ && t - it->start < it->tween->delay_ && it->tween->begun_)
+        if (it->tween && !it->tween->killed_ && t - it->start < it->tween->delay_ &&
+            it->tween->begun_)
             it->tween->Rewind();
     for (auto& item : items_) {
         if (!item.tween || item.tween->killed_) continue;
@@ -241,7 +248,8 @@ void Sequence::Show(float t, bool backwards) {
     auto items = items_;  // a callback may kill the sequence
     for (auto& item : items) {
         if (!item.callback) continue;
-        bool crossed = t >= prev ? (item.start > prev && item.start <= t) : (item.start < prev && item.start >= t);
+        bool crossed = t >= prev ? (item.start > prev && item.start <= t)
+                                 : (item.start < prev && item.start >= t);
         if (crossed) item.callback();
     }
 }
@@ -275,7 +283,8 @@ void TweenManager::Update(float dt, float unscaledDt) {
             t->killed_ = true;
         }
     }
-    std::erase_if(tweens_, [](const std::shared_ptr<Tween>& t) { return t->killed_ || t->inSequence_; });
+    std::erase_if(tweens_,
+                  [](const std::shared_ptr<Tween>& t) { return t->killed_ || t->inSequence_; });
 }
 
 int TweenManager::KillTweens(const Node* node, bool complete) {
@@ -329,9 +338,10 @@ size_t TweenManager::Count() const {
 
 namespace {
 template <class T>
-std::shared_ptr<Tween> Make(std::function<T()> get, std::function<void(T)> set, T to, float duration,
-                            Node* target, const Component* component = nullptr) {
-    auto t = std::make_shared<ValueTween<T>>(std::move(get), std::move(set), to, duration, component);
+std::shared_ptr<Tween> Make(std::function<T()> get, std::function<void(T)> set, T to,
+                            float duration, Node* target, const Component* component = nullptr) {
+    auto t =
+        std::make_shared<ValueTween<T>>(std::move(get), std::move(set), to, duration, component);
     t->SetTarget(target);
     Current().Tweens().Add(t);
     return t;
@@ -369,8 +379,8 @@ std::shared_ptr<Tween> SizeTo(Node* node, Vec2 to, float duration) {
 }
 
 std::shared_ptr<Tween> Fade(Graphic* g, float toAlpha, float duration) {
-    return Make<float>([g] { return g->color.a; }, [g](float a) { g->color.a = a; }, toAlpha, duration,
-                       g->node(), g);
+    return Make<float>([g] { return g->color.a; }, [g](float a) { g->color.a = a; }, toAlpha,
+                       duration, g->node(), g);
 }
 
 std::shared_ptr<Tween> Fade(CanvasGroup* group, float toAlpha, float duration) {
@@ -383,8 +393,8 @@ std::shared_ptr<Tween> ColorTo(Graphic* g, Color to, float duration) {
                        g->node(), g);
 }
 
-std::shared_ptr<Tween> To(std::function<float()> getter, std::function<void(float)> setter, float to,
-                          float duration, Node* target) {
+std::shared_ptr<Tween> To(std::function<float()> getter, std::function<void(float)> setter,
+                          float to, float duration, Node* target) {
     return Make<float>(std::move(getter), std::move(setter), to, duration, target);
 }
 

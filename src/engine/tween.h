@@ -25,8 +25,19 @@ class Graphic;
 class CanvasGroup;
 
 enum class Ease {
-    Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
-    OutBack, InBack, OutBounce, OutElastic, InOutSine, OutSine,
+    Linear,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    OutBack,
+    InBack,
+    OutBounce,
+    OutElastic,
+    InOutSine,
+    OutSine,
 };
 // Eased progress for t in 0..1 (f(0) = 0, f(1) = 1; back and elastic overshoot in between).
 float Evaluate(Ease ease, float t);
@@ -37,18 +48,39 @@ class Tween : public std::enable_shared_from_this<Tween> {
 public:
     virtual ~Tween() = default;
 
-    Tween* SetEase(Ease ease) { ease_ = ease; return this; }
-    Tween* SetDelay(float seconds) { delay_ = seconds; return this; }
+    Tween* SetEase(Ease ease) {
+        ease_ = ease;
+        return this;
+    }
+    Tween* SetDelay(float seconds) {
+        delay_ = seconds;
+        return this;
+    }
     // loops < 0 repeats forever; 0 and 1 both play once.
     Tween* SetLoops(int loops, LoopType type = LoopType::Restart);
     // Ignore Time::timeScale.
-    Tween* SetUnscaled(bool unscaled = true) { unscaled_ = unscaled; return this; }
-    Tween* OnComplete(std::function<void()> fn) { onComplete_ = std::move(fn); return this; }
+    Tween* SetUnscaled(bool unscaled = true) {
+        unscaled_ = unscaled;
+        return this;
+    }
+    Tween* OnComplete(std::function<void()> fn) {
+        onComplete_ = std::move(fn);
+        return this;
+    }
     // After each loop (the last one included).
-    Tween* OnStepComplete(std::function<void()> fn) { onStep_ = std::move(fn); return this; }
-    Tween* OnUpdate(std::function<void()> fn) { onUpdate_ = std::move(fn); return this; }
+    Tween* OnStepComplete(std::function<void()> fn) {
+        onStep_ = std::move(fn);
+        return this;
+    }
+    Tween* OnUpdate(std::function<void()> fn) {
+        onUpdate_ = std::move(fn);
+        return this;
+    }
     // Binds the tween to a node (KillTweens, destruction) without changing what it animates.
-    Tween* SetTarget(Node* node) { target_ = node; return this; }
+    Tween* SetTarget(Node* node) {
+        target_ = node;
+        return this;
+    }
 
     // Stops the tween; with complete it first jumps to the end and runs OnComplete.
     void Kill(bool complete = false);
@@ -116,16 +148,21 @@ class ValueTween : public Tween {
 public:
     ValueTween(std::function<T()> get, std::function<void(T)> set, T end, float duration,
                const Component* component = nullptr)
-        : get_(std::move(get)), set_(std::move(set)), end_(end), duration_(duration),
+        : get_(std::move(get)),
+          set_(std::move(set)),
+          end_(end),
+          duration_(duration),
           component_(component) {}
     float Duration() const override { return duration_; }
     // Makes the tween start from `from` instead of the current value.
-    ValueTween* From(T from) { from_ = from; hasFrom_ = true; return this; }
+    ValueTween* From(T from) {
+        from_ = from;
+        hasFrom_ = true;
+        return this;
+    }
 
 protected:
-    void Begin() override {
-        start_ = hasFrom_ ? from_ : get_();
-    }
+    void Begin() override { start_ = hasFrom_ ? from_ : get_(); }
     void Show(float t, bool) override {
         float p = duration_ > 0.0f ? Progress(t / duration_) : 1.0f;
         set_(start_ + (end_ - start_) * p);

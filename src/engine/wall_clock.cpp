@@ -66,7 +66,8 @@ CivilTime SystemWallClock::Local() const {
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-ManualWallClock::ManualWallClock(CivilTime local, int utcOffsetSeconds) : offset_(utcOffsetSeconds) {
+ManualWallClock::ManualWallClock(CivilTime local, int utcOffsetSeconds)
+    : offset_(utcOffsetSeconds) {
     Set(local);
 }
 

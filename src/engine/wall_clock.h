@@ -56,8 +56,8 @@ void SetWallClock(const WallClock* clock);
 
 // Calendar arithmetic shared by the clocks and by date-keeping code.
 int64_t DaysFromCivil(int year, int month, int day);  // days since 1970-01-01
-CivilTime CivilFromUnix(int64_t unixSeconds);           // UTC
-int64_t UnixFromCivil(const CivilTime& t);              // t taken as UTC
+CivilTime CivilFromUnix(int64_t unixSeconds);         // UTC
+int64_t UnixFromCivil(const CivilTime& t);            // t taken as UTC
 int DaysInMonth(int year, int month);
 // 0 = Sunday .. 6 = Saturday
 int DayOfWeek(int year, int month, int day);

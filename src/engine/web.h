@@ -25,9 +25,9 @@ namespace engine {
 class Engine;
 
 struct WebResponse {
-    int status = 0;         // HTTP status, 200 for a file read, 0 when no answer came
+    int status = 0;  // HTTP status, 200 for a file read, 0 when no answer came
     std::string body;
-    std::string error;      // transport failure (refused, timed out, bad address...), empty if none
+    std::string error;  // transport failure (refused, timed out, bad address...), empty if none
     bool ok() const { return error.empty() && status >= 200 && status < 300; }
 };
 

@@ -44,9 +44,7 @@ int CommonTools::MinAtIntList(const std::vector<int>& list) {
     return *std::min_element(list.begin(), list.end());
 }
 
-int CommonTools::DragThresholdForDpi(float dpi) {
-    return static_cast<int>(std::ceil(dpi / 10.0f));
-}
+int CommonTools::DragThresholdForDpi(float dpi) { return static_cast<int>(std::ceil(dpi / 10.0f)); }
 
 void CommonTools::SetDragThresholdAndFrameRate(int frameRate) {
     if (!engine::HasCurrent()) {

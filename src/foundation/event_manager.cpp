@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-MessageDispatcher::ListenerId MessageDispatcher::AddListener(std::string_view name, Handler handler) {
+MessageDispatcher::ListenerId MessageDispatcher::AddListener(std::string_view name,
+                                                             Handler handler) {
     const ListenerId id = nextId_++;
     auto it = handlers_.find(name);
-    if (it == handlers_.end()) it = handlers_.emplace(std::string(name), std::vector<Entry>{}).first;
+    if (it == handlers_.end())
+        it = handlers_.emplace(std::string(name), std::vector<Entry>{}).first;
     it->second.push_back(Entry{id, std::make_shared<Handler>(std::move(handler))});
     return id;
 }
@@ -14,8 +16,9 @@ void MessageDispatcher::RemoveListener(std::string_view name, ListenerId id) {
     const auto it = handlers_.find(name);
     if (it == handlers_.end()) return;
     auto& list = it->second;
-    list.erase(std::remove_if(list.begin(), list.end(), [id](const Entry& e) { return e.id == id; }),
-               list.end());
+    list.erase(
+        std::remove_if(list.begin(), list.end(), [id](const Entry& e) { return e.id == id; }),
+        list.end());
 }
 
 void MessageDispatcher::ClearListeners() { handlers_.clear(); }

@@ -65,7 +65,9 @@ public:
     ListenerId AddListener(std::string_view name, Handler handler) {
         return dispatcher_.AddListener(name, std::move(handler));
     }
-    void RemoveListener(std::string_view name, ListenerId id) { dispatcher_.RemoveListener(name, id); }
+    void RemoveListener(std::string_view name, ListenerId id) {
+        dispatcher_.RemoveListener(name, id);
+    }
     void ClearListeners() { dispatcher_.ClearListeners(); }
     void PostMessage(std::string_view name) { dispatcher_.PostMessage(name); }
     template <class T>

@@ -108,8 +108,9 @@ std::vector<KXLog::Line> KXLogCapture::Lines() const {
 
 bool KXLogCapture::Contains(std::string_view text) const {
     std::lock_guard lock(mutex_);
-    return std::any_of(lines_.begin(), lines_.end(),
-                       [&](const KXLog::Line& l) { return l.text.find(text) != std::string::npos; });
+    return std::any_of(lines_.begin(), lines_.end(), [&](const KXLog::Line& l) {
+        return l.text.find(text) != std::string::npos;
+    });
 }
 
 bool KXLogCapture::Contains(KXLog::Level level, std::string_view text) const {

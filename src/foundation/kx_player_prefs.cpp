@@ -18,7 +18,8 @@ engine::Preferences* KXPlayerPrefs::Store() {
     // Said once (until the next Bind): every read and write would repeat it.
     if (!gReportedMissing) {
         gReportedMissing = true;
-        KXLog::Error("KXPlayerPrefs: no preference store is bound; reads give defaults, writes are lost");
+        KXLog::Error(
+            "KXPlayerPrefs: no preference store is bound; reads give defaults, writes are lost");
     }
     return nullptr;
 }

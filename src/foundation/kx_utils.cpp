@@ -47,7 +47,8 @@ std::string Utils::GetCountry() {
         const size_t underscore = locale.find('_');
         if (underscore == std::string::npos) return {};
         std::string country;
-        for (size_t i = underscore + 1; i < locale.size() && std::isalpha(static_cast<unsigned char>(locale[i])); ++i) {
+        for (size_t i = underscore + 1;
+             i < locale.size() && std::isalpha(static_cast<unsigned char>(locale[i])); ++i) {
             country += static_cast<char>(std::toupper(static_cast<unsigned char>(locale[i])));
         }
         return country;

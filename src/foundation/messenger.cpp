@@ -9,7 +9,8 @@ std::vector<std::string> Messenger::permanentMessages;
 MessengerHelper* Messenger::messengerHelper = nullptr;
 
 void Messenger::MarkAsPermanent(std::string_view name) {
-    if (std::find(permanentMessages.begin(), permanentMessages.end(), name) == permanentMessages.end()) {
+    if (std::find(permanentMessages.begin(), permanentMessages.end(), name) ==
+        permanentMessages.end()) {
         permanentMessages.emplace_back(name);
     }
 }
@@ -18,7 +19,8 @@ void Messenger::Cleanup() {
     // Collect first, then remove, so the table is not changed while it is walked.
     std::vector<std::string> doomed;
     for (const auto& [name, chain] : eventTable) {
-        if (std::find(permanentMessages.begin(), permanentMessages.end(), name) == permanentMessages.end()) {
+        if (std::find(permanentMessages.begin(), permanentMessages.end(), name) ==
+            permanentMessages.end()) {
             doomed.push_back(name);
         }
     }

@@ -47,9 +47,10 @@ public:
         Chain& chain = it->second;
         const std::type_index signature = typeid(Callback<Args...>);
         if (chain.count > 0 && chain.signature != signature) {
-            KXLog::Error("Attempting to add listener with inconsistent signature for event type {}. "
-                         "Current listeners have type {} and listener being added has type {}",
-                         name, chain.signatureName, SignatureName<Args...>());
+            KXLog::Error(
+                "Attempting to add listener with inconsistent signature for event type {}. "
+                "Current listeners have type {} and listener being added has type {}",
+                name, chain.signatureName, SignatureName<Args...>());
             return false;
         }
         if (chain.count == 0) {
@@ -68,13 +69,15 @@ public:
         const auto it = eventTable.find(name);
         if (it == eventTable.end() || it->second.count == 0) return;
         if (it->second.signature != std::type_index(typeid(Callback<Args...>))) {
-            KXLog::Error("Broadcasting message \"{}\" but listeners have a different signature than "
-                         "the broadcaster.",
-                         name);
+            KXLog::Error(
+                "Broadcasting message \"{}\" but listeners have a different signature than "
+                "the broadcaster.",
+                name);
             return;
         }
         // Call a copy of the chain: a callback may add listeners while it runs.
-        const auto chain = *static_cast<std::vector<Callback<Args...>>*>(it->second.callbacks.get());
+        const auto chain =
+            *static_cast<std::vector<Callback<Args...>>*>(it->second.callbacks.get());
         for (const auto& callback : chain) callback(args...);
     }
 

@@ -72,14 +72,16 @@ public:
     static T* Instance() {
         std::lock_guard lock(Mutex());
         if (!engine::HasCurrent()) {
-            KXLog::Error("[Singleton] no engine for an instance of '{}'", kx_detail::TypeName(typeid(T)));
+            KXLog::Error("[Singleton] no engine for an instance of '{}'",
+                         kx_detail::TypeName(typeid(T)));
             return nullptr;
         }
         engine::Engine& engine = engine::Current();
         if (engine.IsQuitting() || engine.QuitRequested()) {
-            KXLog::Warning("[Singleton] '{}' asked for after the application began to quit; "
-                           "no instance given",
-                           kx_detail::TypeName(typeid(T)));
+            KXLog::Warning(
+                "[Singleton] '{}' asked for after the application began to quit; "
+                "no instance given",
+                kx_detail::TypeName(typeid(T)));
             return nullptr;
         }
         if (instance_) return instance_;

@@ -52,8 +52,8 @@ void GameLogic::NewGame(GameType gameType, const engine::CivilTime& when) {
         if (dealSource) deal = dealSource->Daily(diffculty, when);
     }
 
-    std::vector<CardData> chosen = deal && !deal->cardIds.empty() ? GetCardDatas(deal->cardIds)
-                                                                    : std::vector<CardData>{};
+    std::vector<CardData> chosen =
+        deal && !deal->cardIds.empty() ? GetCardDatas(deal->cardIds) : std::vector<CardData>{};
     if (chosen.size() == static_cast<size_t>(cardid::kDeckSize)) {
         randoms = std::move(chosen);
         if (needRandom) {
@@ -65,7 +65,8 @@ void GameLogic::NewGame(GameType gameType, const engine::CivilTime& when) {
                     needRandom ? "True" : "False", TypeName(gType));
     } else {
         if (deal && !deal->cardIds.empty())
-            KXLog::Warning("Library deal {} holds {} usable cards instead of 52", deal->code, chosen.size());
+            KXLog::Warning("Library deal {} holds {} usable cards instead of 52", deal->code,
+                           chosen.size());
         KXLog::Info("NewGame randoms! level not found");
         randoms = ShareData::GetCardDataList();
         Randomize(randoms);
@@ -88,7 +89,8 @@ bool GameLogic::ShouldRandomLevelCardIds(GameType gameType, int difficulty) {
 }
 
 void GameLogic::Randomize(std::vector<CardData>& array) {
-    std::mt19937 rng(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::mt19937 rng(
+        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     Randomize(array, rng);
 }
 
@@ -189,7 +191,8 @@ void GameLogic::ReplayGame() {
 void GameLogic::SetGameState(GameState newState) {
     if (newState == state) return;
     state = newState;
-    if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::Game_StateChange, static_cast<int>(newState));
+    if (EventManager* bus = Bus())
+        bus->PostMessageData(MsgType::Game_StateChange, static_cast<int>(newState));
 }
 
 void GameLogic::TestIfWon() {
@@ -205,13 +208,15 @@ void GameLogic::TestIfWon() {
     KXPlayerPrefs::SaveInt(PrefsKey::GameData_State, static_cast<int>(GameState::Complete));
     if (records_) records_->Reset();
     game->OnGameEnd();
-    if (analytics) analytics->LevelComplete(diffculty, levelCode, gType, score_ ? score_->GetScore() : 0);
+    if (analytics)
+        analytics->LevelComplete(diffculty, levelCode, gType, score_ ? score_->GetScore() : 0);
 }
 
 void GameLogic::CheckForAutoCompleteButton() {
     CardGame* game = ShareData::currentGame;
     const bool running = ShareData::autoComplete && ShareData::autoComplete->IsRunning();
-    const bool show = game && !game->IsAutoPlay() && !isWin && game->AutoCompleteStartTest() && !running;
+    const bool show =
+        game && !game->IsAutoPlay() && !isWin && game->AutoCompleteStartTest() && !running;
     if (show && analytics) analytics->FunnelStep(9);
     if (ShareData::autoComplete) ShareData::autoComplete->SetShowAutoButton(show);
     if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::Game_ShowAutoComplete, show);
@@ -225,7 +230,9 @@ void GameLogic::LoadLatelyGame() {
     if (stored == 1 || stored == 2) {
         // A state without a stored game to go with it leaves the table empty, not "in play".
         if (Load()) result = static_cast<GameState>(stored);
-        else KXLog::Warning("Stored game state {} has no stored game; the table starts empty", stored);
+        else
+            KXLog::Warning("Stored game state {} has no stored game; the table starts empty",
+                           stored);
         CheckForAutoCompleteButton();
     }
     SetGameState(result);

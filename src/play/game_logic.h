@@ -52,7 +52,9 @@ public:
     int GetLevelCode() const { return levelCode; }
     int GetDifficulty() const { return diffculty; }
     const engine::CivilTime& GetDateTime() const { return date; }
-    bool IsGamePlayStete() const { return state == GameState::Started || state == GameState::Playing; }
+    bool IsGamePlayStete() const {
+        return state == GameState::Started || state == GameState::Playing;
+    }
 
     void TestIfWon();
     void CheckForAutoCompleteButton();

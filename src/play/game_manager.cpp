@@ -28,7 +28,9 @@ EventManager* Bus() { return EventManager::Instance(); }
 // The undo sound effect's name (the table's sound names cover only the card sounds).
 constexpr const char* kUndoSound = "undo";
 
-PlayerManager* Player() { return PlayerManager::Exists() || engine::HasCurrent() ? PlayerManager::Instance() : nullptr; }
+PlayerManager* Player() {
+    return PlayerManager::Exists() || engine::HasCurrent() ? PlayerManager::Instance() : nullptr;
+}
 
 SettingManager* Settings() {
     return SettingManager::Exists() || engine::HasCurrent() ? SettingManager::Instance() : nullptr;
@@ -62,7 +64,9 @@ void GameManager::CreateServices() {
     ShareData::gameLogic = logic_.get();
 }
 
-GameState GameManager::GetGameState() const { return logic_ ? logic_->GetGameState() : GameState::UnStart; }
+GameState GameManager::GetGameState() const {
+    return logic_ ? logic_->GetGameState() : GameState::UnStart;
+}
 
 bool GameManager::IsWin() const { return logic_ && logic_->IsWin(); }
 
@@ -135,8 +139,8 @@ void GameManager::ChangeOrientationOnSetting(int orientation) {
     // A request while a change runs is dropped whole, so the window and the table keep one shape.
     if (isChangeOrientation) return;
     const bool landscape = orientation == kLandscape;
-    engine::Current().GetScreen().RequestOrientation(landscape ? engine::ScreenOrientation::LandscapeLeft
-                                                               : engine::ScreenOrientation::Portrait);
+    engine::Current().GetScreen().RequestOrientation(
+        landscape ? engine::ScreenOrientation::LandscapeLeft : engine::ScreenOrientation::Portrait);
     ChangeOrientation(landscape);
 }
 
@@ -152,7 +156,8 @@ engine::Routine GameManager::LayoutRoutine(bool landscape) {
     UpdateReferenceResolution();
     co_await engine::NextFrame();
     // Cards in flight land first: the new layout places every card where it rests.
-    co_await engine::WaitUntil([this] { return !IsAutoPlay() && !(gameController && gameController->IsCardMoving()); });
+    co_await engine::WaitUntil(
+        [this] { return !IsAutoPlay() && !(gameController && gameController->IsCardMoving()); });
     if (UIManager::Instance()) UIManager::Instance()->ChangeUIOrientation(landscape);
     ShareData::SetGameTableSize(landscape ? 1 : 0, 0, 0, 0, 0);
     if (landscape) gameController->ChangeLandscapeLayout();
@@ -168,7 +173,8 @@ void GameManager::SetupUI() {
 }
 
 void GameManager::Listen(const char* name, std::function<void(const Message&)> handler) {
-    if (EventManager* bus = Bus()) listeners_.emplace_back(name, bus->AddListener(name, std::move(handler)));
+    if (EventManager* bus = Bus())
+        listeners_.emplace_back(name, bus->AddListener(name, std::move(handler)));
 }
 
 void GameManager::AddListener() {
@@ -177,10 +183,13 @@ void GameManager::AddListener() {
     Listen(MsgType::UI_Menu_Hit, [this](const Message&) { HandleEventHint(); });
     Listen(MsgType::UI_Menu_Replay, [this](const Message&) { HandleEventReplayGame(); });
     Listen(MsgType::UI_Menu_NewGame, [this](const Message&) { HandleEventNewGame(); });
-    Listen(MsgType::UI_Menu_NewWinableGame, [this](const Message&) { HandleEventNewWinableGame(); });
+    Listen(MsgType::UI_Menu_NewWinableGame,
+           [this](const Message&) { HandleEventNewWinableGame(); });
     Listen(MsgType::Game_Card_Move, [this](const Message&) { HandleEventAfterCardMove(); });
-    Listen(MsgType::Game_CardBackStyleChange, [this](const Message&) { HandleCardBackStyleChanged(); });
-    Listen(MsgType::Game_CardFrontStyleChange, [this](const Message&) { HandleCardFrontStyleChanged(); });
+    Listen(MsgType::Game_CardBackStyleChange,
+           [this](const Message&) { HandleCardBackStyleChanged(); });
+    Listen(MsgType::Game_CardFrontStyleChange,
+           [this](const Message&) { HandleCardFrontStyleChanged(); });
     Listen(MsgType::UI_Setting_Orientation_Changed, [this](const Message& m) {
         int value = m.Get<int>(-1);
         if (value < 0) {
@@ -192,12 +201,15 @@ void GameManager::AddListener() {
         }
         HandleEventSettingOrientation(value);
     });
-    Listen(MsgType::UI_Setting_LeftHand_Changed, [this](const Message&) { HandleEventSettingLeftHand(); });
-    Listen(MsgType::UI_Setting_AutoHint_Changed, [this](const Message&) { HandleEventSettingAutoHint(); });
+    Listen(MsgType::UI_Setting_LeftHand_Changed,
+           [this](const Message&) { HandleEventSettingLeftHand(); });
+    Listen(MsgType::UI_Setting_AutoHint_Changed,
+           [this](const Message&) { HandleEventSettingAutoHint(); });
     Listen(MsgType::UI_Menu_DailyGame, [this](const Message& m) {
         HandleEventDailyGame(m.Get<engine::CivilTime>(engine::Now().Local()));
     });
-    Listen(MsgType::UI_RestrictedDeal_Tip, [this](const Message&) { HandleEventRestrictedDealTip(); });
+    Listen(MsgType::UI_RestrictedDeal_Tip,
+           [this](const Message&) { HandleEventRestrictedDealTip(); });
     Listen(MsgType::Game_AutoComplete, [this](const Message&) { HandleAutoComplete(); });
     Listen(MsgType::UI_MagicWand_Use, [this](const Message&) { HandleMagicWand(); });
     Listen(MsgType::UI_Shuffle_Use, [this](const Message&) { HandleShuffle(); });
@@ -230,7 +242,8 @@ void GameManager::Update(float) {
     engine::Input& input = engine::Current().GetInput();
     if (input.IsBackPressedThisFrame()) HandleBackKey();
     for (const engine::KeyEvent& k : input.KeysDownThisFrame())
-        if (!k.repeat && k.key != SDLK_ESCAPE && k.key != SDLK_AC_BACK) HandleShortcut(k.key, k.mod);
+        if (!k.repeat && k.key != SDLK_ESCAPE && k.key != SDLK_AC_BACK)
+            HandleShortcut(k.key, k.mod);
 }
 
 void GameManager::HandleBackKey() {
@@ -338,8 +351,10 @@ void GameManager::HandleEventGameDealComplete() {
     if (playTime <= 1) {
         Funnel(6);
         if (hooks.showFirstOpenGuide) hooks.showFirstOpenGuide();
-    } else if (SettingManager* s = Settings(); s && s->IsAutoBackdrop() && isNewGame && playTime % 3 == 0) {
-        const std::string id = hooks.randomOtherBackdrop ? hooks.randomOtherBackdrop() : std::string();
+    } else if (SettingManager* s = Settings();
+               s && s->IsAutoBackdrop() && isNewGame && playTime % 3 == 0) {
+        const std::string id =
+            hooks.randomOtherBackdrop ? hooks.randomOtherBackdrop() : std::string();
         if (!id.empty()) {
             s->SetBackdropId(id);
             if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::UI_Backdrop_Changed, true);
@@ -372,9 +387,10 @@ void GameManager::GameWin() {
     const int difficulty = GameSaveHelper::GetGameDifficulty();
     UDGameScore result;
     if (PlayerManager* p = Player()) {
-        result = UDGameScore::RecordWin(p->GetDataStatistics(), p->GetDataGameResult(), difficulty, score_.GetScore(),
-                                        score_.GetStep(), static_cast<int>(score_.GetTime()),
-                                        static_cast<int>(logic_->GetGameType()), logic_->GetDateTime());
+        result = UDGameScore::RecordWin(
+            p->GetDataStatistics(), p->GetDataGameResult(), difficulty, score_.GetScore(),
+            score_.GetStep(), static_cast<int>(score_.GetTime()),
+            static_cast<int>(logic_->GetGameType()), logic_->GetDateTime());
     } else {
         result.score = score_.GetScore();
         result.steps = score_.GetStep();
@@ -388,8 +404,8 @@ void GameManager::GameWin() {
         if (c) c->node()->SetActive(false);
     if (hooks.showGameComplete) hooks.showGameComplete(result);
     if (PlayerManager* p = Player()) p->CheckFirstWin();
-    KXLog::Info("GameWin score:{} steps:{} time:{} totalWin:{}", result.score, result.steps, result.time,
-                result.totalWin);
+    KXLog::Info("GameWin score:{} steps:{} time:{} totalWin:{}", result.score, result.steps,
+                result.time, result.totalWin);
 }
 
 bool GameManager::IsBusyOrOver() const {
@@ -485,7 +501,9 @@ void GameManager::ShowTouchMask(bool show) {
 
 // ---- settings
 
-void GameManager::HandleEventSettingOrientation(int orientation) { ChangeOrientationOnSetting(orientation); }
+void GameManager::HandleEventSettingOrientation(int orientation) {
+    ChangeOrientationOnSetting(orientation);
+}
 
 void GameManager::HandleEventSettingLeftHand() {
     if (!gameController) return;
@@ -523,7 +541,9 @@ void GameManager::UpdateCardFrontStyle() {
 
 // ---- queries, quitting, saving
 
-bool GameManager::IsAutoPlay() const { return ShareData::currentGame && ShareData::currentGame->IsAutoPlay(); }
+bool GameManager::IsAutoPlay() const {
+    return ShareData::currentGame && ShareData::currentGame->IsAutoPlay();
+}
 
 bool GameManager::CanReplayGame() const {
     const GameState s = GetGameState();

@@ -38,14 +38,16 @@ bool TableIsWhole(const std::vector<std::vector<int>>& stacks) {
     for (const auto& pile : stacks)
         for (int id : pile) {
             if (id < 0 || id >= kCards || seen[id]++) {
-                KXLog::Warning("{}Load stacks name card {} twice or out of range; the saved game is ignored",
-                               GameSaveData::Tag, id);
+                KXLog::Warning(
+                    "{}Load stacks name card {} twice or out of range; the saved game is ignored",
+                    GameSaveData::Tag, id);
                 return false;
             }
         }
     for (int id = 0; id < kCards; ++id)
         if (!seen[id]) {
-            KXLog::Warning("{}Load stacks lack card {}; the saved game is ignored", GameSaveData::Tag, id);
+            KXLog::Warning("{}Load stacks lack card {}; the saved game is ignored",
+                           GameSaveData::Tag, id);
             return false;
         }
     return true;
@@ -107,10 +109,12 @@ bool GameSaveData::LoadFromPrefs() {
     const std::string recordsText = KXPlayerPrefs::GetString(PrefsKey::GameData_Records);
     if (stacksText.empty() || stateText.empty() || randomText.empty()) return false;
 
-    stacks = ParseList<std::vector<std::vector<int>>>(PrefsKey::GameData_Stacks, stacksText).value_or(
-        std::vector<std::vector<int>>{});
-    cardState = ParseList<std::vector<int>>(PrefsKey::GameData_CardState, stateText).value_or(std::vector<int>{});
-    randomCards = ParseList<std::vector<int>>(PrefsKey::GameData_RandomCards, randomText).value_or(std::vector<int>{});
+    stacks = ParseList<std::vector<std::vector<int>>>(PrefsKey::GameData_Stacks, stacksText)
+                 .value_or(std::vector<std::vector<int>>{});
+    cardState = ParseList<std::vector<int>>(PrefsKey::GameData_CardState, stateText)
+                    .value_or(std::vector<int>{});
+    randomCards = ParseList<std::vector<int>>(PrefsKey::GameData_RandomCards, randomText)
+                      .value_or(std::vector<int>{});
     records.clear();
     if (!recordsText.empty())
         if (auto r = RecordsFromJson(recordsText)) records = std::move(*r);
@@ -168,8 +172,9 @@ GameSaveData GameSaveData::FromSavedGame(const SavedGame& g) {
 }
 
 std::string GameSaveData::ToString() const {
-    return "isWin=" + std::to_string(isWin) + " score=" + std::to_string(score) + " step=" + std::to_string(step) +
-           " time=" + time + " levelCode=" + std::to_string(levelCode) + " date=" + FormatSaveDate(date) +
+    return "isWin=" + std::to_string(isWin) + " score=" + std::to_string(score) +
+           " step=" + std::to_string(step) + " time=" + time +
+           " levelCode=" + std::to_string(levelCode) + " date=" + FormatSaveDate(date) +
            " type=" + std::to_string(static_cast<int>(type)) + " stacks=" + json(stacks).dump() +
            " cardState=" + JoinInts(cardState) + " randomCards=" + JoinInts(randomCards) +
            " records=" + std::to_string(records.size());
@@ -191,9 +196,13 @@ void GameSaveHelper::SaveGame(const SavedGame& game) {
 
 int GameSaveHelper::GetGameState() { return KXPlayerPrefs::GetInt(PrefsKey::GameData_State, 0); }
 
-void GameSaveHelper::SetGameState(int state) { KXPlayerPrefs::SaveInt(PrefsKey::GameData_State, state); }
+void GameSaveHelper::SetGameState(int state) {
+    KXPlayerPrefs::SaveInt(PrefsKey::GameData_State, state);
+}
 
-int GameSaveHelper::GetGameDifficulty() { return KXPlayerPrefs::GetInt(PrefsKey::GameData_Difficulty, 0); }
+int GameSaveHelper::GetGameDifficulty() {
+    return KXPlayerPrefs::GetInt(PrefsKey::GameData_Difficulty, 0);
+}
 
 void GameSaveHelper::SetGameDifficulty() {
     KXPlayerPrefs::SaveInt(PrefsKey::GameData_Difficulty,

@@ -47,14 +47,18 @@ void GameScore::Move(Card* card, Stack* destination) {
 
 void GameScore::Move(const std::vector<Card*>& cards, const std::vector<Stack*>& destinations) {
     if (!ShareData::currentGame) return;
-    score += ShareData::currentGame->AddPointsToScore(cards, StackIdsOf(cards), IdsOf(destinations), false);
+    score += ShareData::currentGame->AddPointsToScore(cards, StackIdsOf(cards), IdsOf(destinations),
+                                                      false);
 }
 
-void GameScore::Undo(Card* card, Stack* stack) { Undo(std::vector<Card*>{card}, std::vector<Stack*>{stack}); }
+void GameScore::Undo(Card* card, Stack* stack) {
+    Undo(std::vector<Card*>{card}, std::vector<Stack*>{stack});
+}
 
 void GameScore::Undo(const std::vector<Card*>& cards, const std::vector<Stack*>& stacks) {
     if (!ShareData::currentGame) return;
-    const int points = ShareData::currentGame->AddPointsToScore(cards, IdsOf(stacks), StackIdsOf(cards), true);
+    const int points =
+        ShareData::currentGame->AddPointsToScore(cards, IdsOf(stacks), StackIdsOf(cards), true);
     score = TakeBack(score, points);
 }
 
@@ -66,8 +70,12 @@ void GameScore::Undo() {
 
 void GameScore::ReduceScore(int value) { score = TakeBack(score, value); }
 
-int GameScore::GetStepExtraScore() const { return step < kStepBonusLimit ? kStepBonusLimit - step : 0; }
+int GameScore::GetStepExtraScore() const {
+    return step < kStepBonusLimit ? kStepBonusLimit - step : 0;
+}
 
 void GameScore::AddExtraScore() { score += GetStepExtraScore(); }
 
-std::string GameScore::TimeString() const { return CommonTools::TimeString(static_cast<int32_t>(time)); }
+std::string GameScore::TimeString() const {
+    return CommonTools::TimeString(static_cast<int32_t>(time));
+}

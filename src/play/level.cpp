@@ -21,7 +21,8 @@ std::vector<std::string_view> Split(std::string_view text, char sep) {
 
 // The whole piece as a decimal integer (surrounding blanks allowed), or nullopt.
 std::optional<int> ParseInt(std::string_view piece) {
-    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t')) piece.remove_prefix(1);
+    while (!piece.empty() && (piece.front() == ' ' || piece.front() == '\t'))
+        piece.remove_prefix(1);
     while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\t')) piece.remove_suffix(1);
     if (piece.empty()) return std::nullopt;
     int value = 0;

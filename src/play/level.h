@@ -13,7 +13,8 @@ struct Level {
     int32_t Id = 0;
     int32_t Code = 0;
     int32_t Step = 0;
-    std::string Cards;  // 52 card ids in decimal joined by ","; the first is the bottom of the stock
+    std::string
+        Cards;  // 52 card ids in decimal joined by ","; the first is the bottom of the stock
     int32_t Active = 1;
 
     // The ids of Cards in order; empty when Cards is empty or a piece is not a whole number

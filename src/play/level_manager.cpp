@@ -48,7 +48,8 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
 
 int DayOfYear(const engine::CivilTime& date) {
     return static_cast<int>(engine::DaysFromCivil(date.year, date.month, date.day) -
-                            engine::DaysFromCivil(date.year, 1, 1)) + 1;
+                            engine::DaysFromCivil(date.year, 1, 1)) +
+           1;
 }
 
 // Whether the ids are the 52 cards, each once.
@@ -66,9 +67,10 @@ std::optional<LevelDeal> ToDeal(const std::optional<Level>& level, int difficult
     if (!level) return std::nullopt;
     std::vector<int> ids = level->GetCardIds();
     if (!IsFullDeck(ids)) {
-        KXLog::Warning("[Level] deal {} of draw mode {} is damaged (its cards are not the 52 cards "
-                       "once each): \"{}\"",
-                       level->Code, difficulty, level->Cards);
+        KXLog::Warning(
+            "[Level] deal {} of draw mode {} is damaged (its cards are not the 52 cards "
+            "once each): \"{}\"",
+            level->Code, difficulty, level->Cards);
         return std::nullopt;
     }
     return LevelDeal{level->Code, std::move(ids)};
@@ -117,9 +119,10 @@ LevelDBManager* LevelDBManager::CreateFromAssets(engine::Node* parent) {
         if (auto found = engine::Current().resources->Resolve(kAsset, {".bytes"})) file = *found;
     }
     if (file.empty()) {
-        KXLog::Error("[Level] the deal database \"{}.bytes\" is not among the assets; deals will be "
-                     "random",
-                     kAsset);
+        KXLog::Error(
+            "[Level] the deal database \"{}.bytes\" is not among the assets; deals will be "
+            "random",
+            kAsset);
     }
     return Create(file, parent);
 }
@@ -129,7 +132,8 @@ bool LevelDBManager::Open(const std::filesystem::path& file) {
     if (file.empty()) return false;
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
-        KXLog::Error("[Level] the deal database {} does not exist; deals will be random", file.string());
+        KXLog::Error("[Level] the deal database {} does not exist; deals will be random",
+                     file.string());
         return false;
     }
     sqlite3* db = nullptr;
@@ -141,9 +145,10 @@ bool LevelDBManager::Open(const std::filesystem::path& file) {
     }
     // Opening is lazy: reading the schema is what tells a database from any other file.
     char* error = nullptr;
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) != SQLITE_OK) {
-        KXLog::Error("[Level] the deal database {} is damaged: {}; deals will be random", file.string(),
-                     error ? error : sqlite3_errmsg(db));
+    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) !=
+        SQLITE_OK) {
+        KXLog::Error("[Level] the deal database {} is damaged: {}; deals will be random",
+                     file.string(), error ? error : sqlite3_errmsg(db));
         sqlite3_free(error);
         sqlite3_close(db);
         return false;
@@ -170,7 +175,9 @@ void LevelManager::Init() {
 
 void LevelManager::CacheLevel(int difficulty) { cache[difficulty] = GetLevelsCode(difficulty); }
 
-std::string LevelManager::TableName(int difficulty) { return "Level_" + std::to_string(difficulty); }
+std::string LevelManager::TableName(int difficulty) {
+    return "Level_" + std::to_string(difficulty);
+}
 
 std::vector<int> LevelManager::GetLevelsCode(int difficulty) const {
     std::vector<int> codes;
@@ -182,15 +189,16 @@ std::vector<int> LevelManager::GetLevelsCode(int difficulty) const {
         KXLog::Warning("[Level] no deal database; draw mode {} has no deals", difficulty);
         return codes;
     }
-    const std::string sql = "SELECT W.Id, W.Code FROM " + TableName(difficulty) +
-                            " W WHERE Active = 1 ORDER BY W.Id";
+    const std::string sql =
+        "SELECT W.Id, W.Code FROM " + TableName(difficulty) + " W WHERE Active = 1 ORDER BY W.Id";
     Statement stmt(levelDbManager->Handle(), sql);
     if (!stmt.ok()) {
         KXLog::Error("[Level] cannot read the deals of draw mode {}: {}", difficulty, stmt.error());
         return codes;
     }
     int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) codes.push_back(sqlite3_column_int(stmt.get(), 1));
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
+        codes.push_back(sqlite3_column_int(stmt.get(), 1));
     if (rc != SQLITE_DONE) {
         KXLog::Error("[Level] reading the deals of draw mode {} failed: {}", difficulty,
                      sqlite3_errmsg(levelDbManager->Handle()));
@@ -227,7 +235,8 @@ std::optional<Level> LevelManager::Next(int difficulty, std::mt19937& random) {
     return GetLevel(difficulty, code);
 }
 
-int LevelManager::GetEasyIndex(int difficulty, const std::vector<int>& codes, std::mt19937& random) {
+int LevelManager::GetEasyIndex(int difficulty, const std::vector<int>& codes,
+                               std::mt19937& random) {
     const int m = std::min(static_cast<int>(codes.size()), kEasyLevelCount);
     if (m <= 0) return 0;
     std::vector<int>& played = easyPlayDict[difficulty];
@@ -270,11 +279,12 @@ std::optional<Level> LevelManager::GetGuideLevel(int difficulty) {
 
 std::optional<Level> LevelManager::GetLevel(int difficulty, int code) const {
     if (!HasTable(difficulty) || !levelDbManager || !levelDbManager->IsOpen()) return std::nullopt;
-    const std::string sql = "SELECT W.Id, W.Code, W.Cards FROM " + TableName(difficulty) +
-                            " W WHERE W.Code = ?";
+    const std::string sql =
+        "SELECT W.Id, W.Code, W.Cards FROM " + TableName(difficulty) + " W WHERE W.Code = ?";
     Statement stmt(levelDbManager->Handle(), sql);
     if (!stmt.ok()) {
-        KXLog::Error("[Level] cannot read deal {} of draw mode {}: {}", code, difficulty, stmt.error());
+        KXLog::Error("[Level] cannot read deal {} of draw mode {}: {}", code, difficulty,
+                     stmt.error());
         return std::nullopt;
     }
     sqlite3_bind_int(stmt.get(), 1, code);

@@ -35,7 +35,8 @@ public:
 
     // A node tagged "LevelDBManager" (under parent, or the scene root) whose manager has
     // opened `file`; a file that cannot be opened is logged and leaves the manager closed.
-    static LevelDBManager* Create(const std::filesystem::path& file, engine::Node* parent = nullptr);
+    static LevelDBManager* Create(const std::filesystem::path& file,
+                                  engine::Node* parent = nullptr);
     // The same over the shipped asset found through the engine's resources.
     static LevelDBManager* CreateFromAssets(engine::Node* parent = nullptr);
 

@@ -50,7 +50,8 @@ std::optional<std::vector<RecordSaveData>> RecordsFromJson(const std::string& te
 
 // ---- Record
 
-RecordList::Record::Record(const std::vector<Card*>& cards) : cardList(cards), moveOrder(cards.size(), 0) {
+RecordList::Record::Record(const std::vector<Card*>& cards)
+    : cardList(cards), moveOrder(cards.size(), 0) {
     for (Card* c : cards) originsStackList.push_back(c->stack);
 }
 
@@ -62,7 +63,8 @@ RecordList::Record::Record(const std::vector<Card*>& cards, const std::vector<St
     originsStackList.resize(cardList.size(), nullptr);
 }
 
-void RecordList::Record::AddInFront(const std::vector<Card*>& cards, const std::vector<Stack*>& stacks) {
+void RecordList::Record::AddInFront(const std::vector<Card*>& cards,
+                                    const std::vector<Stack*>& stacks) {
     std::vector<Card*> c(cards);
     std::vector<Stack*> s(stacks);
     s.resize(c.size(), nullptr);
@@ -110,7 +112,8 @@ void RecordList::Record::UndoMore() {
     ShareData::MoveToStack(movable, targets, ShareData::OPTION_UNDO, true, ShareData::kMoveSeconds);
     if (waste) {
         for (int id : {klondike::kWaste3, klondike::kWaste2, klondike::kWaste1})
-            if (id < static_cast<int>(ShareData::stacks.size())) ShareData::stacks[id]->node()->SetAsLastSibling();
+            if (id < static_cast<int>(ShareData::stacks.size()))
+                ShareData::stacks[id]->node()->SetAsLastSibling();
     }
     auto eraseFirst = [](auto& list, const auto& value) {
         auto it = std::find(list.begin(), list.end(), value);
@@ -140,7 +143,8 @@ RecordList::RecordList() {
 }
 
 RecordList::~RecordList() {
-    if (listener_ && EventManager::Exists()) EventManager::Instance()->RemoveListener(MsgType::Game_Undo, listener_);
+    if (listener_ && EventManager::Exists())
+        EventManager::Instance()->RemoveListener(MsgType::Game_Undo, listener_);
 }
 
 void RecordList::OnUndo() {
@@ -150,12 +154,15 @@ void RecordList::OnUndo() {
 }
 
 void RecordList::Add(const std::vector<Card*>& cards) { records.emplace_back(cards); }
-void RecordList::Add(const std::vector<Card*>& cards, Stack* origin) { records.emplace_back(cards, origin); }
+void RecordList::Add(const std::vector<Card*>& cards, Stack* origin) {
+    records.emplace_back(cards, origin);
+}
 void RecordList::Add(const std::vector<Card*>& cards, const std::vector<Stack*>& origins) {
     records.emplace_back(cards, origins);
 }
 
-void RecordList::AddToLastEntry(const std::vector<Card*>& cards, const std::vector<Stack*>& origins) {
+void RecordList::AddToLastEntry(const std::vector<Card*>& cards,
+                                const std::vector<Stack*>& origins) {
     if (records.empty()) records.emplace_back(cards, origins);
     else records.back().AddInFront(cards, origins);
 }
@@ -173,7 +180,8 @@ bool RecordList::MovedRecentlyFrom(int cardId, int stackId, int maxRecords) cons
     for (int i = n - 1; i >= 1 && i >= n - maxRecords; --i) {
         const Record& r = records[i];
         for (size_t k = 0; k < r.cardList.size(); ++k)
-            if (r.cardList[k]->Id() == cardId && r.originsStackList[k] && r.originsStackList[k]->id == stackId)
+            if (r.cardList[k]->Id() == cardId && r.originsStackList[k] &&
+                r.originsStackList[k]->id == stackId)
                 return true;
     }
     return false;
@@ -206,10 +214,12 @@ std::vector<RecordSaveData> RecordList::GetSaveData() const {
 bool RecordList::Load(const std::vector<RecordSaveData>& saved) {
     records.clear();
     auto card = [](int id) -> Card* {
-        return id >= 0 && id < static_cast<int>(ShareData::cards.size()) ? ShareData::cards[id] : nullptr;
+        return id >= 0 && id < static_cast<int>(ShareData::cards.size()) ? ShareData::cards[id]
+                                                                         : nullptr;
     };
     auto stack = [](int id) -> Stack* {
-        return id >= 0 && id < static_cast<int>(ShareData::stacks.size()) ? ShareData::stacks[id] : nullptr;
+        return id >= 0 && id < static_cast<int>(ShareData::stacks.size()) ? ShareData::stacks[id]
+                                                                          : nullptr;
     };
     std::vector<Record> loaded;
     for (const RecordSaveData& r : saved) {
@@ -224,19 +234,25 @@ bool RecordList::Load(const std::vector<RecordSaveData>& saved) {
             Card* c = card(r.cards[i]);
             Stack* s = stack(r.origins[i]);
             if (!c || !s) {
-                KXLog::Error("Stored undo record names card {} / stack {} that do not exist; the undo list is dropped",
-                             r.cards[i], r.origins[i]);
+                KXLog::Error(
+                    "Stored undo record names card {} / stack {} that do not exist; the undo list "
+                    "is dropped",
+                    r.cards[i], r.origins[i]);
                 return false;
             }
             cards.push_back(c);
             origins.push_back(s);
         }
         Record rec(cards, origins);
-        for (size_t i = 0; i < rec.moveOrder.size(); ++i) rec.moveOrder[i] = i < r.orders.size() ? r.orders[i] : 0;
+        for (size_t i = 0; i < rec.moveOrder.size(); ++i)
+            rec.moveOrder[i] = i < r.orders.size() ? r.orders[i] : 0;
         for (int f : r.flips) {
             Card* c = card(f);
             if (!c) {
-                KXLog::Error("Stored undo record flips card {} that does not exist; the undo list is dropped", f);
+                KXLog::Error(
+                    "Stored undo record flips card {} that does not exist; the undo list is "
+                    "dropped",
+                    f);
                 return false;
             }
             rec.flipCards.push_back(c);

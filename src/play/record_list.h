@@ -57,7 +57,8 @@ public:
     void Add(const std::vector<Card*>& cards) override;
     void Add(const std::vector<Card*>& cards, Stack* origin);
     void Add(const std::vector<Card*>& cards, const std::vector<Stack*>& origins) override;
-    void AddToLastEntry(const std::vector<Card*>& cards, const std::vector<Stack*>& origins) override;
+    void AddToLastEntry(const std::vector<Card*>& cards,
+                        const std::vector<Stack*>& origins) override;
     void AddToLastEntry(Card* card, Stack* origin);
     void AddFlip(Card* card) override;
     bool MovedRecentlyFrom(int cardId, int stackId, int maxRecords) const override;

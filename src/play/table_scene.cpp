@@ -3,10 +3,10 @@
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "foundation/kx_log.h"
+#include "play/level_manager.h"
 #include "player/player_hooks.h"
 #include "player/player_manager.h"
 #include "player/setting_manager.h"
-#include "play/level_manager.h"
 #include "presentation/background_manager.h"
 #include "presentation/i18n_manager.h"
 #include "presentation/res_manager.h"
@@ -14,20 +14,20 @@
 #include "table/auto_complete.h"
 #include "table/card_game.h"
 #include "table/share_data.h"
-#include "ui/ui_loading_scene.h"
-#include "ui/ui_manager.h"
 #include "ui/ui_game_complete.h"
 #include "ui/ui_languages.h"
+#include "ui/ui_loading_scene.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_message_box.h"
 #include "ui/ui_more_game.h"
 #include "ui/ui_option.h"
 #include "ui/ui_option_setting_manager.h"
 #include "ui/ui_prefabs.h"
 #include "ui/ui_rate.h"
 #include "ui/ui_start_game_box.h"
-#include "ui/ui_menu.h"
-#include "ui/ui_message_box.h"
-#include "ui/ui_toast.h"
 #include "ui/ui_tip_guide.h"
+#include "ui/ui_toast.h"
 #include "ui/ui_top.h"
 
 namespace {
@@ -231,16 +231,20 @@ void WireInterface(GameManager* manager, UIManager* ui) {
         return views && (views->CloseTop() || views->Close<UIStartGameBox>());
     };
     h.localize = [](const std::string& key) {
-        std::string text = I18NManager::Exists() ? I18NManager::Instance()->Localize(key) : std::string();
+        std::string text =
+            I18NManager::Exists() ? I18NManager::Instance()->Localize(key) : std::string();
         return text.empty() ? key : text;
     };
     h.showToast = [](const std::string& text) { UIToast::Show(text); };
     // Confirming stores the game, then the desktop app ends (a phone would go to the background).
     h.showQuitDialog = [](const std::string& text, std::function<void()> confirm) {
-        UIMessageBox::Show(UIMessageBoxStyle::Quit, text, [confirm] {
-            if (confirm) confirm();
-            if (engine::HasCurrent()) engine::Current().Quit();
-        }, nullptr);
+        UIMessageBox::Show(
+            UIMessageBoxStyle::Quit, text,
+            [confirm] {
+                if (confirm) confirm();
+                if (engine::HasCurrent()) engine::Current().Quit();
+            },
+            nullptr);
     };
     h.showGameComplete = [](const UDGameScore& result) {
         if (UIManager::Instance()) UIManager::Instance()->Show("UIGameComplete", result);
@@ -277,13 +281,20 @@ void WireInterface(GameManager* manager, UIManager* ui) {
     UIMenu::hooks.isAutoPlay = [manager] { return manager->IsAutoPlay(); };
     UIMenu::hooks.gameState = [manager] { return static_cast<int>(manager->GetGameState()); };
     UIMenu::hooks.isAutoCompleteShown = [manager] {
-        AutoComplete* ac = manager->gameController ? manager->gameController->GetAutoComplete() : nullptr;
+        AutoComplete* ac =
+            manager->gameController ? manager->gameController->GetAutoComplete() : nullptr;
         return ac && ac->IsShowAutoButton();
     };
     UIMenu::hooks.isLeftHand = [] { return ShareData::IsLeftHand(); };
-    UIMenu::hooks.isMagicWanbOpen = [] { return !engine::HasCurrent() || SettingManager::Instance()->IsMagicWanbOpen(); };
-    UIMenu::hooks.magicWandCount = [] { return engine::HasCurrent() ? PlayerManager::Instance()->MagicWandCount : 0; };
-    UIMenu::hooks.shuffleCount = [] { return engine::HasCurrent() ? PlayerManager::Instance()->ShuffleCount : 0; };
+    UIMenu::hooks.isMagicWanbOpen = [] {
+        return !engine::HasCurrent() || SettingManager::Instance()->IsMagicWanbOpen();
+    };
+    UIMenu::hooks.magicWandCount = [] {
+        return engine::HasCurrent() ? PlayerManager::Instance()->MagicWandCount : 0;
+    };
+    UIMenu::hooks.shuffleCount = [] {
+        return engine::HasCurrent() ? PlayerManager::Instance()->ShuffleCount : 0;
+    };
     UITop::hooks.currentScore = [manager]() -> std::optional<UITopScore> {
         if (!manager->Logic()) return std::nullopt;
         GameScore& s = manager->Score();

@@ -65,7 +65,12 @@ struct ShortcutInfo {
     const char* action;
 };
 inline constexpr ShortcutInfo kShortcuts[] = {
-    {"N", "new game"},        {"R", "replay the deal"}, {"Ctrl+Z", "undo"},
-    {"H", "hint"},            {"A", "auto-complete (while offered)"},
-    {"W", "magic wand"},      {"S", "shuffle"},         {"Escape", "back / quit dialog"},
+    {"N", "new game"},
+    {"R", "replay the deal"},
+    {"Ctrl+Z", "undo"},
+    {"H", "hint"},
+    {"A", "auto-complete (while offered)"},
+    {"W", "magic wand"},
+    {"S", "shuffle"},
+    {"Escape", "back / quit dialog"},
 };

@@ -35,7 +35,8 @@ bool DataDaily::CacheMonthData(int year, int month) {
     if (text.empty()) return false;
     try {
         const nlohmann::json j = nlohmann::json::parse(text);
-        if (!j.is_array() || j.size() != kDaysPerList) throw std::runtime_error("not a list of 31 scores");
+        if (!j.is_array() || j.size() != kDaysPerList)
+            throw std::runtime_error("not a list of 31 scores");
         std::vector<int> scores;
         for (const auto& item : j) {
             if (!item.is_number_integer() || item.get<int>() < 0) {
@@ -99,7 +100,8 @@ void DataDaily::IncreaseAndSaveAllTimeCrown() {
 int DataDaily::GetCompleteCount(int year, int month) {
     std::vector<int>* scores = Month(year, month);
     if (!scores) return 0;
-    return static_cast<int>(std::count_if(scores->begin(), scores->end(), [](int s) { return s > 0; }));
+    return static_cast<int>(
+        std::count_if(scores->begin(), scores->end(), [](int s) { return s > 0; }));
 }
 
 int DataDaily::GetCompleteMonthCount(int year, int monthToAddOne) {

@@ -24,7 +24,8 @@ void from_json(const nlohmann::json& j, DataScore& s) {
 
 std::string DataGameScore::TodayKey() {
     const engine::CivilTime now = engine::Now().Local();
-    return std::to_string(now.year) + "-" + std::to_string(now.month) + "-" + std::to_string(now.day);
+    return std::to_string(now.year) + "-" + std::to_string(now.month) + "-" +
+           std::to_string(now.day);
 }
 
 void DataGameScore::Load() {

@@ -21,17 +21,20 @@ int ReadCount(const char* key) {
 std::optional<engine::CivilTime> ParseDate(const std::string& text) {
     int year = 0, month = 0, day = 0;
     char tail = 0;
-    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &tail) != 3) {
+    if (text.size() != 10 ||
+        std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &year, &month, &day, &tail) != 3) {
         return std::nullopt;
     }
-    if (month < 1 || month > 12 || day < 1 || day > engine::DaysInMonth(year, month)) return std::nullopt;
+    if (month < 1 || month > 12 || day < 1 || day > engine::DaysInMonth(year, month))
+        return std::nullopt;
     return engine::CivilTime{year, month, day, 0, 0, 0};
 }
 
 }  // namespace
 
 void DataLoginGift::Init() {
-    if (KXPlayerPrefs::GetString(Prefs_LoginGift_LastDate).empty()) SaveGiftTime(engine::Now().Local());
+    if (KXPlayerPrefs::GetString(Prefs_LoginGift_LastDate).empty())
+        SaveGiftTime(engine::Now().Local());
     giftCoinTime = ReadCount(Prefs_LoginGift_Coin);
     giftMagicWandTime = ReadCount(Prefs_LoginGift_MagicWand);
 }
@@ -45,7 +48,8 @@ void DataLoginGift::SaveGiftTime(const engine::CivilTime& date) {
 engine::CivilTime DataLoginGift::LastGiftTime() const {
     const std::string text = KXPlayerPrefs::GetString(Prefs_LoginGift_LastDate);
     if (const auto date = ParseDate(text)) return *date;
-    if (!text.empty()) KXLog::Warning("DataLoginGift: stored date \"{}\" unreadable; taken as now", text);
+    if (!text.empty())
+        KXLog::Warning("DataLoginGift: stored date \"{}\" unreadable; taken as now", text);
     return engine::Now().Local();
 }
 
@@ -55,7 +59,8 @@ bool DataLoginGift::ShowLoginGift() const {
     const engine::CivilTime last = LastGiftTime();
     const engine::CivilTime now = engine::Now().Local();
     // Whole days from the last gift day's midnight to now: any moment of a later calendar day.
-    const int64_t elapsed = engine::UnixFromCivil(now) - engine::UnixFromCivil({last.year, last.month, last.day});
+    const int64_t elapsed =
+        engine::UnixFromCivil(now) - engine::UnixFromCivil({last.year, last.month, last.day});
     return elapsed >= 86400;
 }
 

@@ -17,7 +17,8 @@ struct DataGift {
 
     DataGift() = default;
     DataGift(RewardType type, GiftFrom origin) : rewardType(type), from(origin) {}
-    DataGift(RewardType type, GiftFrom origin, int amount) : rewardType(type), count(amount), from(origin) {}
+    DataGift(RewardType type, GiftFrom origin, int amount)
+        : rewardType(type), count(amount), from(origin) {}
 };
 
 class DataLoginGift : public ManagerSingleton<DataLoginGift> {

@@ -47,10 +47,14 @@ void from_json(const nlohmann::json& j, Stats& s) {
 }
 
 void to_json(nlohmann::json& j, const SuitStatistics& s) {
-    j = nlohmann::json{{"difficulty", s.difficulty},       {"gamePlayed", s.gamePlayed},
-                       {"gameWin", s.gameWin},             {"winningStreak", s.winningStreak},
-                       {"lastGameResult", s.lastGameResult}, {"bestSteps", s.bestSteps},
-                       {"bestScore", s.bestScore},         {"bestTime", s.bestTime},
+    j = nlohmann::json{{"difficulty", s.difficulty},
+                       {"gamePlayed", s.gamePlayed},
+                       {"gameWin", s.gameWin},
+                       {"winningStreak", s.winningStreak},
+                       {"lastGameResult", s.lastGameResult},
+                       {"bestSteps", s.bestSteps},
+                       {"bestScore", s.bestScore},
+                       {"bestTime", s.bestTime},
                        {"totalScore", s.totalScore}};
 }
 
@@ -78,7 +82,8 @@ std::string SuitStatistics::WinRateText() const {
     return fmt::format("{:.1f}%", static_cast<double>(gameWin) / gamePlayed * 100.0);
 }
 
-std::optional<SuitStatistics> SuitStatistics::ResetOldStats(int difficulty, const std::optional<Stats>& stats) {
+std::optional<SuitStatistics> SuitStatistics::ResetOldStats(int difficulty,
+                                                            const std::optional<Stats>& stats) {
     if (!stats) return std::nullopt;
     SuitStatistics s;
     s.difficulty = difficulty;
@@ -113,8 +118,8 @@ void DataStatistics::Load() {
                 try {
                     loaded[mode] = j.at(std::to_string(mode)).get<SuitStatistics>();
                 } catch (const std::exception& e) {
-                    KXLog::Warning("Statistics: draw mode {} unreadable ({}); it starts at zero", mode,
-                                   e.what());
+                    KXLog::Warning("Statistics: draw mode {} unreadable ({}); it starts at zero",
+                                   mode, e.what());
                     loaded[mode] = Zero(mode);
                     repaired = true;
                 }
@@ -124,9 +129,10 @@ void DataStatistics::Load() {
             if (repaired) Save();
             return;
         } catch (const std::exception& e) {
-            KXLog::Warning("Statistics: stored record unreadable ({}); taking over older records or "
-                           "starting fresh",
-                           e.what());
+            KXLog::Warning(
+                "Statistics: stored record unreadable ({}); taking over older records or "
+                "starting fresh",
+                e.what());
         }
     }
 
@@ -153,7 +159,8 @@ void DataStatistics::Reset() {
     Save();
 }
 
-void DataStatistics::Update(int difficulty, bool completed, int steps, int score, int time, bool save) {
+void DataStatistics::Update(int difficulty, bool completed, int steps, int score, int time,
+                            bool save) {
     const auto it = stats_.find(difficulty);
     if (it == stats_.end()) {
         KXLog::Warning("Statistics: no draw mode {}; game not counted", difficulty);

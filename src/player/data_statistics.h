@@ -36,7 +36,8 @@ struct SuitStatistics {
     float WinRate() const;
     // "0%" without games, else the win percentage with one decimal ("66.7%").
     std::string WinRateText() const;
-    static std::optional<SuitStatistics> ResetOldStats(int difficulty, const std::optional<Stats>& stats);
+    static std::optional<SuitStatistics> ResetOldStats(int difficulty,
+                                                       const std::optional<Stats>& stats);
 
     bool operator==(const SuitStatistics&) const = default;
 };

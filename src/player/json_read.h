@@ -12,7 +12,8 @@ namespace player_json {
 inline int Int(const nlohmann::json& j, const char* field, int fallback = 0) {
     const auto it = j.find(field);
     if (it == j.end()) return fallback;
-    if (!it->is_number_integer()) throw std::runtime_error(std::string("field '") + field + "' is not an integer");
+    if (!it->is_number_integer())
+        throw std::runtime_error(std::string("field '") + field + "' is not an integer");
     return it->get<int>();
 }
 
@@ -25,14 +26,16 @@ inline int Count(const nlohmann::json& j, const char* field) {
 inline bool Bool(const nlohmann::json& j, const char* field, bool fallback = false) {
     const auto it = j.find(field);
     if (it == j.end()) return fallback;
-    if (!it->is_boolean()) throw std::runtime_error(std::string("field '") + field + "' is not a boolean");
+    if (!it->is_boolean())
+        throw std::runtime_error(std::string("field '") + field + "' is not a boolean");
     return it->get<bool>();
 }
 
 inline std::string String(const nlohmann::json& j, const char* field) {
     const auto it = j.find(field);
     if (it == j.end()) return {};
-    if (!it->is_string()) throw std::runtime_error(std::string("field '") + field + "' is not a string");
+    if (!it->is_string())
+        throw std::runtime_error(std::string("field '") + field + "' is not a string");
     return it->get<std::string>();
 }
 

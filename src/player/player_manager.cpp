@@ -25,7 +25,8 @@ int ReadCount(const char* key, int fallback) {
 }
 
 void PostRefresh() {
-    if (EventManager* bus = EventManager::Instance()) bus->PostMessage(MsgType::UI_MagicWand_Refresh);
+    if (EventManager* bus = EventManager::Instance())
+        bus->PostMessage(MsgType::UI_MagicWand_Refresh);
 }
 
 }  // namespace
@@ -118,8 +119,10 @@ int Draw(int n) {
 
 // Whole-text integer, blanks around allowed; nullopt otherwise.
 std::optional<int> ParseInt(std::string_view text) {
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -39,7 +39,9 @@ public:
     void AddOpenTheme();
     void AddOpenOption();
 
-    int GetSuitStatisticsBestScore(int difficulty) const { return statistics.GetBestScore(difficulty); }
+    int GetSuitStatisticsBestScore(int difficulty) const {
+        return statistics.GetBestScore(difficulty);
+    }
     int GetSuitStatisticsWin(int difficulty) const { return statistics.GetWin(difficulty); }
     int GetTotalWin() const { return statistics.GetTotalWin(); }
     void SaveStatistics() const { statistics.Save(); }

@@ -22,7 +22,8 @@ void SettingManager::Init() {
     }
     if (PlayerHooks::cardSpriteNames) {
         for (const std::string& name : PlayerHooks::cardSpriteNames()) {
-            if (name.compare(0, std::char_traits<char>::length(kCardBackPrefix), kCardBackPrefix) == 0) {
+            if (name.compare(0, std::char_traits<char>::length(kCardBackPrefix), kCardBackPrefix) ==
+                0) {
                 cardBackStyleList.push_back(name);
             }
         }
@@ -34,7 +35,8 @@ void SettingManager::Init() {
 std::string SettingManager::GetBackdropId() const {
     const std::string fallback = backdropList.empty() ? std::string() : backdropList.front();
     const std::string id = KXPlayerPrefs::GetString(PrefsKey::Setting_Backdrop, fallback);
-    return std::find(backdropList.begin(), backdropList.end(), id) != backdropList.end() ? id : fallback;
+    return std::find(backdropList.begin(), backdropList.end(), id) != backdropList.end() ? id
+                                                                                         : fallback;
 }
 
 void SettingManager::SetBackdropId(const std::string& id) {
@@ -43,7 +45,8 @@ void SettingManager::SetBackdropId(const std::string& id) {
 }
 
 std::string SettingManager::GetCardBackStyleId() const {
-    const std::string fallback = cardBackStyleList.empty() ? std::string() : cardBackStyleList.front();
+    const std::string fallback =
+        cardBackStyleList.empty() ? std::string() : cardBackStyleList.front();
     return KXPlayerPrefs::GetString(PrefsKey::Setting_CardBackStyle, fallback);
 }
 
@@ -62,7 +65,8 @@ void SettingManager::SetCardFrontStyleId(int id) {
 }
 
 std::string SettingManager::GetCardFrontStyleName(int id) const {
-    if (id >= 0 && id < static_cast<int>(cardFrontStyleNameList.size())) return cardFrontStyleNameList[id];
+    if (id >= 0 && id < static_cast<int>(cardFrontStyleNameList.size()))
+        return cardFrontStyleNameList[id];
     return cardFrontStyleNameList.front();
 }
 
@@ -77,18 +81,34 @@ void SettingManager::SetDifficulty(int difficulty) {
     KXPlayerPrefs::SaveInt(PrefsKey::Setting_Difficulty, difficulty);
 }
 
-bool SettingManager::IsAutoHint() const { return KXPlayerPrefs::GetBool(PrefsKey::Setting_AutoHint_1, false); }
-void SettingManager::SetAutoHint(bool on) { KXPlayerPrefs::SaveBool(PrefsKey::Setting_AutoHint_1, on); }
-bool SettingManager::IsPlaySound() const { return KXPlayerPrefs::GetBool(PrefsKey::Setting_Sound_1, true); }
+bool SettingManager::IsAutoHint() const {
+    return KXPlayerPrefs::GetBool(PrefsKey::Setting_AutoHint_1, false);
+}
+void SettingManager::SetAutoHint(bool on) {
+    KXPlayerPrefs::SaveBool(PrefsKey::Setting_AutoHint_1, on);
+}
+bool SettingManager::IsPlaySound() const {
+    return KXPlayerPrefs::GetBool(PrefsKey::Setting_Sound_1, true);
+}
 void SettingManager::SetSound(bool on) { KXPlayerPrefs::SaveBool(PrefsKey::Setting_Sound_1, on); }
-bool SettingManager::IsLeftHand() const { return KXPlayerPrefs::GetBool(PrefsKey::Setting_LeftHand_1, false); }
-void SettingManager::SetLeftHand(bool on) { KXPlayerPrefs::SaveBool(PrefsKey::Setting_LeftHand_1, on); }
+bool SettingManager::IsLeftHand() const {
+    return KXPlayerPrefs::GetBool(PrefsKey::Setting_LeftHand_1, false);
+}
+void SettingManager::SetLeftHand(bool on) {
+    KXPlayerPrefs::SaveBool(PrefsKey::Setting_LeftHand_1, on);
+}
 bool SettingManager::GetNotification() const {
     return KXPlayerPrefs::GetBool(PrefsKey::Setting_Notification, true);
 }
-void SettingManager::SetNotification(bool on) { KXPlayerPrefs::SaveBool(PrefsKey::Setting_Notification, on); }
-bool SettingManager::IsMagicWanbOpen() const { return KXPlayerPrefs::GetBool(PrefsKey::Setting_MagicWand, true); }
-void SettingManager::SetMagicWanbOpen(bool on) { KXPlayerPrefs::SaveBool(PrefsKey::Setting_MagicWand, on); }
+void SettingManager::SetNotification(bool on) {
+    KXPlayerPrefs::SaveBool(PrefsKey::Setting_Notification, on);
+}
+bool SettingManager::IsMagicWanbOpen() const {
+    return KXPlayerPrefs::GetBool(PrefsKey::Setting_MagicWand, true);
+}
+void SettingManager::SetMagicWanbOpen(bool on) {
+    KXPlayerPrefs::SaveBool(PrefsKey::Setting_MagicWand, on);
+}
 bool SettingManager::IsAutoBackdrop() const {
     return KXPlayerPrefs::GetBool(PrefsKey::Setting_AutoBackdrop, autoBgSwitch);
 }
@@ -99,13 +119,19 @@ void SettingManager::SetAutoBackdrop(bool on) {
 void SettingManager::SetScreenOrientation(int orientation) {
     KXPlayerPrefs::SaveInt(PrefsKey::Setting_Orientation, orientation);
 }
-std::string SettingManager::GetLanguage() const { return KXPlayerPrefs::GetString(PrefsKey::Setting_Language, ""); }
+std::string SettingManager::GetLanguage() const {
+    return KXPlayerPrefs::GetString(PrefsKey::Setting_Language, "");
+}
 void SettingManager::SetLanguage(const std::string& language) {
     KXPlayerPrefs::SaveString(PrefsKey::Setting_Language, language);
 }
 
-int SettingManager::GetDeveloperWin() const { return KXPlayerPrefs::GetInt(PrefsKey::Setting_DeveloperWin, 1); }
-void SettingManager::SetDeveloperWin(int value) { KXPlayerPrefs::SaveInt(PrefsKey::Setting_DeveloperWin, value); }
+int SettingManager::GetDeveloperWin() const {
+    return KXPlayerPrefs::GetInt(PrefsKey::Setting_DeveloperWin, 1);
+}
+void SettingManager::SetDeveloperWin(int value) {
+    KXPlayerPrefs::SaveInt(PrefsKey::Setting_DeveloperWin, value);
+}
 int SettingManager::GetDeveloperMoveCard() const {
     return KXPlayerPrefs::GetInt(PrefsKey::Setting_DeveloperMoveCard, 1);
 }

@@ -67,14 +67,17 @@ std::optional<fs::path> FindPicture(const fs::path& base) {
 BackdropLoader::BackdropLoader() = default;
 BackdropLoader::~BackdropLoader() = default;
 
-void BackdropLoader::SetPersistentDataPath(fs::path folder) { PersistentFolder() = std::move(folder); }
+void BackdropLoader::SetPersistentDataPath(fs::path folder) {
+    PersistentFolder() = std::move(folder);
+}
 
 std::string BackdropLoader::UriForStreamingAssets(std::string_view path) {
     if (path.find(kFileScheme) != std::string_view::npos) return std::string(path);
     engine::Resources* resources = engine::HasCurrent() ? engine::Current().resources : nullptr;
     if (resources) {
         if (auto file = resources->Resolve(path, kPictureExtensions)) return FileUri(*file);
-        if (!resources->Roots().empty()) return FileUri(resources->Roots().front() / fs::path(path));
+        if (!resources->Roots().empty())
+            return FileUri(resources->Roots().front() / fs::path(path));
     }
     return FileUri(fs::path(path));
 }
@@ -92,21 +95,26 @@ void BackdropLoader::LoadBackdrop(const std::string& id, Callback callback) {
 }
 
 void BackdropLoader::LoadBgTexture(const std::string& path, int source, Callback callback) {
-    engine::Current().Routines().Start(LoadRoutine(path, source, std::move(callback), false), node());
+    engine::Current().Routines().Start(LoadRoutine(path, source, std::move(callback), false),
+                                       node());
 }
 
 void BackdropLoader::LoadBgSmallTexture(const std::string& path, Callback callback) {
-    engine::Current().Routines().Start(LoadRoutine(path, kFromStreamingAssets, std::move(callback), true), node());
+    engine::Current().Routines().Start(
+        LoadRoutine(path, kFromStreamingAssets, std::move(callback), true), node());
 }
 
-bool BackdropLoader::IsCached(std::string_view path) const { return FindCached(path, false) != nullptr; }
+bool BackdropLoader::IsCached(std::string_view path) const {
+    return FindCached(path, false) != nullptr;
+}
 
 BackdropLoader::Picture BackdropLoader::FindCached(std::string_view path, bool small) const {
     if (small) {
         auto it = cacheSmallTexture.find(path);
         return it == cacheSmallTexture.end() ? nullptr : it->second;
     }
-    auto it = std::find_if(cacheTexture.begin(), cacheTexture.end(), [&](const auto& e) { return e.first == path; });
+    auto it = std::find_if(cacheTexture.begin(), cacheTexture.end(),
+                           [&](const auto& e) { return e.first == path; });
     return it == cacheTexture.end() ? nullptr : it->second;
 }
 
@@ -140,7 +148,8 @@ struct BackdropLoader::PendingRequest {
     std::future<std::shared_ptr<engine::Texture>> decoded;
 };
 
-std::shared_ptr<BackdropLoader::PendingRequest> BackdropLoader::StartRequest(const std::string& uri) {
+std::shared_ptr<BackdropLoader::PendingRequest> BackdropLoader::StartRequest(
+    const std::string& uri) {
     auto pending = std::make_shared<PendingRequest>();
     ++requests_;
     Web()->Get(uri, [pending](const engine::WebResponse& response) {
@@ -166,14 +175,17 @@ void BackdropLoader::StartDecode(const std::shared_ptr<PendingRequest>& pending)
 }
 
 std::function<bool()> BackdropLoader::IsDecoded(std::shared_ptr<PendingRequest> pending) {
-    return [pending] { return pending->decoded.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    return [pending] {
+        return pending->decoded.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
 }
 
 void BackdropLoader::Answer(const Callback& callback, Picture picture) {
     if (callback) callback(std::move(picture));
 }
 
-engine::Routine BackdropLoader::LoadRoutine(std::string path, int source, Callback callback, bool small) {
+engine::Routine BackdropLoader::LoadRoutine(std::string path, int source, Callback callback,
+                                            bool small) {
     if (path.empty()) {
         Answer(callback, nullptr);
         co_return;
@@ -188,14 +200,16 @@ engine::Routine BackdropLoader::LoadRoutine(std::string path, int source, Callba
         co_return;
     }
 
-    const std::string uri = source == kFromPersistent ? UriForPersistent(path) : UriForStreamingAssets(path);
+    const std::string uri =
+        source == kFromPersistent ? UriForPersistent(path) : UriForStreamingAssets(path);
     std::shared_ptr<PendingRequest> result = StartRequest(uri);
     co_await engine::WaitUntil(IsDone(result));
 
     const engine::WebResponse& response = result->response;
     if (!response.ok()) {
-        KXLog::Debug("LoadBackdrop {} failed: {}", path,
-                     response.error.empty() ? fmt::format("status {}", response.status) : response.error);
+        KXLog::Debug(
+            "LoadBackdrop {} failed: {}", path,
+            response.error.empty() ? fmt::format("status {}", response.status) : response.error);
         Answer(callback, nullptr);
         co_return;
     }

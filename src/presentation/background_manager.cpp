@@ -24,22 +24,28 @@ void BackgroundManager::Init() {
     std::optional<std::string> text;
     if (resources) text = resources->LoadText(kCatalogPath);
     if (!text) {
-        KXLog::Error("BackgroundManager: backdrop catalogue '{}' not found; no backdrops", kCatalogPath);
+        KXLog::Error("BackgroundManager: backdrop catalogue '{}' not found; no backdrops",
+                     kCatalogPath);
         return;
     }
     for (const CsvRow& row : CsvTable::Read(*text)) {
         std::optional<DataBg> data = DataBg::Paser(row);
         if (!data) continue;
-        const bool duplicate = std::any_of(bgs.begin(), bgs.end(), [&](const DataBg& b) { return b.id == data->id; });
+        const bool duplicate =
+            std::any_of(bgs.begin(), bgs.end(), [&](const DataBg& b) { return b.id == data->id; });
         if (duplicate) {
-            KXLog::Warning("BackgroundManager: backdrop '{}' is listed twice; the first row is kept", data->id);
+            KXLog::Warning(
+                "BackgroundManager: backdrop '{}' is listed twice; the first row is kept",
+                data->id);
             continue;
         }
         bgs.push_back(std::move(*data));
     }
-    std::stable_sort(bgs.begin(), bgs.end(), [](const DataBg& a, const DataBg& b) { return a.order < b.order; });
+    std::stable_sort(bgs.begin(), bgs.end(),
+                     [](const DataBg& a, const DataBg& b) { return a.order < b.order; });
     for (const DataBg& bg : bgs) bgIds.push_back(bg.id);
-    if (bgIds.empty()) KXLog::Error("BackgroundManager: backdrop catalogue '{}' lists no backdrops", kCatalogPath);
+    if (bgIds.empty())
+        KXLog::Error("BackgroundManager: backdrop catalogue '{}' lists no backdrops", kCatalogPath);
 }
 
 std::string BackgroundManager::CurrentBgId() const {

@@ -64,10 +64,12 @@ std::optional<float> ParseFloat(std::string_view s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     std::string_view digits = s;
     if (!digits.empty() && digits.front() == '-') digits.remove_prefix(1);
-    if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
+    if (digits.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
         return std::nullopt;
     float value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
+    auto [end, ec] =
+        std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
     if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
     return value;
 }
@@ -140,7 +142,8 @@ std::optional<DataBg> DataBg::Paser(const CsvRow& row) {
     std::optional<int> parsed;
     if (order != row.end()) parsed = ParseInt(CsvTable::ToText(order->second));
     if (!parsed) {
-        KXLog::Warning("BackgroundManager: backdrop '{}' has no integer Order; it is listed last", data.id);
+        KXLog::Warning("BackgroundManager: backdrop '{}' has no integer Order; it is listed last",
+                       data.id);
         data.order = INT_MAX;
     } else {
         data.order = *parsed;

@@ -11,9 +11,19 @@
 #include "foundation/prefs_key.h"
 
 const std::vector<std::string> I18NManager::suportLanguages = {
-    "English", "French",            "German",             "Portuguese", "Russian",
-    "Spanish", "Japanese",          "ChineseSimplified",  "ChineseTraditional",
-    "Korean",  "Indonesian",        "Filipino",           "Malay",
+    "English",
+    "French",
+    "German",
+    "Portuguese",
+    "Russian",
+    "Spanish",
+    "Japanese",
+    "ChineseSimplified",
+    "ChineseTraditional",
+    "Korean",
+    "Indonesian",
+    "Filipino",
+    "Malay",
 };
 
 const std::map<std::string, std::string, std::less<>> I18NManager::suportLanguageDict = {
@@ -47,15 +57,15 @@ std::string Lower(std::string_view s) {
 
 // ISO 639 codes of languages the platform names; anything else is "Unknown".
 const std::map<std::string, std::string, std::less<>> kLanguageCodes = {
-    {"en", "English"},    {"fr", "French"},     {"de", "German"},      {"pt", "Portuguese"},
-    {"ru", "Russian"},    {"es", "Spanish"},    {"ja", "Japanese"},    {"ko", "Korean"},
-    {"id", "Indonesian"}, {"in", "Indonesian"}, {"fil", "Filipino"},   {"tl", "Filipino"},
-    {"ms", "Malay"},      {"it", "Italian"},    {"nl", "Dutch"},       {"pl", "Polish"},
-    {"tr", "Turkish"},    {"ar", "Arabic"},     {"th", "Thai"},        {"vi", "Vietnamese"},
-    {"uk", "Ukrainian"},  {"sv", "Swedish"},    {"da", "Danish"},      {"fi", "Finnish"},
-    {"nb", "Norwegian"},  {"nn", "Norwegian"},  {"no", "Norwegian"},   {"cs", "Czech"},
-    {"el", "Greek"},      {"he", "Hebrew"},     {"hu", "Hungarian"},   {"ro", "Romanian"},
-    {"bg", "Bulgarian"},  {"ca", "Catalan"},    {"sk", "Slovak"},      {"hi", "Hindi"},
+    {"en", "English"},    {"fr", "French"},     {"de", "German"},    {"pt", "Portuguese"},
+    {"ru", "Russian"},    {"es", "Spanish"},    {"ja", "Japanese"},  {"ko", "Korean"},
+    {"id", "Indonesian"}, {"in", "Indonesian"}, {"fil", "Filipino"}, {"tl", "Filipino"},
+    {"ms", "Malay"},      {"it", "Italian"},    {"nl", "Dutch"},     {"pl", "Polish"},
+    {"tr", "Turkish"},    {"ar", "Arabic"},     {"th", "Thai"},      {"vi", "Vietnamese"},
+    {"uk", "Ukrainian"},  {"sv", "Swedish"},    {"da", "Danish"},    {"fi", "Finnish"},
+    {"nb", "Norwegian"},  {"nn", "Norwegian"},  {"no", "Norwegian"}, {"cs", "Czech"},
+    {"el", "Greek"},      {"he", "Hebrew"},     {"hu", "Hungarian"}, {"ro", "Romanian"},
+    {"bg", "Bulgarian"},  {"ca", "Catalan"},    {"sk", "Slovak"},    {"hi", "Hindi"},
 };
 
 }  // namespace
@@ -125,7 +135,8 @@ void I18NManager::InitLanguage() {
             SetLanguage(stored);
             return;
         }
-        KXLog::Warning("Localization: stored language '{}' is not supported; choosing again", stored);
+        KXLog::Warning("Localization: stored language '{}' is not supported; choosing again",
+                       stored);
     }
     const std::string device = DeviceLanguage();
     SetLanguage(IsSupported(device) ? device : kDefaultLanguage);
@@ -133,7 +144,8 @@ void I18NManager::InitLanguage() {
 
 void I18NManager::SetLanguage(const std::string& language) {
     if (!IsSupported(language)) {
-        KXLog::Warning("Localization: '{}' is not a supported language; kept {}", language, GetLanguage());
+        KXLog::Warning("Localization: '{}' is not a supported language; kept {}", language,
+                       GetLanguage());
         return;
     }
     table_.SetCurrentLanguage(language);
@@ -150,14 +162,25 @@ uint64_t I18NManager::HandleLocalizationChanged(std::function<void(const std::st
     return table_.onLanguageChanged.AddListener(std::move(callback));
 }
 
-void I18NManager::RemoveLocalizationChanged(uint64_t id) { table_.onLanguageChanged.RemoveListener(id); }
+void I18NManager::RemoveLocalizationChanged(uint64_t id) {
+    table_.onLanguageChanged.RemoveListener(id);
+}
 
 std::string I18NManager::LanguageTag(std::string_view language) {
     static const std::map<std::string, std::string, std::less<>> tags = {
-        {"English", "en"},    {"French", "fr"},     {"German", "de"},          {"Portuguese", "pt"},
-        {"Russian", "ru"},    {"Spanish", "es"},    {"Japanese", "ja"},        {"ChineseSimplified", "zh-Hans"},
-        {"ChineseTraditional", "zh-Hant"},          {"Korean", "ko"},          {"Indonesian", "id"},
-        {"Filipino", "fil"},  {"Malay", "ms"},
+        {"English", "en"},
+        {"French", "fr"},
+        {"German", "de"},
+        {"Portuguese", "pt"},
+        {"Russian", "ru"},
+        {"Spanish", "es"},
+        {"Japanese", "ja"},
+        {"ChineseSimplified", "zh-Hans"},
+        {"ChineseTraditional", "zh-Hant"},
+        {"Korean", "ko"},
+        {"Indonesian", "id"},
+        {"Filipino", "fil"},
+        {"Malay", "ms"},
     };
     auto it = tags.find(language);
     return it == tags.end() ? "en" : it->second;
@@ -171,7 +194,8 @@ void I18NText::Start() {
 }
 
 void I18NText::OnDestroy() {
-    if (listener_ != 0 && I18NManager::Exists()) I18NManager::Instance()->RemoveLocalizationChanged(listener_);
+    if (listener_ != 0 && I18NManager::Exists())
+        I18NManager::Instance()->RemoveLocalizationChanged(listener_);
     listener_ = 0;
 }
 
@@ -185,11 +209,13 @@ void I18NText::Refresh() {
 
 std::string I18NManager::Localize(std::string_view key) const { return table_.Get(key); }
 
-std::string I18NManager::Localize(std::string_view key, const std::vector<std::string>& values) const {
+std::string I18NManager::Localize(std::string_view key,
+                                  const std::vector<std::string>& values) const {
     return FormatPattern(table_.Get(key), values);
 }
 
-std::string I18NManager::FormatPattern(std::string_view pattern, const std::vector<std::string>& values) {
+std::string I18NManager::FormatPattern(std::string_view pattern,
+                                       const std::vector<std::string>& values) {
     std::string out;
     out.reserve(pattern.size());
     for (size_t i = 0; i < pattern.size(); ++i) {
@@ -201,10 +227,12 @@ std::string I18NManager::FormatPattern(std::string_view pattern, const std::vect
         }
         if (c == '{') {
             const size_t close = pattern.find('}', i);
-            const std::string_view inside =
-                close == std::string_view::npos ? std::string_view() : pattern.substr(i + 1, close - i - 1);
+            const std::string_view inside = close == std::string_view::npos
+                                                ? std::string_view()
+                                                : pattern.substr(i + 1, close - i - 1);
             const bool digits = !inside.empty() && inside.size() < 6 &&
-                                std::all_of(inside.begin(), inside.end(), [](char d) { return d >= '0' && d <= '9'; });
+                                std::all_of(inside.begin(), inside.end(),
+                                            [](char d) { return d >= '0' && d <= '9'; });
             if (digits) {
                 const size_t index = static_cast<size_t>(std::stoi(std::string(inside)));
                 if (index < values.size()) {

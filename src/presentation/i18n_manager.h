@@ -70,7 +70,8 @@ public:
     static std::string LanguageTag(std::string_view language);
 
     // Fills a {0}, {1}, ... pattern (the formatting behind Localize with values).
-    static std::string FormatPattern(std::string_view pattern, const std::vector<std::string>& values);
+    static std::string FormatPattern(std::string_view pattern,
+                                     const std::vector<std::string>& values);
 
 private:
     LocalizationTable table_;

@@ -12,7 +12,8 @@ int LocalizationTable::Load(engine::Resources& resources, std::string_view folde
         const std::string path = std::string(folder) + "/" + language;
         std::optional<std::string> text = resources.LoadText(path);
         if (!text) {
-            KXLog::Warning("Localization: no table '{}'; {} texts are shown in {}", path, language, kFallbackLanguage);
+            KXLog::Warning("Localization: no table '{}'; {} texts are shown in {}", path, language,
+                           kFallbackLanguage);
             continue;
         }
         if (LoadTable(language, *text)) ++read;
@@ -23,8 +24,8 @@ int LocalizationTable::Load(engine::Resources& resources, std::string_view folde
 bool LocalizationTable::LoadTable(const std::string& language, std::string_view json) {
     nlohmann::json doc = nlohmann::json::parse(json, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        KXLog::Warning("Localization: the table of {} is not a JSON object; {} is used instead", language,
-                       kFallbackLanguage);
+        KXLog::Warning("Localization: the table of {} is not a JSON object; {} is used instead",
+                       language, kFallbackLanguage);
         return false;
     }
     Table table;

@@ -27,12 +27,15 @@ public:
     static constexpr const char* kFallbackLanguage = "English";
 
     // Reads the table of each language from `folder`; answers how many were read.
-    int Load(engine::Resources& resources, std::string_view folder, const std::vector<std::string>& languages);
+    int Load(engine::Resources& resources, std::string_view folder,
+             const std::vector<std::string>& languages);
     // Reads one table from its JSON text; false (logged) when the text is not a JSON object.
     // Entries whose value is not a text are skipped with a warning.
     bool LoadTable(const std::string& language, std::string_view json);
 
-    bool HasTable(std::string_view language) const { return tables_.find(language) != tables_.end(); }
+    bool HasTable(std::string_view language) const {
+        return tables_.find(language) != tables_.end();
+    }
     const Table* GetTable(std::string_view language) const;
 
     // Makes `language` current; raises onLanguageChanged when it differs from the current one.

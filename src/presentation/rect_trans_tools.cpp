@@ -50,7 +50,8 @@ bool RectTransTools::ScreenPointToLocalPoint(const engine::Node* rect, engine::V
     return true;
 }
 
-bool RectTransTools::ScreenPointToLocalPointInGameRoot(engine::Vec2 screenPoint, engine::Vec2* localPoint) {
+bool RectTransTools::ScreenPointToLocalPointInGameRoot(engine::Vec2 screenPoint,
+                                                       engine::Vec2* localPoint) {
     engine::Node* root = GetGameRoot();
     if (root == nullptr) {
         KXLog::Warning("no node tagged \"{}\" to convert a screen point into", kGameRootTag);
@@ -65,12 +66,14 @@ engine::Rect RectTransTools::RectTransformToScreenSpace(const engine::Node* rect
     return engine::Rect::FromMinMax(corners[0], corners[2]);
 }
 
-bool RectTransTools::RectangleContainsScreenPoint(const engine::Node* rect, engine::Vec2 screenPoint) {
+bool RectTransTools::RectangleContainsScreenPoint(const engine::Node* rect,
+                                                  engine::Vec2 screenPoint) {
     engine::Vec2 local;
     return ScreenPointToLocalPoint(rect, screenPoint, &local) && rect->LocalRect().Contains(local);
 }
 
-engine::Vec2 RectTransTools::SwitchToRectTransform(const engine::Node* from, const engine::Node* to) {
+engine::Vec2 RectTransTools::SwitchToRectTransform(const engine::Node* from,
+                                                   const engine::Node* to) {
     if (from == nullptr || to == nullptr) return {};
     engine::Vec2 p = from->WorldPosition().xy() + PivotOffset(from);
     engine::Vec2 q;

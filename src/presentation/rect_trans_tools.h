@@ -31,7 +31,8 @@ public:
     // rectangle (or a parent) is scaled to nothing.
     static bool ScreenPointToLocalPoint(const engine::Node* rect, engine::Vec2 screenPoint,
                                         engine::Vec2* localPoint);
-    static bool ScreenPointToLocalPointInGameRoot(engine::Vec2 screenPoint, engine::Vec2* localPoint);
+    static bool ScreenPointToLocalPointInGameRoot(engine::Vec2 screenPoint,
+                                                  engine::Vec2* localPoint);
     // The screen rectangle from the lower-left to the upper-right world corner.
     static engine::Rect RectTransformToScreenSpace(const engine::Node* rect);
     static bool RectangleContainsScreenPoint(const engine::Node* rect, engine::Vec2 screenPoint);

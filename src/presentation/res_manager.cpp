@@ -58,19 +58,22 @@ std::optional<std::string> ResManager::ReadTextFile(std::string_view path) {
     return asset->text;
 }
 
-std::shared_ptr<engine::Sprite> ResManager::FindSpriteFormCache(std::string_view path, std::string_view name) {
+std::shared_ptr<engine::Sprite> ResManager::FindSpriteFormCache(std::string_view path,
+                                                                std::string_view name) {
     auto it = atlasDict.find(path);
     if (it == atlasDict.end()) return nullptr;
     return SpriteFormAtlas(it->second, name);
 }
 
-std::shared_ptr<engine::Sprite> ResManager::SpriteFormAtlas(const SpriteList& list, std::string_view name) {
+std::shared_ptr<engine::Sprite> ResManager::SpriteFormAtlas(const SpriteList& list,
+                                                            std::string_view name) {
     if (auto sprite = FindByName(list, name)) return sprite;
     KXLog::Warning("图片名:{}; 在图集中找不到", name);
     return nullptr;
 }
 
-std::shared_ptr<engine::Sprite> ResManager::LoadAtlasSprite(std::string_view path, std::string_view name) {
+std::shared_ptr<engine::Sprite> ResManager::LoadAtlasSprite(std::string_view path,
+                                                            std::string_view name) {
     if (auto it = atlasDict.find(path); it != atlasDict.end())
         if (auto sprite = FindByName(it->second, name)) return sprite;
     SpriteList loaded = LoadAll(path);

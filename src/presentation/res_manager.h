@@ -46,11 +46,14 @@ public:
     // The text of a text asset; warns "ReadTextFile not find <path>" when it is missing.
     static std::optional<std::string> ReadTextFile(std::string_view path);
 
-    static std::shared_ptr<engine::Sprite> LoadAtlasSprite(std::string_view path, std::string_view name);
+    static std::shared_ptr<engine::Sprite> LoadAtlasSprite(std::string_view path,
+                                                           std::string_view name);
     // The picture from an already cached collection; nothing when the collection is not cached.
-    static std::shared_ptr<engine::Sprite> FindSpriteFormCache(std::string_view path, std::string_view name);
+    static std::shared_ptr<engine::Sprite> FindSpriteFormCache(std::string_view path,
+                                                               std::string_view name);
     // The first sprite of the list with that name; warns when there is none.
-    static std::shared_ptr<engine::Sprite> SpriteFormAtlas(const SpriteList& list, std::string_view name);
+    static std::shared_ptr<engine::Sprite> SpriteFormAtlas(const SpriteList& list,
+                                                           std::string_view name);
 
     static std::shared_ptr<engine::Sprite> LoadCardSprite(std::string_view name);
     static std::shared_ptr<engine::Sprite> LoadUISprite(std::string_view name);

@@ -17,19 +17,22 @@ std::optional<std::string> ResourcesTools::ReadTextFile(std::string_view path) {
     return asset->text;
 }
 
-std::shared_ptr<engine::Sprite> ResourcesTools::FindSpriteFormCache(std::string_view path, std::string_view name) {
+std::shared_ptr<engine::Sprite> ResourcesTools::FindSpriteFormCache(std::string_view path,
+                                                                    std::string_view name) {
     auto it = atlasDict.find(path);
     if (it == atlasDict.end()) return nullptr;
     return SpriteFormAtlas(it->second, name);
 }
 
-std::shared_ptr<engine::Sprite> ResourcesTools::SpriteFormAtlas(const SpriteList& list, std::string_view name) {
+std::shared_ptr<engine::Sprite> ResourcesTools::SpriteFormAtlas(const SpriteList& list,
+                                                                std::string_view name) {
     if (auto sprite = FindByName(list, name)) return sprite;
     KXLog::Warning("{} not found !", name);
     return nullptr;
 }
 
-std::shared_ptr<engine::Sprite> ResourcesTools::LoadAtlasSprite(std::string_view path, std::string_view name) {
+std::shared_ptr<engine::Sprite> ResourcesTools::LoadAtlasSprite(std::string_view path,
+                                                                std::string_view name) {
     if (auto it = atlasDict.find(path); it != atlasDict.end())
         if (auto sprite = FindByName(it->second, name)) return sprite;
     SpriteList loaded = LoadAll(path);

@@ -21,10 +21,13 @@ public:
     static SpriteList LoadAll(std::string_view path);
     // Warns "ReadTextFile not find <path>" when the text asset is missing.
     static std::optional<std::string> ReadTextFile(std::string_view path);
-    static std::shared_ptr<engine::Sprite> LoadAtlasSprite(std::string_view path, std::string_view name);
-    static std::shared_ptr<engine::Sprite> FindSpriteFormCache(std::string_view path, std::string_view name);
+    static std::shared_ptr<engine::Sprite> LoadAtlasSprite(std::string_view path,
+                                                           std::string_view name);
+    static std::shared_ptr<engine::Sprite> FindSpriteFormCache(std::string_view path,
+                                                               std::string_view name);
     // Warns "<name> not found !" when no sprite of the list has that name.
-    static std::shared_ptr<engine::Sprite> SpriteFormAtlas(const SpriteList& list, std::string_view name);
+    static std::shared_ptr<engine::Sprite> SpriteFormAtlas(const SpriteList& list,
+                                                           std::string_view name);
 
     // Only tests call this: the caches live for the whole run.
     static void ResetForTests() { atlasDict.clear(); }

@@ -86,7 +86,8 @@ int SoundManager::PlaySound(std::string_view name) {
     // arrive together from racing on the pool.
     std::lock_guard lock(sourceListMutex);
     int channel = audio_->Play(*it->second, 1.0f);
-    if (channel >= 0 && std::find(sourceList.begin(), sourceList.end(), channel) == sourceList.end())
+    if (channel >= 0 &&
+        std::find(sourceList.begin(), sourceList.end(), channel) == sourceList.end())
         sourceList.push_back(channel);
     return channel;
 }

@@ -22,7 +22,7 @@ struct SoundRes {
 
     // Every effect, in the order the sound manager lists them.
     static constexpr std::array<const char*, 13> All = {
-        achievement, card_error,  cardbacksite, draw_card1, draw_card3,
-        main_menu_slide_in, main_menu_slide_out, new_deal, new_record, place_card,
-        undo, victory, card_fireworks};
+        achievement,         card_error, cardbacksite, draw_card1, draw_card3, main_menu_slide_in,
+        main_menu_slide_out, new_deal,   new_record,   place_card, undo,       victory,
+        card_fireworks};
 };

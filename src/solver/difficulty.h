@@ -12,8 +12,9 @@
 namespace solver {
 
 struct PlainPlay {
-  bool won = false;
-  int steps = 0;  // moves and stock taps made, until the win or until the player is stuck or loops
+    bool won = false;
+    int steps =
+        0;  // moves and stock taps made, until the win or until the player is stuck or loops
 };
 
 PlainPlay PlayPlain(const Position& start, int maxSteps = 2000);

@@ -16,17 +16,17 @@ enum class Dest : std::uint8_t { kFoundation, kOnto, kEmptyColumn };
 // One move of a line by card identity. Where the card comes from is looked up when the play is
 // made, so a play stays meaningful when the plays before it change.
 struct Play {
-  Card card = 0;
-  Dest dest = Dest::kFoundation;
-  Card onto = 0;  // the card it is laid on (kOnto)
-  // A talon card goes up the (skip + 1)-th time it shows on the waste.
-  std::uint16_t skip = 0;
+    Card card = 0;
+    Dest dest = Dest::kFoundation;
+    Card onto = 0;  // the card it is laid on (kOnto)
+    // A talon card goes up the (skip + 1)-th time it shows on the waste.
+    std::uint16_t skip = 0;
 };
 
 // What one play did, in the notation's terms.
 struct Step {
-  int taps = 0;
-  int from = 0, index = 0, to = 0;
+    int taps = 0;
+    int from = 0, index = 0, to = 0;
 };
 
 // Room for a column of six face-down cards under a run from king to ace with room to spare, and
@@ -38,214 +38,217 @@ constexpr std::uint8_t kInTalon = kStock;  // waste and stock cards share one lo
 
 // The table in fixed arrays, cheap to copy: a snapshot is taken before every play of the line.
 struct Table {
-  struct Column {
-    std::array<Card, kColumnCapacity> cards{};
-    std::uint8_t size = 0, down = 0;  // `down` face-down cards at the bottom
-    bool operator==(const Column& o) const {
-      return size == o.size && down == o.down &&
-             std::equal(cards.begin(), cards.begin() + size, o.cards.begin());
-    }
-  };
-  std::array<Column, kTableaux> columns{};
-  std::array<std::int8_t, kFoundations> suit{};  // -1 while empty
-  std::array<std::uint8_t, kFoundations> height{};
-  std::array<Card, kTalonCapacity> stock{};  // the last card is drawn next
-  std::array<Card, kTalonCapacity> waste{};  // the last card is the playable one
-  std::uint8_t stockSize = 0, wasteSize = 0;
-  std::array<std::uint8_t, kCards> where{};  // column, foundation stack id, or kInTalon
-  std::array<std::uint8_t, kCards> slot{};   // index in its column, for a column card
-  std::uint8_t draw = 1;
-  std::uint8_t homed = 0;  // cards on the foundations
+    struct Column {
+        std::array<Card, kColumnCapacity> cards{};
+        std::uint8_t size = 0, down = 0;  // `down` face-down cards at the bottom
+        bool operator==(const Column& o) const {
+            return size == o.size && down == o.down &&
+                   std::equal(cards.begin(), cards.begin() + size, o.cards.begin());
+        }
+    };
+    std::array<Column, kTableaux> columns{};
+    std::array<std::int8_t, kFoundations> suit{};  // -1 while empty
+    std::array<std::uint8_t, kFoundations> height{};
+    std::array<Card, kTalonCapacity> stock{};  // the last card is drawn next
+    std::array<Card, kTalonCapacity> waste{};  // the last card is the playable one
+    std::uint8_t stockSize = 0, wasteSize = 0;
+    std::array<std::uint8_t, kCards> where{};  // column, foundation stack id, or kInTalon
+    std::array<std::uint8_t, kCards> slot{};   // index in its column, for a column card
+    std::uint8_t draw = 1;
+    std::uint8_t homed = 0;  // cards on the foundations
 
-  static std::optional<Table> From(const Position& start) {
-    Position p = start;
-    Normalize(p);
-    for (int c = 0; c < kTableaux; ++c)
-      if (p.stacks[c].size() > kColumnCapacity) return std::nullopt;
-    if (WasteCards(p).size() + p.stacks[kStock].size() > kTalonCapacity) return std::nullopt;
-    Table t;
-    t.draw = static_cast<std::uint8_t>(std::clamp(p.draw, 1, kCards));
-    for (int c = 0; c < kTableaux; ++c) {
-      Column& col = t.columns[c];
-      for (const PlacedCard& pc : p.stacks[c]) {
-        if (!pc.up && col.down == col.size) ++col.down;
-        t.slot[pc.id] = col.size;
-        col.cards[col.size++] = pc.id;
-        t.where[pc.id] = static_cast<std::uint8_t>(c);
-      }
+    static std::optional<Table> From(const Position& start) {
+        Position p = start;
+        Normalize(p);
+        for (int c = 0; c < kTableaux; ++c)
+            if (p.stacks[c].size() > kColumnCapacity) return std::nullopt;
+        if (WasteCards(p).size() + p.stacks[kStock].size() > kTalonCapacity) return std::nullopt;
+        Table t;
+        t.draw = static_cast<std::uint8_t>(std::clamp(p.draw, 1, kCards));
+        for (int c = 0; c < kTableaux; ++c) {
+            Column& col = t.columns[c];
+            for (const PlacedCard& pc : p.stacks[c]) {
+                if (!pc.up && col.down == col.size) ++col.down;
+                t.slot[pc.id] = col.size;
+                col.cards[col.size++] = pc.id;
+                t.where[pc.id] = static_cast<std::uint8_t>(c);
+            }
+        }
+        for (int f = 0; f < kFoundations; ++f) {
+            const auto& s = p.stacks[kFirstFoundation + f];
+            t.suit[f] = static_cast<std::int8_t>(s.empty() ? -1 : SuitOf(s.front().id));
+            t.height[f] = static_cast<std::uint8_t>(s.size());
+            t.homed = static_cast<std::uint8_t>(t.homed + s.size());
+            for (const PlacedCard& pc : s)
+                t.where[pc.id] = static_cast<std::uint8_t>(kFirstFoundation + f);
+        }
+        for (Card c : WasteCards(p)) t.waste[t.wasteSize++] = c, t.where[c] = kInTalon;
+        for (const PlacedCard& pc : p.stacks[kStock])
+            t.stock[t.stockSize++] = pc.id, t.where[pc.id] = kInTalon;
+        return t;
     }
-    for (int f = 0; f < kFoundations; ++f) {
-      const auto& s = p.stacks[kFirstFoundation + f];
-      t.suit[f] = static_cast<std::int8_t>(s.empty() ? -1 : SuitOf(s.front().id));
-      t.height[f] = static_cast<std::uint8_t>(s.size());
-      t.homed = static_cast<std::uint8_t>(t.homed + s.size());
-      for (const PlacedCard& pc : s)
-        t.where[pc.id] = static_cast<std::uint8_t>(kFirstFoundation + f);
+
+    bool Won() const { return homed == kCards; }
+    // The same cards in the same places (what lies past the end of a stack does not count).
+    bool operator==(const Table& o) const {
+        return where == o.where && columns == o.columns && suit == o.suit && height == o.height &&
+               stockSize == o.stockSize && wasteSize == o.wasteSize &&
+               std::equal(stock.begin(), stock.begin() + stockSize, o.stock.begin()) &&
+               std::equal(waste.begin(), waste.begin() + wasteSize, o.waste.begin());
     }
-    for (Card c : WasteCards(p)) t.waste[t.wasteSize++] = c, t.where[c] = kInTalon;
-    for (const PlacedCard& pc : p.stacks[kStock])
-      t.stock[t.stockSize++] = pc.id, t.where[pc.id] = kInTalon;
-    return t;
-  }
 
-  bool Won() const { return homed == kCards; }
-  // The same cards in the same places (what lies past the end of a stack does not count).
-  bool operator==(const Table& o) const {
-    return where == o.where && columns == o.columns && suit == o.suit && height == o.height &&
-           stockSize == o.stockSize && wasteSize == o.wasteSize &&
-           std::equal(stock.begin(), stock.begin() + stockSize, o.stock.begin()) &&
-           std::equal(waste.begin(), waste.begin() + wasteSize, o.waste.begin());
-  }
-
-  // A stock tap: draw, or turn the waste over when the stock is empty.
-  void Tap() {
-    if (stockSize == 0) {
-      for (int k = 0; k < wasteSize; ++k) stock[k] = waste[wasteSize - 1 - k];
-      stockSize = wasteSize;
-      wasteSize = 0;
-      return;
+    // A stock tap: draw, or turn the waste over when the stock is empty.
+    void Tap() {
+        if (stockSize == 0) {
+            for (int k = 0; k < wasteSize; ++k) stock[k] = waste[wasteSize - 1 - k];
+            stockSize = wasteSize;
+            wasteSize = 0;
+            return;
+        }
+        int n = std::min<int>(draw, stockSize);
+        for (int k = 0; k < n; ++k) waste[wasteSize++] = stock[--stockSize];
     }
-    int n = std::min<int>(draw, stockSize);
-    for (int k = 0; k < n; ++k) waste[wasteSize++] = stock[--stockSize];
-  }
 
-  // Taps until `card` is the playable waste card for the (skip + 1)-th time; the number of taps,
-  // or -1 (talon unchanged) when the turns of the stock never bring it up that often.
-  int BringUp(Card card, int skip) {
-    const int total = stockSize + wasteSize;
-    const int cycle = (total + draw - 1) / draw + 1;
-    const int limit = (stockSize + draw - 1) / draw + 1 + (skip + 1) * cycle + 1;
-    const auto savedStock = stock;
-    const auto savedWaste = waste;
-    const std::uint8_t savedStockSize = stockSize, savedWasteSize = wasteSize;
-    int seen = 0;
-    for (int taps = 0;; ++taps) {
-      if (wasteSize && waste[wasteSize - 1] == card) {
-        if (seen == skip) return taps;
-        ++seen;
-      }
-      if (taps >= limit || total == 0) break;
-      Tap();
+    // Taps until `card` is the playable waste card for the (skip + 1)-th time; the number of taps,
+    // or -1 (talon unchanged) when the turns of the stock never bring it up that often.
+    int BringUp(Card card, int skip) {
+        const int total = stockSize + wasteSize;
+        const int cycle = (total + draw - 1) / draw + 1;
+        const int limit = (stockSize + draw - 1) / draw + 1 + (skip + 1) * cycle + 1;
+        const auto savedStock = stock;
+        const auto savedWaste = waste;
+        const std::uint8_t savedStockSize = stockSize, savedWasteSize = wasteSize;
+        int seen = 0;
+        for (int taps = 0;; ++taps) {
+            if (wasteSize && waste[wasteSize - 1] == card) {
+                if (seen == skip) return taps;
+                ++seen;
+            }
+            if (taps >= limit || total == 0) break;
+            Tap();
+        }
+        stock = savedStock, waste = savedWaste;
+        stockSize = savedStockSize, wasteSize = savedWasteSize;
+        return -1;
     }
-    stock = savedStock, waste = savedWaste;
-    stockSize = savedStockSize, wasteSize = savedWasteSize;
-    return -1;
-  }
 
-  // Where a play takes its card from and where it puts it.
-  struct Route {
-    int from = 0, index = 0, count = 1, to = -1;
-  };
+    // Where a play takes its card from and where it puts it.
+    struct Route {
+        int from = 0, index = 0, count = 1, to = -1;
+    };
 
-  // The route of a play if the rules allow it here, without making it. A talon card counts as
-  // playable; whether the turns of the stock bring it up is seen when the play is made.
-  bool Resolve(const Play& play, Route& route) const {
-    const Card c = play.card;
-    const int from = where[c];
-    int index = 0, count = 1;
-    if (from < kTableaux) {
-      const Column& col = columns[from];
-      index = slot[c];
-      if (index < col.down) return false;
-      count = col.size - index;
-    } else if (from < kFirstFoundation + kFoundations) {
-      const int f = from - kFirstFoundation;
-      if (height[f] != RankOf(c)) return false;
-      index = height[f] - 1;
+    // The route of a play if the rules allow it here, without making it. A talon card counts as
+    // playable; whether the turns of the stock bring it up is seen when the play is made.
+    bool Resolve(const Play& play, Route& route) const {
+        const Card c = play.card;
+        const int from = where[c];
+        int index = 0, count = 1;
+        if (from < kTableaux) {
+            const Column& col = columns[from];
+            index = slot[c];
+            if (index < col.down) return false;
+            count = col.size - index;
+        } else if (from < kFirstFoundation + kFoundations) {
+            const int f = from - kFirstFoundation;
+            if (height[f] != RankOf(c)) return false;
+            index = height[f] - 1;
+        }
+        int to = -1;
+        switch (play.dest) {
+            case Dest::kFoundation: {
+                if (count != 1 ||
+                    (from >= kFirstFoundation && from < kFirstFoundation + kFoundations))
+                    return false;
+                if (RankOf(c) == 1) {
+                    for (int f = 0; f < kFoundations && to < 0; ++f)
+                        if (suit[f] < 0) to = f;
+                } else {
+                    for (int f = 0; f < kFoundations && to < 0; ++f)
+                        if (suit[f] == SuitOf(c) && height[f] + 1 == RankOf(c)) to = f;
+                }
+                if (to < 0) return false;
+                to += kFirstFoundation;
+                break;
+            }
+            case Dest::kOnto: {
+                const int d = where[play.onto];
+                if (d >= kTableaux || d == from) return false;
+                const Column& col = columns[d];
+                if (col.size == 0 || col.cards[col.size - 1] != play.onto) return false;
+                if (RankOf(play.onto) != RankOf(c) + 1 || IsRed(play.onto) == IsRed(c))
+                    return false;
+                to = d;
+                break;
+            }
+            case Dest::kEmptyColumn: {
+                if (RankOf(c) != 13) return false;
+                // The lowest free stack, as for an ace: free stacks are alike, and the game drops a card
+                // on the first stack in id order that takes it.
+                for (int d = 0; d < kTableaux && to < 0; ++d)
+                    if (d != from && columns[d].size == 0) to = d;
+                if (to < 0) return false;
+                break;
+            }
+        }
+        route = {from, index, count, to};
+        return true;
     }
-    int to = -1;
-    switch (play.dest) {
-      case Dest::kFoundation: {
-        if (count != 1 || (from >= kFirstFoundation && from < kFirstFoundation + kFoundations))
-          return false;
-        if (RankOf(c) == 1) {
-          for (int f = 0; f < kFoundations && to < 0; ++f)
-            if (suit[f] < 0) to = f;
+
+    bool Allows(const Play& play) const {
+        Route route;
+        return Resolve(play, route);
+    }
+
+    // Makes one play if the rules allow it; on refusal the table is unchanged.
+    bool Apply(const Play& play, Step* step) {
+        Route route;
+        if (!Resolve(play, route)) return false;
+        const Card c = play.card;
+        const auto [from, index, count, to] = route;
+        int taps = 0;
+        if (from == kInTalon) {
+            taps = BringUp(c, play.skip);
+            if (taps < 0) return false;
+        }
+        // Take the cards off their stack and lay them on the destination.
+        if (to < kTableaux) {
+            Column& dst = columns[to];
+            if (dst.size + count > kColumnCapacity) return false;
+            if (from < kTableaux) {
+                Column& src = columns[from];
+                for (int k = index; k < src.size; ++k) {
+                    slot[src.cards[k]] = dst.size;
+                    dst.cards[dst.size++] = src.cards[k];
+                    where[src.cards[k]] = static_cast<std::uint8_t>(to);
+                }
+            } else {
+                slot[c] = dst.size;
+                dst.cards[dst.size++] = c;
+                where[c] = static_cast<std::uint8_t>(to);
+            }
         } else {
-          for (int f = 0; f < kFoundations && to < 0; ++f)
-            if (suit[f] == SuitOf(c) && height[f] + 1 == RankOf(c)) to = f;
+            const int f = to - kFirstFoundation;
+            suit[f] = static_cast<std::int8_t>(SuitOf(c));
+            ++height[f];
+            ++homed;
+            where[c] = static_cast<std::uint8_t>(to);
         }
-        if (to < 0) return false;
-        to += kFirstFoundation;
-        break;
-      }
-      case Dest::kOnto: {
-        const int d = where[play.onto];
-        if (d >= kTableaux || d == from) return false;
-        const Column& col = columns[d];
-        if (col.size == 0 || col.cards[col.size - 1] != play.onto) return false;
-        if (RankOf(play.onto) != RankOf(c) + 1 || IsRed(play.onto) == IsRed(c)) return false;
-        to = d;
-        break;
-      }
-      case Dest::kEmptyColumn: {
-        if (RankOf(c) != 13) return false;
-        // The lowest free stack, as for an ace: free stacks are alike, and the game drops a card
-        // on the first stack in id order that takes it.
-        for (int d = 0; d < kTableaux && to < 0; ++d)
-          if (d != from && columns[d].size == 0) to = d;
-        if (to < 0) return false;
-        break;
-      }
-    }
-    route = {from, index, count, to};
-    return true;
-  }
-
-  bool Allows(const Play& play) const {
-    Route route;
-    return Resolve(play, route);
-  }
-
-  // Makes one play if the rules allow it; on refusal the table is unchanged.
-  bool Apply(const Play& play, Step* step) {
-    Route route;
-    if (!Resolve(play, route)) return false;
-    const Card c = play.card;
-    const auto [from, index, count, to] = route;
-    int taps = 0;
-    if (from == kInTalon) {
-      taps = BringUp(c, play.skip);
-      if (taps < 0) return false;
-    }
-    // Take the cards off their stack and lay them on the destination.
-    if (to < kTableaux) {
-      Column& dst = columns[to];
-      if (dst.size + count > kColumnCapacity) return false;
-      if (from < kTableaux) {
-        Column& src = columns[from];
-        for (int k = index; k < src.size; ++k) {
-          slot[src.cards[k]] = dst.size;
-          dst.cards[dst.size++] = src.cards[k];
-          where[src.cards[k]] = static_cast<std::uint8_t>(to);
+        if (from < kTableaux) {
+            Column& col = columns[from];
+            col.size = static_cast<std::uint8_t>(index);
+            if (col.size > 0 && col.down >= col.size)
+                col.down = static_cast<std::uint8_t>(col.size - 1);
+            if (col.size == 0) col.down = 0;
+        } else if (from == kInTalon) {
+            --wasteSize;
+        } else {
+            const int f = from - kFirstFoundation;
+            if (--height[f] == 0) suit[f] = -1;
+            --homed;
         }
-      } else {
-        slot[c] = dst.size;
-        dst.cards[dst.size++] = c;
-        where[c] = static_cast<std::uint8_t>(to);
-      }
-    } else {
-      const int f = to - kFirstFoundation;
-      suit[f] = static_cast<std::int8_t>(SuitOf(c));
-      ++height[f];
-      ++homed;
-      where[c] = static_cast<std::uint8_t>(to);
+        if (step) *step = {taps, from == kInTalon ? kWastePlayable : from, index, to};
+        return true;
     }
-    if (from < kTableaux) {
-      Column& col = columns[from];
-      col.size = static_cast<std::uint8_t>(index);
-      if (col.size > 0 && col.down >= col.size) col.down = static_cast<std::uint8_t>(col.size - 1);
-      if (col.size == 0) col.down = 0;
-    } else if (from == kInTalon) {
-      --wasteSize;
-    } else {
-      const int f = from - kFirstFoundation;
-      if (--height[f] == 0) suit[f] = -1;
-      --homed;
-    }
-    if (step) *step = {taps, from == kInTalon ? kWastePlayable : from, index, to};
-    return true;
-  }
 };
 
 // Reads a line into plays, replaying it under ApplyMove. A waste play remembers how often its card
@@ -253,351 +256,353 @@ struct Table {
 // reproduce the line's own turns of the stock. Empty when the line breaks a rule or does not win.
 std::optional<std::vector<Play>> ReadLine(const Position& start,
                                           const std::vector<std::string>& moves) {
-  Position p = start;
-  Normalize(p);
-  std::vector<Play> plays;
-  std::vector<Card> shown;  // playable waste cards seen since the last waste play
-  auto top = [&p]() -> int {
-    const auto& s = p.stacks[kWastePlayable];
-    return s.empty() ? -1 : s.back().id;
-  };
-  if (top() >= 0) shown.push_back(static_cast<Card>(top()));
-  for (const std::string& text : moves) {
-    if (IsWon(p)) break;
-    auto m = ParseMove(text);
-    if (!m) return std::nullopt;
-    if (m->tap) {
-      if (!ApplyMove(p, *m)) return std::nullopt;
-      if (top() >= 0) shown.push_back(static_cast<Card>(top()));
-      continue;
+    Position p = start;
+    Normalize(p);
+    std::vector<Play> plays;
+    std::vector<Card> shown;  // playable waste cards seen since the last waste play
+    auto top = [&p]() -> int {
+        const auto& s = p.stacks[kWastePlayable];
+        return s.empty() ? -1 : s.back().id;
+    };
+    if (top() >= 0) shown.push_back(static_cast<Card>(top()));
+    for (const std::string& text : moves) {
+        if (IsWon(p)) break;
+        auto m = ParseMove(text);
+        if (!m) return std::nullopt;
+        if (m->tap) {
+            if (!ApplyMove(p, *m)) return std::nullopt;
+            if (top() >= 0) shown.push_back(static_cast<Card>(top()));
+            continue;
+        }
+        if (m->from < 0 || m->from >= kStacks || m->index < 0 ||
+            m->index >= static_cast<int>(p.stacks[m->from].size()) || m->to < 0 || m->to >= kStacks)
+            return std::nullopt;
+        Play play;
+        play.card = p.stacks[m->from][m->index].id;
+        if (m->to >= kFirstFoundation) {
+            play.dest = Dest::kFoundation;
+        } else if (p.stacks[m->to].empty()) {
+            play.dest = Dest::kEmptyColumn;
+        } else {
+            play.dest = Dest::kOnto;
+            play.onto = p.stacks[m->to].back().id;
+        }
+        const bool fromWaste = m->from == kWastePlayable;
+        const bool betweenFoundations = m->from >= kFirstFoundation &&
+                                        m->from < kFirstFoundation + kFoundations &&
+                                        m->to >= kFirstFoundation;
+        if (fromWaste)
+            play.skip =
+                static_cast<std::uint16_t>(std::count(shown.begin(), shown.end(), play.card) - 1);
+        if (!ApplyMove(p, *m)) return std::nullopt;
+        // An ace carried from one empty foundation to another changes nothing the plays describe.
+        if (!betweenFoundations) plays.push_back(play);
+        if (fromWaste) {
+            shown.clear();
+            if (top() >= 0) shown.push_back(static_cast<Card>(top()));
+        }
     }
-    if (m->from < 0 || m->from >= kStacks || m->index < 0 ||
-        m->index >= static_cast<int>(p.stacks[m->from].size()) || m->to < 0 || m->to >= kStacks)
-      return std::nullopt;
-    Play play;
-    play.card = p.stacks[m->from][m->index].id;
-    if (m->to >= kFirstFoundation) {
-      play.dest = Dest::kFoundation;
-    } else if (p.stacks[m->to].empty()) {
-      play.dest = Dest::kEmptyColumn;
-    } else {
-      play.dest = Dest::kOnto;
-      play.onto = p.stacks[m->to].back().id;
-    }
-    const bool fromWaste = m->from == kWastePlayable;
-    const bool betweenFoundations = m->from >= kFirstFoundation &&
-                                    m->from < kFirstFoundation + kFoundations &&
-                                    m->to >= kFirstFoundation;
-    if (fromWaste)
-      play.skip = static_cast<std::uint16_t>(std::count(shown.begin(), shown.end(), play.card) - 1);
-    if (!ApplyMove(p, *m)) return std::nullopt;
-    // An ace carried from one empty foundation to another changes nothing the plays describe.
-    if (!betweenFoundations) plays.push_back(play);
-    if (fromWaste) {
-      shown.clear();
-      if (top() >= 0) shown.push_back(static_cast<Card>(top()));
-    }
-  }
-  if (!IsWon(p)) return std::nullopt;
-  return plays;
+    if (!IsWon(p)) return std::nullopt;
+    return plays;
 }
 
 // The current best line with the table before each of its plays, so that a change at play i is
 // tried from snapshot i.
 class Polisher {
- public:
-  Polisher(const Table& start, std::vector<Play> plays, double deadline)
-      : start_(start), plays_(std::move(plays)), deadline_(deadline) {}
+public:
+    Polisher(const Table& start, std::vector<Play> plays, double deadline)
+        : start_(start), plays_(std::move(plays)), deadline_(deadline) {}
 
-  // Replays the plays from the start, dropping any that the rules refuse; false when the result
-  // does not win.
-  bool Settle() {
-    snapshots_.assign(1, start_);
-    before_.assign(1, 0);
-    return Resettle(0);
-  }
-
-  int cost() const { return before_.back(); }
-  // Reads the clock once enough plays and taps were replayed since the last look (a tenth of a
-  // millisecond or so), so that one long line cannot run far past the deadline.
-  bool TimeUp() {
-    if (timeUp_) return true;
-    if (work_ < nextCheck_) return false;
-    nextCheck_ = work_ + kWorkPerCheck;
-    timeUp_ = ThreadSeconds() >= deadline_;
-    return timeUp_;
-  }
-
-  enum class Accept {
-    kShorter,   // a shorter line; plays the rules refuse drop out
-    kNoLonger,  // a line no longer than now, every play of it allowed
-  };
-
-  // The moves of the line with `tail` in place of the plays from index i on, or -1 when it does
-  // not win in fewer than `limit` moves (or a play is refused, when `strict`).
-  int Evaluate(std::size_t i, const std::vector<Play>& tail, int limit, bool strict) const {
-    Table t = snapshots_[i];
-    int cost = before_[i];
-    for (const Play& p : tail) {
-      // Every card not yet home needs at least its foundation play.
-      if (t.Won() || cost + kCards - t.homed >= limit) break;
-      Step s;
-      ++work_;
-      if (t.Apply(p, &s)) {
-        cost += s.taps + 1;
-        work_ += static_cast<std::uint64_t>(s.taps);
-      } else if (strict) {
-        return -1;
-      }
+    // Replays the plays from the start, dropping any that the rules refuse; false when the result
+    // does not win.
+    bool Settle() {
+        snapshots_.assign(1, start_);
+        before_.assign(1, 0);
+        return Resettle(0);
     }
-    return t.Won() && cost < limit ? cost : -1;
-  }
 
-  // Puts `tail` in place of the plays from index i on when `accept` allows it.
-  // `sameFrom`: from this index on the tail holds the line's own plays at their own places.
-  bool Try(std::size_t i, const std::vector<Play>& tail, Accept accept = Accept::kShorter,
-           std::size_t sameFrom = SIZE_MAX) {
-    const bool shorter = accept == Accept::kShorter;
-    if (Evaluate(i, tail, cost() + (shorter ? 0 : 1), !shorter) < 0) return false;
-    plays_.resize(i);
-    plays_.insert(plays_.end(), tail.begin(), tail.end());
-    Resettle(i, sameFrom);
-    return true;
-  }
+    int cost() const { return before_.back(); }
+    // Reads the clock once enough plays and taps were replayed since the last look (a tenth of a
+    // millisecond or so), so that one long line cannot run far past the deadline.
+    bool TimeUp() {
+        if (timeUp_) return true;
+        if (work_ < nextCheck_) return false;
+        nextCheck_ = work_ + kWorkPerCheck;
+        timeUp_ = ThreadSeconds() >= deadline_;
+        return timeUp_;
+    }
 
-  // A card laid on a column goes onto the other card of the same rank and colour instead, or to a
-  // foundation, when the line stays no longer.
-  bool RedirectPass() {
-    bool any = false;
-    std::vector<Play> tail;
-    for (std::size_t i = 0; i < plays_.size(); ++i) {
-      const Play p = plays_[i];
-      if (p.dest != Dest::kOnto) continue;
-      const Card twin = TwinOf(p.onto);
-      for (int option = 0; option < 2; ++option) {
-        if (TimeUp()) return any;
-        tail.assign(plays_.begin() + static_cast<long>(i), plays_.end());
-        if (option == 0) {
-          tail[0].onto = twin;
-        } else {
-          tail[0].dest = Dest::kFoundation;
+    enum class Accept {
+        kShorter,   // a shorter line; plays the rules refuse drop out
+        kNoLonger,  // a line no longer than now, every play of it allowed
+    };
+
+    // The moves of the line with `tail` in place of the plays from index i on, or -1 when it does
+    // not win in fewer than `limit` moves (or a play is refused, when `strict`).
+    int Evaluate(std::size_t i, const std::vector<Play>& tail, int limit, bool strict) const {
+        Table t = snapshots_[i];
+        int cost = before_[i];
+        for (const Play& p : tail) {
+            // Every card not yet home needs at least its foundation play.
+            if (t.Won() || cost + kCards - t.homed >= limit) break;
+            Step s;
+            ++work_;
+            if (t.Apply(p, &s)) {
+                cost += s.taps + 1;
+                work_ += static_cast<std::uint64_t>(s.taps);
+            } else if (strict) {
+                return -1;
+            }
         }
-        if (!snapshots_[i].Allows(tail[0])) continue;
-        if (Try(i, tail, Accept::kNoLonger, i + 1)) {
-          any = true;
-          break;
+        return t.Won() && cost < limit ? cost : -1;
+    }
+
+    // Puts `tail` in place of the plays from index i on when `accept` allows it.
+    // `sameFrom`: from this index on the tail holds the line's own plays at their own places.
+    bool Try(std::size_t i, const std::vector<Play>& tail, Accept accept = Accept::kShorter,
+             std::size_t sameFrom = SIZE_MAX) {
+        const bool shorter = accept == Accept::kShorter;
+        if (Evaluate(i, tail, cost() + (shorter ? 0 : 1), !shorter) < 0) return false;
+        plays_.resize(i);
+        plays_.insert(plays_.end(), tail.begin(), tail.end());
+        Resettle(i, sameFrom);
+        return true;
+    }
+
+    // A card laid on a column goes onto the other card of the same rank and colour instead, or to a
+    // foundation, when the line stays no longer.
+    bool RedirectPass() {
+        bool any = false;
+        std::vector<Play> tail;
+        for (std::size_t i = 0; i < plays_.size(); ++i) {
+            const Play p = plays_[i];
+            if (p.dest != Dest::kOnto) continue;
+            const Card twin = TwinOf(p.onto);
+            for (int option = 0; option < 2; ++option) {
+                if (TimeUp()) return any;
+                tail.assign(plays_.begin() + static_cast<long>(i), plays_.end());
+                if (option == 0) {
+                    tail[0].onto = twin;
+                } else {
+                    tail[0].dest = Dest::kFoundation;
+                }
+                if (!snapshots_[i].Allows(tail[0])) continue;
+                if (Try(i, tail, Accept::kNoLonger, i + 1)) {
+                    any = true;
+                    break;
+                }
+            }
         }
-      }
+        return any;
     }
-    return any;
-  }
 
-  // Deletes single plays, last first.
-  bool DeletePass() {
-    bool any = false;
-    std::vector<Play> tail;
-    for (std::size_t i = plays_.size(); i-- > 0;) {
-      if (TimeUp()) return any;
-      if (i >= plays_.size()) continue;
-      tail.assign(plays_.begin() + static_cast<long>(i) + 1, plays_.end());
-      any |= Try(i, tail);
-    }
-    return any;
-  }
-
-  // A card played twice goes straight to its second place, or (both plays deleted) stays put.
-  bool SameCardPass() {
-    bool any = false;
-    std::vector<Play> tail;
-    for (std::size_t i = 0; i < plays_.size(); ++i) {
-      for (std::size_t j = i + 1; j < plays_.size(); ++j) {
-        if (TimeUp()) return any;
-        if (plays_[j].card != plays_[i].card) continue;
-        Play direct = plays_[j];
-        direct.skip = plays_[i].skip;
-        tail.assign(1, direct);
-        tail.insert(tail.end(), plays_.begin() + static_cast<long>(i) + 1,
-                    plays_.begin() + static_cast<long>(j));
-        tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
-        if (Try(i, tail)) {
-          any = true;
-          break;
+    // Deletes single plays, last first.
+    bool DeletePass() {
+        bool any = false;
+        std::vector<Play> tail;
+        for (std::size_t i = plays_.size(); i-- > 0;) {
+            if (TimeUp()) return any;
+            if (i >= plays_.size()) continue;
+            tail.assign(plays_.begin() + static_cast<long>(i) + 1, plays_.end());
+            any |= Try(i, tail);
         }
-        tail.assign(plays_.begin() + static_cast<long>(i) + 1,
-                    plays_.begin() + static_cast<long>(j));
-        tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
-        if (Try(i, tail)) {
-          any = true;
-          break;
+        return any;
+    }
+
+    // A card played twice goes straight to its second place, or (both plays deleted) stays put.
+    bool SameCardPass() {
+        bool any = false;
+        std::vector<Play> tail;
+        for (std::size_t i = 0; i < plays_.size(); ++i) {
+            for (std::size_t j = i + 1; j < plays_.size(); ++j) {
+                if (TimeUp()) return any;
+                if (plays_[j].card != plays_[i].card) continue;
+                Play direct = plays_[j];
+                direct.skip = plays_[i].skip;
+                tail.assign(1, direct);
+                tail.insert(tail.end(), plays_.begin() + static_cast<long>(i) + 1,
+                            plays_.begin() + static_cast<long>(j));
+                tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
+                if (Try(i, tail)) {
+                    any = true;
+                    break;
+                }
+                tail.assign(plays_.begin() + static_cast<long>(i) + 1,
+                            plays_.begin() + static_cast<long>(j));
+                tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
+                if (Try(i, tail)) {
+                    any = true;
+                    break;
+                }
+                break;
+            }
         }
-        break;
-      }
+        return any;
     }
-    return any;
-  }
 
-  // A waste card taken on a later turn of the stock than needed is tried on an earlier one.
-  bool SkipPass() {
-    bool any = false;
-    std::vector<Play> tail;
-    for (std::size_t i = 0; i < plays_.size(); ++i) {
-      if (plays_[i].skip == 0) continue;
-      if (TimeUp()) return any;
-      tail.assign(plays_.begin() + static_cast<long>(i), plays_.end());
-      tail[0].skip = 0;
-      if (Try(i, tail)) {
-        any = true;
-        continue;
-      }
-      if (plays_[i].skip < 2) continue;
-      tail[0].skip = static_cast<std::uint16_t>(plays_[i].skip - 1);
-      any |= Try(i, tail);
-    }
-    return any;
-  }
-
-  // Moves play i to just after a later play (the nearest of the `window` plays after it that keeps
-  // the line winning and no longer). Moves that leave the length as it was are kept too: the
-  // plays settle into an order in which other changes find their chance.
-  bool LaterPass(std::size_t window) {
-    bool any = false;
-    std::vector<Play> tail;
-    for (std::size_t i = 0; i + 1 < plays_.size(); ++i) {
-      // Without play i the next one must still be allowed where play i was.
-      if (!snapshots_[i].Allows(plays_[i + 1])) continue;
-      for (std::size_t j = i + 1; j < plays_.size() && j <= i + window; ++j) {
-        if (TimeUp()) return any;
-        tail.assign(plays_.begin() + static_cast<long>(i) + 1,
-                    plays_.begin() + static_cast<long>(j) + 1);
-        tail.push_back(plays_[i]);
-        tail.back().skip = 0;
-        tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
-        if (Try(i, tail, Accept::kNoLonger, j + 1)) {
-          any = true;
-          break;
+    // A waste card taken on a later turn of the stock than needed is tried on an earlier one.
+    bool SkipPass() {
+        bool any = false;
+        std::vector<Play> tail;
+        for (std::size_t i = 0; i < plays_.size(); ++i) {
+            if (plays_[i].skip == 0) continue;
+            if (TimeUp()) return any;
+            tail.assign(plays_.begin() + static_cast<long>(i), plays_.end());
+            tail[0].skip = 0;
+            if (Try(i, tail)) {
+                any = true;
+                continue;
+            }
+            if (plays_[i].skip < 2) continue;
+            tail[0].skip = static_cast<std::uint16_t>(plays_[i].skip - 1);
+            any |= Try(i, tail);
         }
-      }
+        return any;
     }
-    return any;
-  }
 
-  // A waste card played late is laid on a column earlier, when it shows on the waste, and its
-  // later play takes it from there.
-  bool ParkPass(std::size_t window) {
-    bool any = false;
-    std::vector<Play> tail;
-    for (std::size_t j = 1; j < plays_.size(); ++j) {
-      const Card x = plays_[j].card;
-      if (snapshots_[j].where[x] != kInTalon) continue;
-      const std::size_t first = j > window ? j - window : 0;
-      bool done = false;
-      for (std::size_t i = first; i < j && !done; ++i) {
-        const Table& t = snapshots_[i];
-        bool emptyTried = false;
-        for (int d = 0; d < kTableaux && !done; ++d) {
-          const Table::Column& col = t.columns[d];
-          Play park{x, Dest::kOnto, 0, 0};
-          if (col.size == 0) {
-            if (RankOf(x) != 13 || emptyTried) continue;
-            emptyTried = true;
-            park.dest = Dest::kEmptyColumn;
-          } else {
-            park.onto = col.cards[col.size - 1];
-            if (RankOf(park.onto) != RankOf(x) + 1 || IsRed(park.onto) == IsRed(x)) continue;
-          }
-          if (TimeUp()) return any;
-          tail.assign(1, park);
-          tail.insert(tail.end(), plays_.begin() + static_cast<long>(i), plays_.end());
-          done = Try(i, tail);
+    // Moves play i to just after a later play (the nearest of the `window` plays after it that keeps
+    // the line winning and no longer). Moves that leave the length as it was are kept too: the
+    // plays settle into an order in which other changes find their chance.
+    bool LaterPass(std::size_t window) {
+        bool any = false;
+        std::vector<Play> tail;
+        for (std::size_t i = 0; i + 1 < plays_.size(); ++i) {
+            // Without play i the next one must still be allowed where play i was.
+            if (!snapshots_[i].Allows(plays_[i + 1])) continue;
+            for (std::size_t j = i + 1; j < plays_.size() && j <= i + window; ++j) {
+                if (TimeUp()) return any;
+                tail.assign(plays_.begin() + static_cast<long>(i) + 1,
+                            plays_.begin() + static_cast<long>(j) + 1);
+                tail.push_back(plays_[i]);
+                tail.back().skip = 0;
+                tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
+                if (Try(i, tail, Accept::kNoLonger, j + 1)) {
+                    any = true;
+                    break;
+                }
+            }
         }
-      }
-      any |= done;
+        return any;
     }
-    return any;
-  }
 
-  // Moves play j to the earliest place among the `window` plays before it where the line still
-  // wins and is no longer.
-  bool EarlierPass(std::size_t window) {
-    bool any = false;
-    std::vector<Play> tail;
-    for (std::size_t j = 1; j < plays_.size(); ++j) {
-      for (std::size_t i = j > window ? j - window : 0; i < j; ++i) {
-        if (TimeUp()) return any;
-        if (!snapshots_[i].Allows(plays_[j])) continue;
-        tail.assign(1, plays_[j]);
-        tail[0].skip = 0;
-        tail.insert(tail.end(), plays_.begin() + static_cast<long>(i),
-                    plays_.begin() + static_cast<long>(j));
-        tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
-        if (Try(i, tail, Accept::kNoLonger, j + 1)) {
-          any = true;
-          break;
+    // A waste card played late is laid on a column earlier, when it shows on the waste, and its
+    // later play takes it from there.
+    bool ParkPass(std::size_t window) {
+        bool any = false;
+        std::vector<Play> tail;
+        for (std::size_t j = 1; j < plays_.size(); ++j) {
+            const Card x = plays_[j].card;
+            if (snapshots_[j].where[x] != kInTalon) continue;
+            const std::size_t first = j > window ? j - window : 0;
+            bool done = false;
+            for (std::size_t i = first; i < j && !done; ++i) {
+                const Table& t = snapshots_[i];
+                bool emptyTried = false;
+                for (int d = 0; d < kTableaux && !done; ++d) {
+                    const Table::Column& col = t.columns[d];
+                    Play park{x, Dest::kOnto, 0, 0};
+                    if (col.size == 0) {
+                        if (RankOf(x) != 13 || emptyTried) continue;
+                        emptyTried = true;
+                        park.dest = Dest::kEmptyColumn;
+                    } else {
+                        park.onto = col.cards[col.size - 1];
+                        if (RankOf(park.onto) != RankOf(x) + 1 || IsRed(park.onto) == IsRed(x))
+                            continue;
+                    }
+                    if (TimeUp()) return any;
+                    tail.assign(1, park);
+                    tail.insert(tail.end(), plays_.begin() + static_cast<long>(i), plays_.end());
+                    done = Try(i, tail);
+                }
+            }
+            any |= done;
         }
-      }
+        return any;
     }
-    return any;
-  }
 
-  // The moves of the current plays in notation.
-  std::vector<std::string> Write() const {
-    std::vector<std::string> out;
-    Table t = start_;
-    for (const Play& p : plays_) {
-      Step s;
-      if (!t.Apply(p, &s)) break;
-      for (int k = 0; k < s.taps; ++k) out.push_back(FormatTap());
-      out.push_back(FormatMove(s.from, s.index, s.to));
+    // Moves play j to the earliest place among the `window` plays before it where the line still
+    // wins and is no longer.
+    bool EarlierPass(std::size_t window) {
+        bool any = false;
+        std::vector<Play> tail;
+        for (std::size_t j = 1; j < plays_.size(); ++j) {
+            for (std::size_t i = j > window ? j - window : 0; i < j; ++i) {
+                if (TimeUp()) return any;
+                if (!snapshots_[i].Allows(plays_[j])) continue;
+                tail.assign(1, plays_[j]);
+                tail[0].skip = 0;
+                tail.insert(tail.end(), plays_.begin() + static_cast<long>(i),
+                            plays_.begin() + static_cast<long>(j));
+                tail.insert(tail.end(), plays_.begin() + static_cast<long>(j) + 1, plays_.end());
+                if (Try(i, tail, Accept::kNoLonger, j + 1)) {
+                    any = true;
+                    break;
+                }
+            }
+        }
+        return any;
     }
-    return out;
-  }
 
- private:
-  // Replays the plays from index i on, keeping the snapshots in step and dropping refused plays.
-  bool Resettle(std::size_t i, std::size_t sameFrom = SIZE_MAX) {
-    const std::size_t oldPlays = snapshots_.size() - 1;
-    const bool aligned = plays_.size() == oldPlays;
-    Table t = snapshots_[i];
-    int cost = before_[i];
-    std::size_t kept = i;
-    for (std::size_t k = i; k < plays_.size() && !t.Won(); ++k) {
-      Step s;
-      ++work_;
-      if (!t.Apply(plays_[k], &s)) continue;
-      work_ += static_cast<std::uint64_t>(s.taps);
-      plays_[kept++] = plays_[k];
-      cost += s.taps + 1;
-      // From `sameFrom` on the plays are the old ones at the old places: once the table is as it
-      // was there, so is everything after it, and only the move counts shift.
-      if (aligned && kept == k + 1 && kept >= sameFrom && t == snapshots_[kept]) {
-        const int shift = cost - before_[kept];
-        if (shift != 0)
-          for (std::size_t m = kept; m < before_.size(); ++m) before_[m] += shift;
-        return snapshots_.back().Won();
-      }
-      if (kept < snapshots_.size()) {
-        snapshots_[kept] = t;
-        before_[kept] = cost;
-      } else {
-        snapshots_.push_back(t);
-        before_.push_back(cost);
-      }
+    // The moves of the current plays in notation.
+    std::vector<std::string> Write() const {
+        std::vector<std::string> out;
+        Table t = start_;
+        for (const Play& p : plays_) {
+            Step s;
+            if (!t.Apply(p, &s)) break;
+            for (int k = 0; k < s.taps; ++k) out.push_back(FormatTap());
+            out.push_back(FormatMove(s.from, s.index, s.to));
+        }
+        return out;
     }
-    plays_.resize(kept);
-    snapshots_.resize(kept + 1);
-    before_.resize(kept + 1);
-    return t.Won();
-  }
 
-  Table start_;
-  std::vector<Play> plays_;
-  std::vector<Table> snapshots_;
-  std::vector<int> before_;  // moves made before each play
-  static constexpr std::uint64_t kWorkPerCheck = 2048;
-  double deadline_;
-  mutable std::uint64_t work_ = 0;  // plays and taps replayed
-  std::uint64_t nextCheck_ = 0;
-  bool timeUp_ = false;
+private:
+    // Replays the plays from index i on, keeping the snapshots in step and dropping refused plays.
+    bool Resettle(std::size_t i, std::size_t sameFrom = SIZE_MAX) {
+        const std::size_t oldPlays = snapshots_.size() - 1;
+        const bool aligned = plays_.size() == oldPlays;
+        Table t = snapshots_[i];
+        int cost = before_[i];
+        std::size_t kept = i;
+        for (std::size_t k = i; k < plays_.size() && !t.Won(); ++k) {
+            Step s;
+            ++work_;
+            if (!t.Apply(plays_[k], &s)) continue;
+            work_ += static_cast<std::uint64_t>(s.taps);
+            plays_[kept++] = plays_[k];
+            cost += s.taps + 1;
+            // From `sameFrom` on the plays are the old ones at the old places: once the table is as it
+            // was there, so is everything after it, and only the move counts shift.
+            if (aligned && kept == k + 1 && kept >= sameFrom && t == snapshots_[kept]) {
+                const int shift = cost - before_[kept];
+                if (shift != 0)
+                    for (std::size_t m = kept; m < before_.size(); ++m) before_[m] += shift;
+                return snapshots_.back().Won();
+            }
+            if (kept < snapshots_.size()) {
+                snapshots_[kept] = t;
+                before_[kept] = cost;
+            } else {
+                snapshots_.push_back(t);
+                before_.push_back(cost);
+            }
+        }
+        plays_.resize(kept);
+        snapshots_.resize(kept + 1);
+        before_.resize(kept + 1);
+        return t.Won();
+    }
+
+    Table start_;
+    std::vector<Play> plays_;
+    std::vector<Table> snapshots_;
+    std::vector<int> before_;  // moves made before each play
+    static constexpr std::uint64_t kWorkPerCheck = 2048;
+    double deadline_;
+    mutable std::uint64_t work_ = 0;  // plays and taps replayed
+    std::uint64_t nextCheck_ = 0;
+    bool timeUp_ = false;
 };
 
 enum class Pass { kSkip, kDelete, kSameCard, kLater, kPark, kRedirect, kEarlier };
@@ -619,78 +624,66 @@ constexpr std::array<Schedule, 4> kSchedules = {{
 // keep the length let the line wander over equally long ones; the rounds are bounded because
 // such moves can go back and forth.
 void Run(Polisher& polisher, const Schedule& schedule) {
-  constexpr std::size_t kWindow = 40;  // how far a play is moved; farther ones seldom pay
-  constexpr int kRounds = 8;
-  constexpr int kEarlierRounds = 4;  // later rounds of it mostly move plays back and forth
-  for (int round = 0; round < kRounds && !polisher.TimeUp(); ++round) {
-    bool changed = false;
-    for (Pass pass : schedule) {
-      switch (pass) {
-        case Pass::kSkip:
-          changed |= polisher.SkipPass();
-          break;
-        case Pass::kDelete:
-          changed |= polisher.DeletePass();
-          break;
-        case Pass::kSameCard:
-          changed |= polisher.SameCardPass();
-          break;
-        case Pass::kLater:
-          changed |= polisher.LaterPass(kWindow);
-          break;
-        case Pass::kPark:
-          changed |= polisher.ParkPass(kWindow);
-          break;
-        case Pass::kRedirect:
-          changed |= polisher.RedirectPass();
-          break;
-        case Pass::kEarlier:
-          if (round < kEarlierRounds) changed |= polisher.EarlierPass(kWindow);
-          break;
-      }
+    constexpr std::size_t kWindow = 40;  // how far a play is moved; farther ones seldom pay
+    constexpr int kRounds = 8;
+    constexpr int kEarlierRounds = 4;  // later rounds of it mostly move plays back and forth
+    for (int round = 0; round < kRounds && !polisher.TimeUp(); ++round) {
+        bool changed = false;
+        for (Pass pass : schedule) {
+            switch (pass) {
+                case Pass::kSkip: changed |= polisher.SkipPass(); break;
+                case Pass::kDelete: changed |= polisher.DeletePass(); break;
+                case Pass::kSameCard: changed |= polisher.SameCardPass(); break;
+                case Pass::kLater: changed |= polisher.LaterPass(kWindow); break;
+                case Pass::kPark: changed |= polisher.ParkPass(kWindow); break;
+                case Pass::kRedirect: changed |= polisher.RedirectPass(); break;
+                case Pass::kEarlier:
+                    if (round < kEarlierRounds) changed |= polisher.EarlierPass(kWindow);
+                    break;
+            }
+        }
+        if (!changed) break;
     }
-    if (!changed) break;
-  }
 }
 
 bool Wins(const Position& start, const std::vector<std::string>& moves) {
-  Position p = start;
-  for (const std::string& m : moves)
-    if (!ApplyMove(p, m)) return false;
-  return IsWon(p);
+    Position p = start;
+    for (const std::string& m : moves)
+        if (!ApplyMove(p, m)) return false;
+    return IsWon(p);
 }
 
 }  // namespace
 
 std::vector<std::string> Polish(const Position& start, std::vector<std::string> moves,
                                 double maxSeconds) {
-  if (!(maxSeconds > 0) || !Validate(start).empty()) return moves;
-  const double deadline = ThreadSeconds() + maxSeconds;
-  auto plays = ReadLine(start, moves);
-  if (!plays) return moves;
+    if (!(maxSeconds > 0) || !Validate(start).empty()) return moves;
+    const double deadline = ThreadSeconds() + maxSeconds;
+    auto plays = ReadLine(start, moves);
+    if (!plays) return moves;
 
-  const std::optional<Table> table = Table::From(start);
-  if (!table) return moves;
-  // Every waste card taken the first time it shows, or on the turns of the stock the line used,
-  // whichever is shorter.
-  std::vector<Play> eager = *plays;
-  for (Play& p : eager) p.skip = 0;
-  Polisher polisher(*table, eager, deadline);
-  Polisher asFound(*table, *plays, deadline);
-  const bool eagerWins = polisher.Settle();
-  if (!asFound.Settle()) return moves;
-  if (!eagerWins || asFound.cost() < polisher.cost()) polisher = std::move(asFound);
+    const std::optional<Table> table = Table::From(start);
+    if (!table) return moves;
+    // Every waste card taken the first time it shows, or on the turns of the stock the line used,
+    // whichever is shorter.
+    std::vector<Play> eager = *plays;
+    for (Play& p : eager) p.skip = 0;
+    Polisher polisher(*table, eager, deadline);
+    Polisher asFound(*table, *plays, deadline);
+    const bool eagerWins = polisher.Settle();
+    if (!asFound.Settle()) return moves;
+    if (!eagerWins || asFound.cost() < polisher.cost()) polisher = std::move(asFound);
 
-  const Polisher read = polisher;
-  for (std::size_t k = 0; k < kSchedules.size() && !polisher.TimeUp(); ++k) {
-    Polisher attempt = k == 0 ? polisher : read;
-    Run(attempt, kSchedules[k]);
-    if (k == 0 || attempt.cost() < polisher.cost()) polisher = std::move(attempt);
-  }
+    const Polisher read = polisher;
+    for (std::size_t k = 0; k < kSchedules.size() && !polisher.TimeUp(); ++k) {
+        Polisher attempt = k == 0 ? polisher : read;
+        Run(attempt, kSchedules[k]);
+        if (k == 0 || attempt.cost() < polisher.cost()) polisher = std::move(attempt);
+    }
 
-  std::vector<std::string> out = polisher.Write();
-  if (out.size() >= moves.size() || !Wins(start, out)) return moves;
-  return out;
+    std::vector<std::string> out = polisher.Write();
+    if (out.size() >= moves.size() || !Wins(start, out)) return moves;
+    return out;
 }
 
 }  // namespace solver

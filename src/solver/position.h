@@ -42,34 +42,36 @@ std::string CardName(int card);
 std::optional<Card> ParseCard(std::string_view text);
 
 struct PlacedCard {
-  Card id = 0;
-  bool up = false;
-  bool operator==(const PlacedCard&) const = default;
+    Card id = 0;
+    bool up = false;
+    bool operator==(const PlacedCard&) const = default;
 };
 
 // Any table position: every stack's cards with their faces, the draw mode (1 or 3) and the
 // number of passes through the stock so far (kept for the caller; with unlimited recycling it
 // does not change what can be won).
 struct Position {
-  std::array<std::vector<PlacedCard>, kStacks> stacks;
-  int draw = 1;
-  int passes = 0;
+    std::array<std::vector<PlacedCard>, kStacks> stacks;
+    int draw = 1;
+    int passes = 0;
 
-  // The opening position of a deal order: element 0 lies at the bottom of the deal stack and the
-  // deal takes cards from the top, row by row (row r covers columns r..6), every card face down,
-  // then turns each column's top card up. The 24 cards left form the stock.
-  static std::optional<Position> FromDeal(std::span<const int> order, int draw, std::string* error = nullptr);
+    // The opening position of a deal order: element 0 lies at the bottom of the deal stack and the
+    // deal takes cards from the top, row by row (row r covers columns r..6), every card face down,
+    // then turns each column's top card up. The 24 cards left form the stock.
+    static std::optional<Position> FromDeal(std::span<const int> order, int draw,
+                                            std::string* error = nullptr);
 
-  // A short text form used by tests and tools, one stack per ';' or newline:
-  //   "t0: #KC #5H QD JS"  tableau column 0 bottom to top, '#' marks a face-down card
-  //   "f7: AC 2C"          a foundation
-  //   "w: 3D 4D 5H"        the waste, oldest first (spread over slots 13, 12, 11 as the game does)
-  //   "s: 7C 8C"           the stock, bottom first (the last card is drawn first)
-  // Cards the text does not name go to the foundations when, per suit, they are exactly the
-  // lowest ranks; otherwise the text is refused.
-  static std::optional<Position> Parse(std::string_view text, int draw, std::string* error = nullptr);
+    // A short text form used by tests and tools, one stack per ';' or newline:
+    //   "t0: #KC #5H QD JS"  tableau column 0 bottom to top, '#' marks a face-down card
+    //   "f7: AC 2C"          a foundation
+    //   "w: 3D 4D 5H"        the waste, oldest first (spread over slots 13, 12, 11 as the game does)
+    //   "s: 7C 8C"           the stock, bottom first (the last card is drawn first)
+    // Cards the text does not name go to the foundations when, per suit, they are exactly the
+    // lowest ranks; otherwise the text is refused.
+    static std::optional<Position> Parse(std::string_view text, int draw,
+                                         std::string* error = nullptr);
 
-  std::string ToString() const;
+    std::string ToString() const;
 };
 
 // Empty when the position is well formed: 52 distinct cards, foundations built up by suit from the

@@ -15,8 +15,8 @@
 namespace solver {
 
 struct ParsedMove {
-  bool tap = false;
-  int from = 0, index = 0, to = 0;
+    bool tap = false;
+    int from = 0, index = 0, to = 0;
 };
 std::optional<ParsedMove> ParseMove(std::string_view text);
 std::string FormatTap();

@@ -32,23 +32,23 @@ enum class Outcome { kSolved, kImpossible, kUndecided, kInvalid };
 const char* OutcomeName(Outcome outcome);  // "solved", "impossible", "undecided", "invalid"
 
 struct Budget {
-  double maxSeconds = 10.0;              // processor time of the solving thread
-  std::uint64_t maxStates = 24'000'000;  // also bounds each visited set (16 to 64 bytes a state;
-                                         // the coarser games keep their own)
-  bool shorten = true;                   // spend a bounded extra effort on a shorter solution:
-  std::uint64_t shortenStates = 0;       // a branch-and-bound search of at most this many states
-  double polishSeconds = 0.003;          // then at most this long re-ordering the line (Polish)
-  bool prune = true;                     // skip moves that can be postponed (see Generate); off
-                                         // only to cross-check verdicts
-  const std::atomic<bool>* cancel = nullptr;
+    double maxSeconds = 10.0;              // processor time of the solving thread
+    std::uint64_t maxStates = 24'000'000;  // also bounds each visited set (16 to 64 bytes a state;
+                                           // the coarser games keep their own)
+    bool shorten = true;                   // spend a bounded extra effort on a shorter solution:
+    std::uint64_t shortenStates = 0;       // a branch-and-bound search of at most this many states
+    double polishSeconds = 0.003;          // then at most this long re-ordering the line (Polish)
+    bool prune = true;                     // skip moves that can be postponed (see Generate); off
+                                           // only to cross-check verdicts
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct SolveResult {
-  Outcome outcome = Outcome::kUndecided;
-  std::vector<std::string> moves;  // "M:14" / "T:from-index-to", replayable from the position
-  std::uint64_t states = 0;        // distinct states visited (both passes)
-  double seconds = 0.0;            // processor time of the solving thread
-  std::string error;               // why a position is invalid
+    Outcome outcome = Outcome::kUndecided;
+    std::vector<std::string> moves;  // "M:14" / "T:from-index-to", replayable from the position
+    std::uint64_t states = 0;        // distinct states visited (both passes)
+    double seconds = 0.0;            // processor time of the solving thread
+    std::string error;               // why a position is invalid
 };
 
 SolveResult Solve(const Position& position, const Budget& budget = {});

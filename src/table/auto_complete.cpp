@@ -40,11 +40,14 @@ bool AutoComplete::MoveOneCard() {
     if (ShareData::gameScore) ShareData::gameScore->Move({card}, {foundation});
     card->RemoveFromCurrentStack();
     foundation->node()->SetAsLastSibling();
-    foundation->AddCardWithAnim(card, [foundation, game] {
-        foundation->UpdateShadows();
-        foundation->PlayOnSiteAnimation(0, 0);
-        game->TestAfterMove();
-    }, kFlightSeconds);
+    foundation->AddCardWithAnim(
+        card,
+        [foundation, game] {
+            foundation->UpdateShadows();
+            foundation->PlayOnSiteAnimation(0, 0);
+            game->TestAfterMove();
+        },
+        kFlightSeconds);
     return true;
 }
 
@@ -61,9 +64,11 @@ engine::Routine AutoComplete::DoAutoAction() {
                 std::string board;
                 for (const Stack* st : ShareData::stacks) {
                     board += " |" + std::to_string(st->id) + ":";
-                    for (const Card* c : st->cardList) board += (c->isUp ? " " : " #") + std::to_string(c->Id());
+                    for (const Card* c : st->cardList)
+                        board += (c->isUp ? " " : " #") + std::to_string(c->Id());
                 }
-                KXLog::Error("AutoComplete: no card fits and the stock cannot help; stopped.{}", board);
+                KXLog::Error("AutoComplete: no card fits and the stock cannot help; stopped.{}",
+                             board);
                 break;
             }
             if (game->MainStackTouch() != 0) {
@@ -79,7 +84,8 @@ engine::Routine AutoComplete::DoAutoAction() {
             co_await engine::Wait(kInterval);
             play_->PlayerStep(12);
             play_->PlayerStep(13);
-            if (EventManager* bus = EventManager::Instance()) bus->PostMessage(MsgType::Game_Card_Move);
+            if (EventManager* bus = EventManager::Instance())
+                bus->PostMessage(MsgType::Game_Card_Move);
             co_return;
         }
     }

@@ -33,7 +33,9 @@ void CardAnimation::Play(const std::string& clip) {
         n->localScale = {0, 1};
         tween_ = engine::To([n] { return n->localScale.x; }, [n](float v) { n->localScale.x = v; },
                             1.0f, kShowSeconds, n);
-        tween_->SetEase(engine::Ease::OutCubic)->OnComplete([relay] { if (relay) relay->OnFlipStop(); });
+        tween_->SetEase(engine::Ease::OutCubic)->OnComplete([relay] {
+            if (relay) relay->OnFlipStop();
+        });
     } else if (clip == AM_Card_Shake) {
         auto seq = engine::NewSequence();
         const float step = kShakeSeconds / 4;
@@ -42,7 +44,9 @@ void CardAnimation::Play(const std::string& clip) {
             ->Append(engine::Rotate(n, 5, step))
             ->Append(engine::Rotate(n, 0, step));
         seq->SetTarget(n);
-        seq->OnComplete([relay] { if (relay) relay->OnShakeStop(); });
+        seq->OnComplete([relay] {
+            if (relay) relay->OnShakeStop();
+        });
         tween_ = seq;
     } else {
         KXLog::Warning("Card animation clip not found: {}", clip);
@@ -53,7 +57,8 @@ void CardAnimation::Play(const std::string& clip) {
 
 Card* Card::Create(engine::Node* parent) {
     engine::Node* n = parent->AddChild("Card");
-    n->SetSize({static_cast<float>(ShareData::CARD_WIDTH), static_cast<float>(ShareData::CARD_HEIGHT)});
+    n->SetSize(
+        {static_cast<float>(ShareData::CARD_WIDTH), static_cast<float>(ShareData::CARD_HEIGHT)});
     n->SetLocalPosition({0, 0, 0});
     n->localScale = {1, 1};
     Card* card = n->AddComponent<Card>();
@@ -94,7 +99,8 @@ void Card::BuildParts() {
             return img;
         };
         colorSmallImageList.push_back(add("SmallSuit", {size.x * 0.3f, size.y * 0.35f}, {26, 26}));
-        colorBigImageList.push_back(add("BigPicture", {0, -size.y * 0.1f}, {size.x * 0.8f, size.y * 0.6f}));
+        colorBigImageList.push_back(
+            add("BigPicture", {0, -size.y * 0.1f}, {size.x * 0.8f, size.y * 0.6f}));
         rankImageList.push_back(add("Rank", {-size.x * 0.3f, size.y * 0.35f}, {30, 30}));
         animations.push_back(style->AddComponent<CardAnimation>());
         auto* relay = style->AddComponent<UICardAnimCallback>();
@@ -137,16 +143,20 @@ void Card::SetStyle(int style) {
         style = 0;
     }
     style_ = style;
-    for (size_t i = 0; i < styleList.size(); ++i) styleList[i]->SetActive(static_cast<int>(i) == style);
+    for (size_t i = 0; i < styleList.size(); ++i)
+        styleList[i]->SetActive(static_cast<int>(i) == style);
 }
 
 void Card::SetCardImage() {
     for (size_t s = 0; s < styleList.size() && s < static_cast<size_t>(kStyleCount); ++s) {
         faceSprites_[s] = CardSpriteNames(rank_, color_, static_cast<int>(s));
         if (!ShareData::cardSprites) continue;
-        colorSmallImageList[s]->sprite = ShareData::cardSprites->LoadCardSprite(faceSprites_[s].smallSuit);
-        colorBigImageList[s]->sprite = ShareData::cardSprites->LoadCardSprite(faceSprites_[s].bigPicture);
-        rankImageList[s]->sprite = ShareData::cardSprites->LoadCardSprite(faceSprites_[s].rankNumber);
+        colorSmallImageList[s]->sprite =
+            ShareData::cardSprites->LoadCardSprite(faceSprites_[s].smallSuit);
+        colorBigImageList[s]->sprite =
+            ShareData::cardSprites->LoadCardSprite(faceSprites_[s].bigPicture);
+        rankImageList[s]->sprite =
+            ShareData::cardSprites->LoadCardSprite(faceSprites_[s].rankNumber);
     }
 }
 
@@ -296,8 +306,14 @@ int32_t Card::GetSaveState() const {
 
 void Card::Load(int32_t saveState) {
     switch (saveState) {
-        case FACED_UP: node()->SetActive(true); Flip(true, false); break;
-        case FACED_DOWN: node()->SetActive(true); Flip(false, false); break;
+        case FACED_UP:
+            node()->SetActive(true);
+            Flip(true, false);
+            break;
+        case FACED_DOWN:
+            node()->SetActive(true);
+            Flip(false, false);
+            break;
         case INVISBLE: node()->SetActive(false); break;
         default: break;
     }

@@ -21,8 +21,12 @@ class UICardAnimCallback : public engine::Component {
 public:
     std::function<void()> shakeCallback;
     std::function<void()> flipCallback;
-    void OnShakeStop() { if (shakeCallback) shakeCallback(); }
-    void OnFlipStop() { if (flipCallback) flipCallback(); }
+    void OnShakeStop() {
+        if (shakeCallback) shakeCallback();
+    }
+    void OnFlipStop() {
+        if (flipCallback) flipCallback();
+    }
 };
 
 // The animation player of one face style: plays the "AM_Card_Show" (turn face up) and

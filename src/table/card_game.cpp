@@ -75,7 +75,8 @@ bool CardGame::MainStacksContain(int id) const { return hasMainStacks && id >= f
 // ---- queries
 
 Stack* CardGame::GetMainStack() const {
-    if (mainStackIDs.empty() || mainStackIDs[0] == -1) throw CardGameConfigError("No main stack specified");
+    if (mainStackIDs.empty() || mainStackIDs[0] == -1)
+        throw CardGameConfigError("No main stack specified");
     return ShareData::stacks[mainStackIDs[0]];
 }
 
@@ -128,8 +129,8 @@ void CardGame::ApplyDirectionBorders(bool isLandscape) {
 
 // ---- rule services
 
-bool CardGame::CanCardBePlaced(const Stack* stack, const Card* card, PlayMode mode, PlayMode3 direction,
-                               bool wrap) const {
+bool CardGame::CanCardBePlaced(const Stack* stack, const Card* card, PlayMode mode,
+                               PlayMode3 direction, bool wrap) const {
     if (stack->IsEmpty()) return true;
     return rules::CanCardBePlaced(stack->GetTopCard()->Id(), card->Id(), mode, direction, wrap);
 }
@@ -138,7 +139,8 @@ bool CardGame::TestCardsUpToTop(const Stack* stack, int index, PlayMode mode) co
     return ::klondike::TestCardsUpToTop(LiveBoard{}, stack->id, index, mode);
 }
 
-bool CardGame::SameCardOnOtherStack(const Card* card, const Stack* otherStack, PlayMode2 mode2) const {
+bool CardGame::SameCardOnOtherStack(const Card* card, const Stack* otherStack,
+                                    PlayMode2 mode2) const {
     if (!card->stack || otherStack->IsEmpty()) return false;
     const int i = card->GetIndexOnStack();
     const Card* below = card->stack->GetCard(i - 1);
@@ -146,7 +148,8 @@ bool CardGame::SameCardOnOtherStack(const Card* card, const Stack* otherStack, P
     const Card* t = otherStack->GetTopCard();
     switch (mode2) {
         case rules::SAME_VALUE: return below->Rank() == t->Rank();
-        case rules::SAME_VALUE_AND_FAMILY: return below->Rank() == t->Rank() && below->Color() == t->Color();
+        case rules::SAME_VALUE_AND_FAMILY:
+            return below->Rank() == t->Rank() && below->Color() == t->Color();
         case rules::SAME_VALUE_AND_COLOR:
             return below->Rank() == t->Rank() && cardid::SameColour(below->Color(), t->Color());
         default: return false;
@@ -176,7 +179,8 @@ std::optional<CardAndStack> CardGame::DoubleTap(Stack* stack) {
 bool CardGame::TestIfMainStackTouched(float x, float y) const {
     if (!hasMainStacks) return false;
     for (int id : mainStackIDs) {
-        if (id < 0 || id >= static_cast<int>(ShareData::stacks.size()) || !ShareData::stacks[id]) continue;
+        if (id < 0 || id >= static_cast<int>(ShareData::stacks.size()) || !ShareData::stacks[id])
+            continue;
         if (ShareData::stacks[id]->node()->WorldRect().Contains({x, y})) return true;
     }
     return false;

@@ -71,7 +71,9 @@ public:
     bool IsUpdateGamePlay() const { return isAutoPlay; }
     void SetMovingCard(bool b) { isMovingCard = b; }
     bool IsMovingCard() const { return isMovingCard; }
-    const std::optional<std::vector<Stack::SpacingDirection>>& Directions() const { return directions; }
+    const std::optional<std::vector<Stack::SpacingDirection>>& Directions() const {
+        return directions;
+    }
 
     // ---- layout
     virtual void SetUpCardWidth(bool isLandscape, int portraitValue, int landscapeValue);

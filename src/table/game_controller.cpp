@@ -61,7 +61,8 @@ void GameController::SetupGame() {
     movingCards = moving_.get();
     shuffle_ = std::make_unique<::ShuffleCards>(shuffleParent);
     shuffleCards = shuffle_.get();
-    shuffle_->playShuffleAnim = [this](const std::vector<Card*>& cards, std::function<void()> done) {
+    shuffle_->playShuffleAnim = [this](const std::vector<Card*>& cards,
+                                       std::function<void()> done) {
         if (play) play->PlayShuffleAnim(cards, std::move(done));
         else if (done) done();
     };
@@ -127,9 +128,11 @@ void GameController::PointerPressed(const engine::PointerEventData& e) {
     StopUserHint();
     if (!currentGame || IsUpdateGamePlay() || IsDragging() || onTapped) return;
 
-    if (currentGame->HasMainStacks() && currentGame->TestIfMainStackTouched(e.position.x, e.position.y)) {
+    if (currentGame->HasMainStacks() &&
+        currentGame->TestIfMainStackTouched(e.position.x, e.position.y)) {
         if (currentGame->MainStackTouch() != Klondike::kNothing) {
-            if (EventManager* bus = EventManager::Instance()) bus->PostMessage(MsgType::Game_Card_Move);
+            if (EventManager* bus = EventManager::Instance())
+                bus->PostMessage(MsgType::Game_Card_Move);
             ShareData::PlaySound(SoundRes::place_card);
             if (play) play->AddStep();
         }
@@ -209,7 +212,8 @@ Stack* GameController::GetIntersectingStack(Card* card) const {
     for (int id = 0; id <= last && id < static_cast<int>(ShareData::stacks.size()); ++id) {
         Stack* s = ShareData::stacks[id];
         if (!s || s == card->stack) continue;
-        const engine::Rect target = s->IsEmpty() ? s->node()->WorldRect() : s->GetTopCard()->node()->WorldRect();
+        const engine::Rect target =
+            s->IsEmpty() ? s->node()->WorldRect() : s->GetTopCard()->node()->WorldRect();
         if (Overlaps(r, target) && card->Test(s)) return s;
     }
     return nullptr;
@@ -274,7 +278,8 @@ void GameController::StopUserHint() {
     hint_->Stop();
 }
 
-void GameController::HintMove(const std::vector<Card*>& cards, Stack* destination, std::function<void()> callback) {
+void GameController::HintMove(const std::vector<Card*>& cards, Stack* destination,
+                              std::function<void()> callback) {
     HintCards* frame = HintCards::Create(hintsParent, {0, 0, 0});
     userHint = frame;
     auto done = [this, frame, callback = std::move(callback)] {
@@ -283,8 +288,7 @@ void GameController::HintMove(const std::vector<Card*>& cards, Stack* destinatio
     };
     if (!cards.empty() || !destination || !currentGame->MainStacksContain(destination->id))
         frame->ShowMoveCards(cards, destination, done);
-    else
-        frame->ShowMainStack(destination, done);
+    else frame->ShowMainStack(destination, done);
 }
 
 void GameController::HintMainStack(Stack* destination, std::function<void()> callback) {
@@ -316,13 +320,17 @@ void GameController::HintAutoStack(Stack* stack) {
 
 // ---- clock and queries
 
-GameState GameController::GetGameState() const { return play ? play->GetGameState() : GameState::UnStart; }
+GameState GameController::GetGameState() const {
+    return play ? play->GetGameState() : GameState::UnStart;
+}
 
 bool GameController::IsWin() const { return play && play->IsWin(); }
 
 bool GameController::IsAutoPlay() const { return currentGame && currentGame->IsAutoPlay(); }
 
-bool GameController::IsUpdateGamePlay() const { return currentGame && currentGame->IsUpdateGamePlay(); }
+bool GameController::IsUpdateGamePlay() const {
+    return currentGame && currentGame->IsUpdateGamePlay();
+}
 
 int GameController::GetGameDifficulty() const { return ShareData::GetGameDifficulty(); }
 
@@ -334,7 +342,8 @@ bool GameController::IsCardMoving() const {
 
 int GameController::GetMainCardsCount() const {
     int n = 0;
-    for (int s = klondike::kWaste1; s <= klondike::kStock; ++s) n += ShareData::stacks[s]->GetSize();
+    for (int s = klondike::kWaste1; s <= klondike::kStock; ++s)
+        n += ShareData::stacks[s]->GetSize();
     return n;
 }
 

@@ -104,7 +104,8 @@ public:
         StopAutoHint();
         StopUserHint();
     }
-    void HintMove(const std::vector<Card*>& cards, Stack* destination, std::function<void()> callback);
+    void HintMove(const std::vector<Card*>& cards, Stack* destination,
+                  std::function<void()> callback);
     void HintMainStack(Stack* destination, std::function<void()> callback);
     void HintAutoCards(const std::vector<Card*>& cards);
     void HintAutoStack(Stack* stack);

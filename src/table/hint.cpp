@@ -12,7 +12,8 @@ std::vector<Card*> CardsFrom(Card* card) {
     if (!card) return out;
     Stack* s = card->stack;
     if (!s) return {card};
-    for (int i = s->GetIndexOfCard(card); i >= 0 && i < s->GetSize(); ++i) out.push_back(s->GetCard(i));
+    for (int i = s->GetIndexOfCard(card); i >= 0 && i < s->GetSize(); ++i)
+        out.push_back(s->GetCard(i));
     return out;
 }
 
@@ -96,7 +97,8 @@ Stack* HintAuto::MainStackHint() const {
     if (!game || !game->HasMainStacks()) return nullptr;
     const std::vector<int>& ids = game->GetMainStackIDs();
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-        if (*it >= 0 && *it < static_cast<int>(ShareData::stacks.size()) && !ShareData::stacks[*it]->IsEmpty())
+        if (*it >= 0 && *it < static_cast<int>(ShareData::stacks.size()) &&
+            !ShareData::stacks[*it]->IsEmpty())
             return ShareData::stacks[*it];
     return nullptr;
 }

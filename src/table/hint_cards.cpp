@@ -74,7 +74,8 @@ void HintCards::Finish(Callback& callback) {
     engine::Destroy(node());
 }
 
-void HintCards::ShowMoveCards(const std::vector<Card*>& cards, Stack* destination, Callback callback) {
+void HintCards::ShowMoveCards(const std::vector<Card*>& cards, Stack* destination,
+                              Callback callback) {
     const float spacing = cards.empty() ? 0.0f : SpacingOf(cards.front());
     for (size_t i = 0; i < cards.size(); ++i) {
         Card* copy = Card::Create(cardsTrans);
@@ -83,7 +84,8 @@ void HintCards::ShowMoveCards(const std::vector<Card*>& cards, Stack* destinatio
         copy->SetPosition({0, -spacing * static_cast<float>(i), 0});
         copy->SetShadowActive(false);
         // Copies are for looking at only; presses go to the real cards.
-        for (engine::Image* img : copy->node()->GetComponentsInChildren<engine::Image>(true)) img->raycastTarget = false;
+        for (engine::Image* img : copy->node()->GetComponentsInChildren<engine::Image>(true))
+            img->raycastTarget = false;
         copies.push_back(copy);
     }
     FrameRun(cards);

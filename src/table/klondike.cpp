@@ -32,7 +32,9 @@ Klondike::Klondike() {
     SetMixingCardsPlayMode(rules::ALTERNATING_COLOR);
 }
 
-bool Klondike::IsDrawThree() const { return ShareData::GetGameDifficulty() == ShareData::DIFFICULTY_3; }
+bool Klondike::IsDrawThree() const {
+    return ShareData::GetGameDifficulty() == ShareData::DIFFICULTY_3;
+}
 
 void Klondike::InitCardAndStack(engine::Node* parent) {
     tableNode_ = parent;
@@ -51,7 +53,8 @@ void Klondike::InitCardAndStack(engine::Node* parent) {
 
 void Klondike::SetStacks(bool isLandscape) {
     SetUpCardWidth(isLandscape, 7, 13);
-    const TableGeometry g{ShareData::GetGameTableWidth(isLandscape), ShareData::GetGameTableHeight(isLandscape),
+    const TableGeometry g{ShareData::GetGameTableWidth(isLandscape),
+                          ShareData::GetGameTableHeight(isLandscape),
                           ShareData::GetReferenceScreenHeight()};
     layout_ = layout::Klondike(g, isLandscape, ShareData::IsLeftHand());
     // Logs the column gap of this layout.
@@ -101,7 +104,8 @@ engine::Routine Klondike::DealCardsAction() {
 
 Stack* Klondike::DoubleTapTest(Card* card) {
     if (!card->stack) return nullptr;
-    const auto dest = ::klondike::DoubleTapTest(LiveBoard{}, card->stack->id, card->GetIndexOnStack(), Context());
+    const auto dest =
+        ::klondike::DoubleTapTest(LiveBoard{}, card->stack->id, card->GetIndexOnStack(), Context());
     return dest ? S(*dest) : nullptr;
 }
 
@@ -127,7 +131,8 @@ int Klondike::OnMainStackTouch() {
                 c->Flip(false, false);
                 list.push_back(c);
             }
-        ShareData::MoveToStack(list, stock, ShareData::OPTION_REVERSED_RECORD, true, ShareData::kMoveSeconds);
+        ShareData::MoveToStack(list, stock, ShareData::OPTION_REVERSED_RECORD, true,
+                               ShareData::kMoveSeconds);
         if (ShareData::gameScore) ShareData::gameScore->ReduceScore(0);
         return kRecycled;
     }
@@ -139,7 +144,8 @@ int Klondike::OnMainStackTouch() {
             Card* c = from->GetTopCard();
             cards.push_back(c);
             origins.push_back(from);
-            ShareData::MoveToStack(c, to, ShareData::OPTION_NO_RECORD, true, ShareData::kDrawSeconds);
+            ShareData::MoveToStack(c, to, ShareData::OPTION_NO_RECORD, true,
+                                   ShareData::kDrawSeconds);
         }
     };
     if (IsDrawThree()) {
@@ -151,7 +157,8 @@ int Klondike::OnMainStackTouch() {
         for (int k = n; k >= 1; --k) {
             Card* c = stock->GetTopCard();
             Stack* to = k == 3 ? w3 : (k == 2 ? w2 : w1);
-            ShareData::MoveToStack(c, to, ShareData::OPTION_NO_RECORD, true, ShareData::kDrawSeconds);
+            ShareData::MoveToStack(c, to, ShareData::OPTION_NO_RECORD, true,
+                                   ShareData::kDrawSeconds);
             cards.push_back(c);
             origins.push_back(stock);
         }
@@ -190,7 +197,9 @@ void Klondike::TestAfterMove() {
     CheckEmptyDiscardStack();
 }
 
-void Klondike::CheckEmptyDiscardStack() { DoCheckEmptyDiscardStack(S(kWaste1), S(kWaste2), S(kWaste3)); }
+void Klondike::CheckEmptyDiscardStack() {
+    DoCheckEmptyDiscardStack(S(kWaste1), S(kWaste2), S(kWaste3));
+}
 
 void Klondike::DoCheckEmptyDiscardStack(Stack* d1, Stack* d2, Stack* d3) {
     if (!d2->IsEmpty() && !d1->IsEmpty()) return;
@@ -211,7 +220,9 @@ void Klondike::DoCheckEmptyDiscardStack(Stack* d1, Stack* d2, Stack* d3) {
     if (ShareData::recordList) ShareData::recordList->AddToLastEntry(cards, origins);
 }
 
-bool Klondike::AutoCompleteStartTest() { return ::klondike::AutoCompleteStartTest(LiveBoard{}, IsDrawThree()); }
+bool Klondike::AutoCompleteStartTest() {
+    return ::klondike::AutoCompleteStartTest(LiveBoard{}, IsDrawThree());
+}
 
 std::optional<CardAndStack> Klondike::AutoCompletePhaseTwo() {
     return ::klondike::AutoCompletePhaseTwo(LiveBoard{});

@@ -72,7 +72,8 @@ void Landscape(const TableGeometry& g, bool L, KlondikeLayout& k) {
     }
     k.wasteOrdering = L ? WasteOrdering::BringToFront13_12_11 : WasteOrdering::SendToBack11_12_13;
     for (int f = 0; f < 4; ++f)
-        k.stacks[kFirstFoundation + f] = {Fx, R - f * (h + kFoundationColumnGap), StackType::Foundation};
+        k.stacks[kFirstFoundation + f] = {Fx, R - f * (h + kFoundationColumnGap),
+                                          StackType::Foundation};
     const int X0 = L ? -3 * u + M : -3 * u - M;
     for (int j = 0; j <= kLastTableau; ++j) k.stacks[j] = {X0 + j * u, R, StackType::Tableau};
 }

@@ -8,8 +8,8 @@
 #include "table/klondike_rules.h"
 
 struct TableGeometry {
-    int tableWidth = 0;   // horizontal extent of the table in this orientation
-    int tableHeight = 0;  // vertical extent
+    int tableWidth = 0;       // horizontal extent of the table in this orientation
+    int tableHeight = 0;      // vertical extent
     int referenceHeight = 0;  // reference screen height (portrait frame)
 };
 

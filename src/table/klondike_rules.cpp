@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-
 std::pair<int, int> Position::Find(int id) const {
     for (int s = 0; s < klondike::kStackCount; ++s)
         for (int i = 0; i < Size(s); ++i)
@@ -38,7 +37,8 @@ std::string Position::ToString() const {
     for (int s = 0; s < klondike::kStackCount; ++s) {
         if (Size(s) == 0) continue;
         out += fmt::format("{:2}:", s);
-        for (int i = 0; i < Size(s); ++i) out += fmt::format(" {}{}", Id(s, i), Up(s, i) ? "" : "v");
+        for (int i = 0; i < Size(s); ++i)
+            out += fmt::format(" {}{}", Id(s, i), Up(s, i) ? "" : "v");
         out += '\n';
     }
     return out;
@@ -107,7 +107,8 @@ int ApplyStockTap(Position& p, bool drawThree) {
         const int n = std::min(3, p.Size(kStock));
         while (p.Size(kWaste2) > 0) MoveTop(p, kWaste2, kWaste3);
         while (p.Size(kWaste1) > 0) MoveTop(p, kWaste1, n == 1 ? kWaste2 : kWaste3);
-        for (int k = n; k >= 1; --k) MoveTop(p, kStock, k == 3 ? kWaste3 : (k == 2 ? kWaste2 : kWaste1));
+        for (int k = n; k >= 1; --k)
+            MoveTop(p, kStock, k == 3 ? kWaste3 : (k == 2 ? kWaste2 : kWaste1));
     } else {
         while (p.Size(kWaste2) > 0) MoveTop(p, kWaste2, kWaste3);
         while (p.Size(kWaste1) > 0) MoveTop(p, kWaste1, kWaste2);

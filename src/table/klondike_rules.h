@@ -25,7 +25,12 @@ enum class StackType : int32_t { NONE = 0, Tableau = 1, Foundation = 2, Main = 3
 namespace rules {
 
 // Colour rule between two cards.
-enum PlayMode : int32_t { SAME_COLOR = 0, ALTERNATING_COLOR = 1, DOESNT_MATTER = 2, SAME_FAMILY = 3 };
+enum PlayMode : int32_t {
+    SAME_COLOR = 0,
+    ALTERNATING_COLOR = 1,
+    DOESNT_MATTER = 2,
+    SAME_FAMILY = 3
+};
 // Comparison of two cards of equal rank.
 enum PlayMode2 : int32_t { SAME_VALUE_AND_COLOR = 0, SAME_VALUE_AND_FAMILY = 1, SAME_VALUE = 2 };
 // Direction of a build.
@@ -45,7 +50,8 @@ inline bool ColourRuleHolds(int lowerId, int upperId, PlayMode mode) {
 
 // Does `card` follow `top` under the colour rule `mode` and the build direction? With `wrap` a king
 // may follow an ace (descending) or an ace a king (ascending).
-inline bool CanCardBePlaced(int topId, int cardId, PlayMode mode, PlayMode3 direction, bool wrap = false) {
+inline bool CanCardBePlaced(int topId, int cardId, PlayMode mode, PlayMode3 direction,
+                            bool wrap = false) {
     if (!ColourRuleHolds(topId, cardId, mode)) return false;
     const int t = cardid::Rank(topId), c = cardid::Rank(cardId);
     if (direction == DESCENDING) return t == c + 1 || (wrap && t == 1 && c == 13);
@@ -113,7 +119,9 @@ public:
         c = static_cast<uint8_t>((c & 0x7f) | (up ? 0x80 : 0));
     }
     void Pop(int s) { --piles_[s].size; }
-    void Clear() { for (Pile& p : piles_) p.size = 0; }
+    void Clear() {
+        for (Pile& p : piles_) p.size = 0;
+    }
     // Stack id and index of a card, or {-1, -1} when no stack holds it.
     std::pair<int, int> Find(int id) const;
 
@@ -155,7 +163,8 @@ bool CardTest(const B& b, int s, int cardId, bool singleGroup) {
         return rules::CanCardBePlaced(b.Id(s, n - 1), cardId, rules::SAME_FAMILY, rules::ASCENDING);
     }
     if (n == 0) return cardid::Rank(cardId) == 13;
-    return rules::CanCardBePlaced(b.Id(s, n - 1), cardId, rules::ALTERNATING_COLOR, rules::DESCENDING);
+    return rules::CanCardBePlaced(b.Id(s, n - 1), cardId, rules::ALTERNATING_COLOR,
+                                  rules::DESCENDING);
 }
 
 // The card-level test: a face-down card, or a destination whose top is face down, is refused
@@ -324,7 +333,8 @@ void LegalMoves(const B& b, std::vector<CardAndStack>& out) {
     for (int s = kFirstFoundation; s <= kLastFoundation; ++s)
         if (size[s] > 0) tryCard(s, top[s], true);
     for (int s = kWaste1; s <= kWaste3; ++s)
-        if (b.Size(s) > 0 && AddCardToMovementGameTest(b, s)) tryCard(s, b.Id(s, b.Size(s) - 1), true);
+        if (b.Size(s) > 0 && AddCardToMovementGameTest(b, s))
+            tryCard(s, b.Id(s, b.Size(s) - 1), true);
 }
 
 // --- The same moves played on a Position (no animation, no undo records) ---

@@ -1,14 +1,14 @@
 #include "table/share_data.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+#include <algorithm>
 #include <memory>
 
 #include "engine/engine.h"
-#include "foundation/kx_player_prefs.h"
-#include "foundation/prefs_key.h"
 #include "foundation/event_manager.h"
+#include "foundation/kx_player_prefs.h"
 #include "foundation/msg_type.h"
+#include "foundation/prefs_key.h"
 #include "table/card.h"
 #include "table/card_game.h"
 #include "table/stack.h"
@@ -37,11 +37,15 @@ CardAndStack::CardAndStack(const Card* card, const Stack* stack)
     : cardId(card ? card->Id() : -1), stackId(stack ? stack->id : -1) {}
 
 Card* CardAndStack::GetCard() const {
-    return cardId >= 0 && cardId < static_cast<int>(ShareData::cards.size()) ? ShareData::cards[cardId] : nullptr;
+    return cardId >= 0 && cardId < static_cast<int>(ShareData::cards.size())
+               ? ShareData::cards[cardId]
+               : nullptr;
 }
 
 Stack* CardAndStack::GetStack() const {
-    return stackId >= 0 && stackId < static_cast<int>(ShareData::stacks.size()) ? ShareData::stacks[stackId] : nullptr;
+    return stackId >= 0 && stackId < static_cast<int>(ShareData::stacks.size())
+               ? ShareData::stacks[stackId]
+               : nullptr;
 }
 
 std::string CardAndStack::ToString() const {
@@ -54,7 +58,8 @@ namespace {
 
 bool ScreenIsLandscape() {
     const auto o = engine::Current().GetScreen().orientation();
-    return o == engine::ScreenOrientation::LandscapeLeft || o == engine::ScreenOrientation::LandscapeRight;
+    return o == engine::ScreenOrientation::LandscapeLeft ||
+           o == engine::ScreenOrientation::LandscapeRight;
 }
 
 }  // namespace
@@ -74,8 +79,8 @@ int ShareData::ScreenHeight() {
 int ShareData::GetReferenceScreenWidth() {
     if (referenceScreenWidth == 0) {
         const long long w = ScreenWidth(), h = ScreenHeight();
-        referenceScreenWidth = h > 0 ? static_cast<int>(std::max<long long>(RESOURCE_SCREEN_WIDTH,
-                                                                            w * RESOURCE_SCREEN_HEIGHT / h))
+        referenceScreenWidth = h > 0 ? static_cast<int>(std::max<long long>(
+                                           RESOURCE_SCREEN_WIDTH, w * RESOURCE_SCREEN_HEIGHT / h))
                                      : RESOURCE_SCREEN_WIDTH;
     }
     return referenceScreenWidth;
@@ -84,8 +89,8 @@ int ShareData::GetReferenceScreenWidth() {
 int ShareData::GetReferenceScreenHeight() {
     if (referenceScreenHeight == 0) {
         const long long w = ScreenWidth(), h = ScreenHeight();
-        referenceScreenHeight = w > 0 ? static_cast<int>(std::max<long long>(RESOURCE_SCREEN_HEIGHT,
-                                                                             h * RESOURCE_SCREEN_WIDTH / w))
+        referenceScreenHeight = w > 0 ? static_cast<int>(std::max<long long>(
+                                            RESOURCE_SCREEN_HEIGHT, h * RESOURCE_SCREEN_WIDTH / w))
                                       : RESOURCE_SCREEN_HEIGHT;
     }
     return referenceScreenHeight;
@@ -105,8 +110,12 @@ void ShareData::SetGameTableSize(int orientation, int left, int right, int top, 
     }
 }
 
-int ShareData::GetGameTableWidth(bool isLandscape) { return isLandscape ? gameTableHeight : gameTableWidth; }
-int ShareData::GetGameTableHeight(bool isLandscape) { return isLandscape ? gameTableWidth : gameTableHeight; }
+int ShareData::GetGameTableWidth(bool isLandscape) {
+    return isLandscape ? gameTableHeight : gameTableWidth;
+}
+int ShareData::GetGameTableHeight(bool isLandscape) {
+    return isLandscape ? gameTableWidth : gameTableHeight;
+}
 
 // ---- settings
 
@@ -118,7 +127,9 @@ bool ShareData::IsLeftHand() { return KXPlayerPrefs::GetBool(PrefsKey::Setting_L
 
 bool ShareData::IsAutoHint() { return KXPlayerPrefs::GetBool(PrefsKey::Setting_AutoHint_1, false); }
 
-int ShareData::GetGameDifficulty() { return KXPlayerPrefs::GetInt(PrefsKey::GameData_Difficulty, 0); }
+int ShareData::GetGameDifficulty() {
+    return KXPlayerPrefs::GetInt(PrefsKey::GameData_Difficulty, 0);
+}
 
 void ShareData::SetGameDifficulty(int difficulty) {
     KXPlayerPrefs::SaveInt(PrefsKey::GameData_Difficulty, difficulty);
@@ -153,12 +164,13 @@ void ShareData::MoveToStack(Card* card, Stack* destination, int option, bool ani
     MoveToStack(std::vector<Card*>{card}, std::vector<Stack*>{destination}, option, anim, duration);
 }
 
-void ShareData::MoveToStack(const std::vector<Card*>& list, Stack* destination, bool anim, float duration) {
+void ShareData::MoveToStack(const std::vector<Card*>& list, Stack* destination, bool anim,
+                            float duration) {
     MoveToStack(list, std::vector<Stack*>(list.size(), destination), 0, anim, duration);
 }
 
-void ShareData::MoveToStack(const std::vector<Card*>& list, Stack* destination, int option, bool anim,
-                            float duration) {
+void ShareData::MoveToStack(const std::vector<Card*>& list, Stack* destination, int option,
+                            bool anim, float duration) {
     MoveToStack(list, std::vector<Stack*>(list.size(), destination), option, anim, duration);
 }
 

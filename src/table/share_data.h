@@ -86,11 +86,13 @@ public:
     // Moves.
     static void MoveToStack(Card* card, Stack* destination, bool anim, float duration);
     static void MoveToStack(Card* card, Stack* destination, int option, bool anim, float duration);
-    static void MoveToStack(const std::vector<Card*>& cards, const std::vector<Stack*>& destinations,
-                            int option, bool anim, float duration);
-    static void MoveToStack(const std::vector<Card*>& cards, Stack* destination, bool anim, float duration);
-    static void MoveToStack(const std::vector<Card*>& cards, Stack* destination, int option, bool anim,
+    static void MoveToStack(const std::vector<Card*>& cards,
+                            const std::vector<Stack*>& destinations, int option, bool anim,
                             float duration);
+    static void MoveToStack(const std::vector<Card*>& cards, Stack* destination, bool anim,
+                            float duration);
+    static void MoveToStack(const std::vector<Card*>& cards, Stack* destination, int option,
+                            bool anim, float duration);
 
     // Forgets every shared object and cached size (a new table, or between tests).
     static void Clear();

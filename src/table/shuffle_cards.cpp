@@ -28,7 +28,8 @@ std::string Describe(const Card* c) {
 }  // namespace
 
 int ShuffleCards::Exchange(std::vector<Card*>& hidden, const std::vector<Card*>& main) {
-    const int n = std::min({static_cast<int>(hidden.size()), static_cast<int>(main.size()), kMaxExchange});
+    const int n =
+        std::min({static_cast<int>(hidden.size()), static_cast<int>(main.size()), kMaxExchange});
     KXLog::Info("exchangedCount:{}", n);
     KX::Utils::Shuffle(&hidden);
     for (int i = 0; i < n; ++i) {
@@ -48,8 +49,8 @@ int ShuffleCards::Exchange(std::vector<Card*>& hidden, const std::vector<Card*>&
     return n;
 }
 
-void ShuffleCards::Shuffle(std::vector<Card*> up, std::vector<Card*> hidden, std::vector<Card*> main,
-                           Callback callback) {
+void ShuffleCards::Shuffle(std::vector<Card*> up, std::vector<Card*> hidden,
+                           std::vector<Card*> main, Callback callback) {
     KXLog::Info("Shuffle-->");
     completeCallback = std::move(callback);
     for (Card* c : main) Gather(c, cardsGo, durMoveToCenter);
@@ -76,7 +77,8 @@ void ShuffleCards::Shuffle(std::vector<Card*> up, std::vector<Card*> hidden, std
 }
 
 void ShuffleCards::ReturnCards() {
-    for (int s = 0; s <= klondike::kLastTableau; ++s) ShareData::stacks[s]->MoveBackWithAnim(nullptr, durMoveToStack);
+    for (int s = 0; s <= klondike::kLastTableau; ++s)
+        ShareData::stacks[s]->MoveBackWithAnim(nullptr, durMoveToStack);
     for (int s = klondike::kWaste1; s <= klondike::kStock; ++s)
         ShareData::stacks[s]->MoveBackWithAnim(nullptr, durMoveToStack);
     auto seq = engine::NewSequence();

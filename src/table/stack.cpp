@@ -1,7 +1,7 @@
 #include "table/stack.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 #include "foundation/kx_log.h"
 #include "table/card.h"
@@ -14,7 +14,8 @@ float Stack::defaultFaceDownSpacing = 20.0f;
 
 Stack* Stack::Create(engine::Node* parent) {
     engine::Node* n = parent->AddChild("UIStack");
-    n->SetSize({static_cast<float>(ShareData::CARD_WIDTH), static_cast<float>(ShareData::CARD_HEIGHT)});
+    n->SetSize(
+        {static_cast<float>(ShareData::CARD_WIDTH), static_cast<float>(ShareData::CARD_HEIGHT)});
     n->SetLocalPosition({0, 0, 0});
     n->localScale = {1, 1};
     Stack* s = n->AddComponent<Stack>();
@@ -111,7 +112,8 @@ float Stack::GetCardsHeight(float s, float f) const {
 
 float Stack::GetCurrentCardsHeight() const {
     if (cardList.empty()) return 0;
-    return std::fabs(cardList.back()->node()->localPosition().y) + static_cast<float>(Card::height / 2);
+    return std::fabs(cardList.back()->node()->localPosition().y) +
+           static_cast<float>(Card::height / 2);
 }
 
 bool Stack::FixCardSpacing() {
@@ -133,7 +135,8 @@ bool Stack::FixCardSpacing() {
 
 float Stack::FanY(int index) const {
     float y = 0;
-    for (int i = 1; i <= index && i < GetSize(); ++i) y -= cardList[i - 1]->isUp ? spacing : faceDwonSpacing;
+    for (int i = 1; i <= index && i < GetSize(); ++i)
+        y -= cardList[i - 1]->isUp ? spacing : faceDwonSpacing;
     return y;
 }
 

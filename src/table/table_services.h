@@ -29,7 +29,8 @@ public:
     virtual void Add(const std::vector<Card*>& cards) = 0;
     virtual void Add(const std::vector<Card*>& cards, const std::vector<Stack*>& origins) = 0;
     // The cards become a new layer in front of the newest record (undone before it).
-    virtual void AddToLastEntry(const std::vector<Card*>& cards, const std::vector<Stack*>& origins) = 0;
+    virtual void AddToLastEntry(const std::vector<Card*>& cards,
+                                const std::vector<Stack*>& origins) = 0;
     // The card was turned face up as a consequence of the newest record.
     virtual void AddFlip(Card* card) = 0;
     // Did one of the `maxRecords` newest records (never the first of the game) take this card

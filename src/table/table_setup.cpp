@@ -16,16 +16,19 @@ void SetupLayout(CardGame& game, bool isLandscape, bool loadCards) {
     game.SetStacks(isLandscape);
     if (loadCards) game.LoadCards();
     Stack::defaultSpacing = Stack::CalculateDownSpacing(Card::scale);
-    Stack::defaultFaceDownSpacing = isLandscape ? kLandscapeFaceDownSpacing : kPortraitFaceDownSpacing;
+    Stack::defaultFaceDownSpacing =
+        isLandscape ? kLandscapeFaceDownSpacing : kPortraitFaceDownSpacing;
     for (Stack* s : ShareData::stacks) s->ApplyDefaultSpacing();
     const auto& directions = game.Directions();
     for (size_t i = 0; i < ShareData::stacks.size(); ++i) {
         Stack* s = ShareData::stacks[i];
         if (directions) {
-            s->SetSpacingDirection(i < directions->size() ? (*directions)[i] : Stack::SpacingDirection::NONE);
+            s->SetSpacingDirection(i < directions->size() ? (*directions)[i]
+                                                          : Stack::SpacingDirection::NONE);
         } else {
-            s->SetSpacingDirection(static_cast<int>(i) > game.GetLastTableauId() ? Stack::SpacingDirection::NONE
-                                                                                  : Stack::SpacingDirection::DOWN);
+            s->SetSpacingDirection(static_cast<int>(i) > game.GetLastTableauId()
+                                       ? Stack::SpacingDirection::NONE
+                                       : Stack::SpacingDirection::DOWN);
         }
     }
     game.ApplyDirectionBorders(isLandscape);

@@ -21,10 +21,8 @@ void UIDialog::Init() {
 }
 
 void UIDialog::Layout() {
-    if (IsLandscape())
-        PlacePanel(kLandscapePanelPos, kLandscapePanelSize);
-    else
-        PlacePanel(kPortraitPanelPos, kPortraitPanelSize);
+    if (IsLandscape()) PlacePanel(kLandscapePanelPos, kLandscapePanelSize);
+    else PlacePanel(kPortraitPanelPos, kPortraitPanelSize);
 }
 
 void UIDialog::PlacePanel(engine::Vec2 position, engine::Vec2 size) {

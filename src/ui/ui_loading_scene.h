@@ -28,7 +28,7 @@ public:
         std::function<void()> createPlayerManager;   // between 40% and 50%
         std::function<void()> createLevelManager;    // after the backdrop notice, at 75%
         std::function<void()> initSdk;               // at 78%
-        std::function<void()> reportLoaded;         // analytics steps 1 and 2, before hiding
+        std::function<void()> reportLoaded;          // analytics steps 1 and 2, before hiding
     };
 
     engine::Text* textLoading = nullptr;

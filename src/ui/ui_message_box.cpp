@@ -39,14 +39,10 @@ engine::Button* AddBoxButton(engine::Node* box, const char* name, ButtonLook loo
 
 std::string UIMessageBox::AssetName(UIMessageBoxStyle style) {
     switch (style) {
-        case UIMessageBoxStyle::OK:
-            return "UIMessageBoxOK";
-        case UIMessageBoxStyle::YN:
-            return "UIMessageBoxYN";
-        case UIMessageBoxStyle::NY:
-            return "UIMessageBoxNY";
-        case UIMessageBoxStyle::Quit:
-            return "UIQuit";
+        case UIMessageBoxStyle::OK: return "UIMessageBoxOK";
+        case UIMessageBoxStyle::YN: return "UIMessageBoxYN";
+        case UIMessageBoxStyle::NY: return "UIMessageBoxNY";
+        case UIMessageBoxStyle::Quit: return "UIQuit";
     }
     return {};
 }

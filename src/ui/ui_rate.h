@@ -14,8 +14,8 @@
 
 #include "engine/routine.h"
 #include "foundation/singleton.h"
-#include "ui/ui_popup.h"
 #include "ui/ui_more_game.h"
+#include "ui/ui_popup.h"
 
 namespace engine {
 class Button;

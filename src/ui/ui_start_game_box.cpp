@@ -169,9 +169,7 @@ void UIStartGameBox::Refresh() {
         dailyTipGo->SetActive(hooks.isTodayDailySolved ? !hooks.isTodayDailySolved() : false);
 }
 
-bool UIStartGameBox::Choosable() const {
-    return isActived && !IsClosing();
-}
+bool UIStartGameBox::Choosable() const { return isActived && !IsClosing(); }
 
 void UIStartGameBox::OnBackgroundClick() {
     if (Choosable()) Hide();
@@ -190,9 +188,7 @@ void UIStartGameBox::StartGame(const char* message, const char* click) {
     Hide();
 }
 
-void UIStartGameBox::OnNewGameClick() {
-    StartGame(MsgType::UI_Menu_NewGame, "new_game");
-}
+void UIStartGameBox::OnNewGameClick() { StartGame(MsgType::UI_Menu_NewGame, "new_game"); }
 
 void UIStartGameBox::OnReplayClick() {
     if (replayButton && !replayButton->interactable) return;

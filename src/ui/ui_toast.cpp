@@ -30,13 +30,9 @@ void SetOffsets(engine::Node* node, engine::Vec2 min, engine::Vec2 max) {
 
 }  // namespace
 
-UIToast* UIToast::Show(const std::string& message) {
-    return Show(message, kDefaultDelay, {});
-}
+UIToast* UIToast::Show(const std::string& message) { return Show(message, kDefaultDelay, {}); }
 
-UIToast* UIToast::Show(const std::string& message, float delay) {
-    return Show(message, delay, {});
-}
+UIToast* UIToast::Show(const std::string& message, float delay) { return Show(message, delay, {}); }
 
 UIToast* UIToast::Show(const std::string& message, float delay, std::function<void()> callback) {
     if (message.empty()) return nullptr;

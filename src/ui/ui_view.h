@@ -46,7 +46,9 @@ public:
     void SetData(std::any value) { data = std::move(value); }
     // The data as T, or nullptr when it holds something else.
     template <class T>
-    const T* DataAs() const { return std::any_cast<T>(&data); }
+    const T* DataAs() const {
+        return std::any_cast<T>(&data);
+    }
     bool IsLandscape() const { return isLandscape; }
     void SetLandscape(bool landscape) { isLandscape = landscape; }
     void SafeOnShowCallback();

@@ -21,7 +21,9 @@ constexpr float kKnobInset = 4.0f;
 
 }  // namespace
 
-void SetUISpriteLoader(SpriteLoader loader) { Loader() = loader ? std::move(loader) : DefaultLoader(); }
+void SetUISpriteLoader(SpriteLoader loader) {
+    Loader() = loader ? std::move(loader) : DefaultLoader();
+}
 
 std::shared_ptr<engine::Sprite> LoadUISprite(std::string_view name) {
     if (!Loader() || name.empty()) return nullptr;
@@ -56,8 +58,8 @@ engine::Node* MakePanel(engine::Node* parent, std::string name, engine::Vec2 siz
     return panel;
 }
 
-engine::Text* MakeLabel(engine::Node* parent, std::string name, std::string text,
-                        engine::Vec2 size, int fontSize, engine::Color color) {
+engine::Text* MakeLabel(engine::Node* parent, std::string name, std::string text, engine::Vec2 size,
+                        int fontSize, engine::Color color) {
     engine::Node* node = parent->AddChild(std::move(name));
     node->SetSize(size);
     auto* label = node->AddComponent<engine::Text>();
@@ -76,8 +78,8 @@ engine::Button* MakeButton(engine::Node* parent, std::string name, std::string l
     auto* button = node->AddComponent<engine::Button>();
     if (onClick) button->onClick.AddListener(std::move(onClick));
     if (!label.empty()) {
-        engine::Text* text = MakeLabel(node, "Label", std::move(label), size,
-                                       static_cast<int>(size.y * 0.45f));
+        engine::Text* text =
+            MakeLabel(node, "Label", std::move(label), size, static_cast<int>(size.y * 0.45f));
         Stretch(text->node());
     }
     return button;
@@ -150,8 +152,8 @@ engine::Node* MakeDialogSkeleton(engine::Node* parent, std::string name, std::st
     titleText->bold = true;
     // The atlas close button carries its own cross; the plain one gets a letter.
     const bool drawnClose = LoadUISprite("Button-Close") != nullptr;
-    engine::Button* close = MakeButton(bar, "CloseButton", drawnClose ? "" : "X", {72.0f, 72.0f},
-                                       {}, "Button-Close");
+    engine::Button* close =
+        MakeButton(bar, "CloseButton", drawnClose ? "" : "X", {72.0f, 72.0f}, {}, "Button-Close");
     engine::Node* closeNode = close->node();
     closeNode->anchorMin = closeNode->anchorMax = {1.0f, 0.5f};
     closeNode->anchoredPosition = {-52.0f, 0.0f};

@@ -49,9 +49,8 @@ engine::Image* AddImage(engine::Node* node, std::string_view spriteName, engine:
 
 engine::Node* MakePanel(engine::Node* parent, std::string name, engine::Vec2 size,
                         std::string_view spriteName = "Panel");
-engine::Text* MakeLabel(engine::Node* parent, std::string name, std::string text,
-                        engine::Vec2 size, int fontSize = 30,
-                        engine::Color color = palette::kLabel);
+engine::Text* MakeLabel(engine::Node* parent, std::string name, std::string text, engine::Vec2 size,
+                        int fontSize = 30, engine::Color color = palette::kLabel);
 // A button with a centred label (the child "Label").
 engine::Button* MakeButton(engine::Node* parent, std::string name, std::string label,
                            engine::Vec2 size, std::function<void()> onClick = {},

@@ -5,8 +5,8 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <unistd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 pid_t StartSolitaire(const std::vector<std::string>& args) {
     // Under the leak checker, the child must know the project's list of system-library leaks
     // too, or it would fail its exit for a cache inside fontconfig.
-    setenv("LSAN_OPTIONS", "suppressions=" KX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0", 0);
+    setenv("LSAN_OPTIONS", "suppressions=" KX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0",
+           0);
     std::vector<std::string> all = {KX_SOLITAIRE_BIN};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -90,13 +91,15 @@ TEST_F(SolitaireCli, AFirstRunDealsALibraryGameThatTheNextRunKeeps) {
     {
         engine::Preferences store(data / "prefs.sqlite");
         EXPECT_EQ(store.GetInt("GameData_Type", -1), 2) << "the first game is a winnable deal";
-        EXPECT_NE(store.GetInt("GameData_LevelCode", 0), 0) << "the deal did not come from the library";
+        EXPECT_NE(store.GetInt("GameData_LevelCode", 0), 0)
+            << "the deal did not come from the library";
         stacks = store.GetString("GameData_Stacks");
         ASSERT_FALSE(stacks.empty()) << "leaving did not store the game";
     }
     ASSERT_EQ(RunSolitaire({"--headless", "--frames", "5", "--data-dir", data.string()}), 0);
     engine::Preferences store(data / "prefs.sqlite");
-    EXPECT_EQ(store.GetString("GameData_Stacks"), stacks) << "the second run did not restore the game";
+    EXPECT_EQ(store.GetString("GameData_Stacks"), stacks)
+        << "the second run did not restore the game";
 }
 
 TEST_F(SolitaireCli, BadCommandLinesFailWithoutRunning) {
@@ -124,15 +127,16 @@ TEST_F(SolitaireCli, UnwritableScreenshotIsAFailure) {
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     // A folder cannot be created below a plain file.
-    EXPECT_EQ(RunSolitaire({"--headless", "--frames", "1", "--screenshot", (blocker / "x.png").string(),
-                            "--data-dir", (dir_ / "data").string()}),
+    EXPECT_EQ(RunSolitaire({"--headless", "--frames", "1", "--screenshot",
+                            (blocker / "x.png").string(), "--data-dir", (dir_ / "data").string()}),
               1);
 }
 
 TEST_F(SolitaireCli, TerminationSignalEndsTheLoopCleanly) {
     fs::path data = dir_ / "data";
     // Far more frames than it can run before the signal arrives.
-    pid_t pid = StartSolitaire({"--headless", "--frames", "2000000000", "--data-dir", data.string()});
+    pid_t pid =
+        StartSolitaire({"--headless", "--frames", "2000000000", "--data-dir", data.string()});
     ASSERT_NE(pid, 0);
     // Wait until the store exists, so the signal lands inside the frame loop.
     for (int i = 0; i < 500 && !fs::exists(data / "prefs.sqlite"); ++i) usleep(10000);

@@ -18,44 +18,46 @@ namespace {
 namespace fs = std::filesystem;
 
 class GeneratedAtlasInEngine : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("kx_assetgen_engine_" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  void ExpectLoadable(const std::string& name, const std::vector<SpriteJob>& jobs) {
-    ASSERT_TRUE(WriteAtlas(Atlas{name, RenderAll(jobs, 4)}, root_ / "Texture", 4));
-    engine::Resources resources({root_});
-    auto sprites = resources.LoadAll("Texture/" + name);
-    std::map<std::string, std::shared_ptr<engine::Sprite>> byName;
-    for (auto& s : sprites) byName[s->name] = s;
-    ASSERT_EQ(byName.size(), jobs.size());
-    for (const SpriteJob& job : jobs) {
-      SCOPED_TRACE(job.name);
-      ASSERT_TRUE(byName.count(job.name));
-      const engine::Sprite& s = *byName[job.name];
-      ASSERT_TRUE(s.texture);
-      EXPECT_EQ(s.rect.w, job.width);
-      EXPECT_EQ(s.rect.h, job.height);
-      EXPECT_LE(s.rect.x + s.rect.w, s.texture->width);
-      EXPECT_LE(s.rect.y + s.rect.h, s.texture->height);
-      EXPECT_LE(s.texture->width, kMaxPageSize);
-      EXPECT_LE(s.texture->height, kMaxPageSize);
-      if (job.border) {
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(s.border[i], (*job.border)[i]);
-      }
+protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("kx_assetgen_engine_" + std::to_string(::getpid()));
+        fs::remove_all(root_);
     }
-  }
+    void TearDown() override { fs::remove_all(root_); }
 
-  fs::path root_;
+    void ExpectLoadable(const std::string& name, const std::vector<SpriteJob>& jobs) {
+        ASSERT_TRUE(WriteAtlas(Atlas{name, RenderAll(jobs, 4)}, root_ / "Texture", 4));
+        engine::Resources resources({root_});
+        auto sprites = resources.LoadAll("Texture/" + name);
+        std::map<std::string, std::shared_ptr<engine::Sprite>> byName;
+        for (auto& s : sprites) byName[s->name] = s;
+        ASSERT_EQ(byName.size(), jobs.size());
+        for (const SpriteJob& job : jobs) {
+            SCOPED_TRACE(job.name);
+            ASSERT_TRUE(byName.count(job.name));
+            const engine::Sprite& s = *byName[job.name];
+            ASSERT_TRUE(s.texture);
+            EXPECT_EQ(s.rect.w, job.width);
+            EXPECT_EQ(s.rect.h, job.height);
+            EXPECT_LE(s.rect.x + s.rect.w, s.texture->width);
+            EXPECT_LE(s.rect.y + s.rect.h, s.texture->height);
+            EXPECT_LE(s.texture->width, kMaxPageSize);
+            EXPECT_LE(s.texture->height, kMaxPageSize);
+            if (job.border) {
+                for (int i = 0; i < 4; ++i) EXPECT_EQ(s.border[i], (*job.border)[i]);
+            }
+        }
+    }
+
+    fs::path root_;
 };
 
-TEST_F(GeneratedAtlasInEngine, CardAtlasLoadsWithEverySprite) { ExpectLoadable("Card", CardSpriteJobs()); }
+TEST_F(GeneratedAtlasInEngine, CardAtlasLoadsWithEverySprite) {
+    ExpectLoadable("Card", CardSpriteJobs());
+}
 
 TEST_F(GeneratedAtlasInEngine, InterfaceAtlasLoadsWithItsSlicingBorders) {
-  ExpectLoadable("UI", UiSpriteJobs());
+    ExpectLoadable("UI", UiSpriteJobs());
 }
 
 }  // namespace

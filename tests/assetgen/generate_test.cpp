@@ -1,12 +1,12 @@
 // One full run of the generator into a fresh folder: every file the game loads is there, in the
 // shape its loader expects.
-#include "backdrops.h"
 #include "generate.h"
+#include "backdrops.h"
 #include "sounds.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -19,43 +19,48 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Read(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 TEST(GenerateAll, WritesTheWholeAssetTree) {
-  const fs::path out = fs::temp_directory_path() / ("kx_assetgen_all_" + std::to_string(::getpid()));
-  fs::remove_all(out);
-  const int threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
-  AssetSet set = GenerateAll(threads);
-  ASSERT_TRUE(WriteAll(set, out, threads));
+    const fs::path out =
+        fs::temp_directory_path() / ("kx_assetgen_all_" + std::to_string(::getpid()));
+    fs::remove_all(out);
+    const int threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+    AssetSet set = GenerateAll(threads);
+    ASSERT_TRUE(WriteAll(set, out, threads));
 
-  for (const char* atlas : {"Card", "card", "UI", "bg_thumbnail"}) {
-    SCOPED_TRACE(atlas);
-    auto manifest = nlohmann::json::parse(Read(out / "Texture" / (std::string(atlas) + ".json")));
-    ASSERT_FALSE(manifest["pages"].empty());
-    for (const auto& page : manifest["pages"]) EXPECT_TRUE(fs::exists(out / "Texture" / page.get<std::string>()));
-  }
-  auto thumbs = nlohmann::json::parse(Read(out / "Texture" / "bg_thumbnail.json"));
-  ASSERT_EQ(thumbs["sprites"].size(), BackdropIds().size());
-  for (size_t i = 0; i < BackdropIds().size(); ++i) {
-    const std::string& id = BackdropIds()[i];
-    EXPECT_EQ(thumbs["sprites"][i]["name"], id);
-    cairo_surface_t* picture = cairo_image_surface_create_from_png((out / "bg" / (id + ".png")).c_str());
-    ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << id;
-    EXPECT_GE(cairo_image_surface_get_width(picture), 1440) << id;
-    EXPECT_GE(cairo_image_surface_get_height(picture), 2560) << id;
-    cairo_surface_destroy(picture);
-  }
-  for (const std::string& name : SoundNames()) {
-    std::string wav = Read(out / "Sound" / (name + ".wav"));
-    ASSERT_GT(wav.size(), 44u) << name;
-    EXPECT_EQ(wav.substr(0, 4), "RIFF") << name;
-  }
-  EXPECT_TRUE(nlohmann::json::parse(Read(out / "Texture" / "CardLayout.json")).contains("styles"));
-  fs::remove_all(out);
+    for (const char* atlas : {"Card", "card", "UI", "bg_thumbnail"}) {
+        SCOPED_TRACE(atlas);
+        auto manifest =
+            nlohmann::json::parse(Read(out / "Texture" / (std::string(atlas) + ".json")));
+        ASSERT_FALSE(manifest["pages"].empty());
+        for (const auto& page : manifest["pages"])
+            EXPECT_TRUE(fs::exists(out / "Texture" / page.get<std::string>()));
+    }
+    auto thumbs = nlohmann::json::parse(Read(out / "Texture" / "bg_thumbnail.json"));
+    ASSERT_EQ(thumbs["sprites"].size(), BackdropIds().size());
+    for (size_t i = 0; i < BackdropIds().size(); ++i) {
+        const std::string& id = BackdropIds()[i];
+        EXPECT_EQ(thumbs["sprites"][i]["name"], id);
+        cairo_surface_t* picture =
+            cairo_image_surface_create_from_png((out / "bg" / (id + ".png")).c_str());
+        ASSERT_EQ(cairo_surface_status(picture), CAIRO_STATUS_SUCCESS) << id;
+        EXPECT_GE(cairo_image_surface_get_width(picture), 1440) << id;
+        EXPECT_GE(cairo_image_surface_get_height(picture), 2560) << id;
+        cairo_surface_destroy(picture);
+    }
+    for (const std::string& name : SoundNames()) {
+        std::string wav = Read(out / "Sound" / (name + ".wav"));
+        ASSERT_GT(wav.size(), 44u) << name;
+        EXPECT_EQ(wav.substr(0, 4), "RIFF") << name;
+    }
+    EXPECT_TRUE(
+        nlohmann::json::parse(Read(out / "Texture" / "CardLayout.json")).contains("styles"));
+    fs::remove_all(out);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 #include "foundation/event_manager.h"
@@ -115,31 +115,66 @@ struct PointerCase {
 
 TEST_F(Interaction, PointerCases) {
     const PointerCase cases[] = {
-        {"a tap sends a card to a foundation first", {{0, "AH"}, {1, "2C"}},
-         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(C("AH"))); }, "AH", 7, 1, false},
-        {"a tap on a run's first card moves the run", {{0, "#KS 9H 8C"}, {1, "TS"}},
-         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(C("9H"))); }, "8C", 1, 1, false},
-        {"a tap with no destination shakes the card and those above it", {{0, "9S 8H"}, {1, "2C"}},
-         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(C("9S"))); }, "9S", 0, 0, true},
-        {"a drag over two accepting stacks drops on the lower id", {{0, "7H"}, {1, "8C"}, {2, "8S"}},
+        {"a tap sends a card to a foundation first",
+         {{0, "AH"}, {1, "2C"}},
+         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(C("AH"))); },
+         "AH",
+         7,
+         1,
+         false},
+        {"a tap on a run's first card moves the run",
+         {{0, "#KS 9H 8C"}, {1, "TS"}},
+         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(C("9H"))); },
+         "8C",
+         1,
+         1,
+         false},
+        {"a tap with no destination shakes the card and those above it",
+         {{0, "9S 8H"}, {1, "2C"}},
+         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(C("9S"))); },
+         "9S",
+         0,
+         0,
+         true},
+        {"a drag over two accepting stacks drops on the lower id",
+         {{0, "7H"}, {1, "8C"}, {2, "8S"}},
          [](SceneRun& r, Interaction&) {
              const engine::Vec2 a = r.StackPoint(S(1)), b = r.StackPoint(S(2));
              const engine::Vec2 from = r.CardPoint(C("7H"));
              const engine::Vec2 centre = C("7H")->node()->WorldRect().center();
-             r.Drag(from, {from.x + (a.x + b.x) / 2 - centre.x, from.y + (a.y + b.y) / 2 - centre.y});
+             r.Drag(from,
+                    {from.x + (a.x + b.x) / 2 - centre.x, from.y + (a.y + b.y) / 2 - centre.y});
          },
-         "7H", 1, 1, false},
-        {"a drag dropped over nothing slides home", {{0, "7H"}, {1, "2C"}},
+         "7H",
+         1,
+         1,
+         false},
+        {"a drag dropped over nothing slides home",
+         {{0, "7H"}, {1, "2C"}},
          [](SceneRun& r, Interaction&) {
              const engine::Vec2 from = r.CardPoint(C("7H"));
              r.Drag(from, {from.x + 200, from.y - 500});
          },
-         "7H", 0, 0, false},
-        {"a drag onto a stack that refuses the card slides home", {{0, "7H"}, {1, "8H"}},
-         [](SceneRun& r, Interaction&) { r.DragCardTo(C("7H"), S(1)); }, "7H", 0, 0, false},
-        {"a tap on the stock draws a card", {{0, "2C"}},
-         [](SceneRun& r, Interaction&) { r.Tap(r.StackPoint(S(14))); }, nullptr, 11, 1, false},
-        {"a press on a face-down card takes the face-up run above it", {{0, "#KS #QD 5H 4C"}, {1, "6S"}},
+         "7H",
+         0,
+         0,
+         false},
+        {"a drag onto a stack that refuses the card slides home",
+         {{0, "7H"}, {1, "8H"}},
+         [](SceneRun& r, Interaction&) { r.DragCardTo(C("7H"), S(1)); },
+         "7H",
+         0,
+         0,
+         false},
+        {"a tap on the stock draws a card",
+         {{0, "2C"}},
+         [](SceneRun& r, Interaction&) { r.Tap(r.StackPoint(S(14))); },
+         nullptr,
+         11,
+         1,
+         false},
+        {"a press on a face-down card takes the face-up run above it",
+         {{0, "#KS #QD 5H 4C"}, {1, "6S"}},
          [](SceneRun& r, Interaction&) {
              engine::Input& in = r.Headless()->GetInput();
              in.QueuePointerDown(r.CardPoint(C("QD")));
@@ -149,7 +184,10 @@ TEST_F(Interaction, PointerCases) {
              in.QueuePointerUp(r.CardPoint(C("QD")));
              r.Frames(1);
          },
-         "4C", 1, 1, false},
+         "4C",
+         1,
+         1,
+         false},
     };
     for (const PointerCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,7 +354,8 @@ TEST_F(Interaction, ShuffleWithoutShufflesLeftOrWithoutStockAndWasteOffersTheVid
 
 // Undo, the wand and the shuffle do nothing while the deal or a move is still animating.
 TEST_F(Interaction, PowerUpsAndUndoAreRefusedDuringAnimations) {
-    const char* requests[] = {MsgType::UI_Menu_Undo, MsgType::UI_MagicWand_Use, MsgType::UI_Shuffle_Use};
+    const char* requests[] = {MsgType::UI_Menu_Undo, MsgType::UI_MagicWand_Use,
+                              MsgType::UI_Shuffle_Use};
     for (const char* request : requests) {
         SCOPED_TRACE(request);
         // While a card flies.
@@ -371,10 +410,14 @@ TEST_F(Interaction, KeysPostTheMenuMessages) {
         uint16_t mod;
         const char* message;  // nullptr: nothing is posted
     } cases[] = {
-        {SDLK_n, 0, MsgType::UI_Menu_NewGame},       {SDLK_r, 0, MsgType::UI_Menu_Replay},
-        {SDLK_z, KMOD_LCTRL, MsgType::UI_Menu_Undo}, {SDLK_z, 0, nullptr},
-        {SDLK_h, 0, MsgType::UI_Menu_Hit},           {SDLK_w, 0, MsgType::UI_MagicWand_Use},
-        {SDLK_s, 0, MsgType::UI_Shuffle_Use},        {SDLK_a, 0, nullptr},
+        {SDLK_n, 0, MsgType::UI_Menu_NewGame},
+        {SDLK_r, 0, MsgType::UI_Menu_Replay},
+        {SDLK_z, KMOD_LCTRL, MsgType::UI_Menu_Undo},
+        {SDLK_z, 0, nullptr},
+        {SDLK_h, 0, MsgType::UI_Menu_Hit},
+        {SDLK_w, 0, MsgType::UI_MagicWand_Use},
+        {SDLK_s, 0, MsgType::UI_Shuffle_Use},
+        {SDLK_a, 0, nullptr},
         {SDLK_q, 0, nullptr},
     };
     std::vector<std::string> heard;
@@ -382,9 +425,8 @@ TEST_F(Interaction, KeysPostTheMenuMessages) {
     for (const char* m : {MsgType::UI_Menu_NewGame, MsgType::UI_Menu_Replay, MsgType::UI_Menu_Undo,
                           MsgType::UI_Menu_Hit, MsgType::UI_MagicWand_Use, MsgType::UI_Shuffle_Use,
                           MsgType::Game_AutoComplete})
-        ids.emplace_back(m, EventManager::Instance()->AddListener(m, [&heard](const Message& msg) {
-            heard.push_back(msg.name);
-        }));
+        ids.emplace_back(m, EventManager::Instance()->AddListener(
+                                m, [&heard](const Message& msg) { heard.push_back(msg.name); }));
     Arrange(*run_, {{0, "#KS 5H"}, {1, "2C"}});
     // Every request is refused while the game plays by itself: only the posts are observed.
     run_->Controller()->currentGame->SetAutoPlay(true);
@@ -419,7 +461,8 @@ TEST_F(Interaction, TheBackKeyAsksBeforeQuittingAndConfirmingStoresTheGame) {
     run_->Frames(1);
     EXPECT_EQ(asked, "option.quitGame");
     ASSERT_TRUE(confirm);
-    EXPECT_FALSE(KXPlayerPrefs::HasKey(PrefsKey::GameData_Stacks)) << "nothing is stored before the answer";
+    EXPECT_FALSE(KXPlayerPrefs::HasKey(PrefsKey::GameData_Stacks))
+        << "nothing is stored before the answer";
     confirm();
     EXPECT_EQ(KXPlayerPrefs::GetInt(PrefsKey::GameData_State), 2);
     EXPECT_TRUE(KXPlayerPrefs::HasKey(PrefsKey::GameData_Stacks));
@@ -429,7 +472,9 @@ TEST_F(Interaction, TheBackKeyClosesAnOpenViewFirst) {
     int closes = 0;
     bool asked = false;
     run_->Manager()->hooks.closeTopView = [&] { return ++closes == 1; };
-    run_->Manager()->hooks.showQuitDialog = [&](const std::string&, std::function<void()>) { asked = true; };
+    run_->Manager()->hooks.showQuitDialog = [&](const std::string&, std::function<void()>) {
+        asked = true;
+    };
     run_->Headless()->GetInput().QueueKeyDown(SDLK_ESCAPE);
     run_->Frames(1);
     EXPECT_FALSE(asked);

@@ -5,11 +5,11 @@
 
 #include <functional>
 
+#include "engine/wall_clock.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/msg_type.h"
 #include "foundation/prefs_key.h"
-#include "engine/wall_clock.h"
 #include "player/data_login_gift.h"
 #include "player/player_manager.h"
 #include "scene_fixture.h"
@@ -134,7 +134,8 @@ TEST(Launch, TheDailyWandGiftComesOnceADayNeverOnTheFirstPlayNorWithTheWandOptio
     const auto third = launch(nullptr);
     EXPECT_EQ(third.first, 0) << "already given today";
     clock.Advance(86400);
-    const auto fourth = launch([](engine::Preferences& p) { p.SetInt(PrefsKey::Setting_MagicWand, 0); });
+    const auto fourth =
+        launch([](engine::Preferences& p) { p.SetInt(PrefsKey::Setting_MagicWand, 0); });
     EXPECT_EQ(fourth.first, 0) << "the wand option is off";
     engine::SetWallClock(nullptr);
 }

@@ -24,12 +24,14 @@ std::vector<std::string> SolveDeal(const solver::Position& p) {
     budget.maxSeconds = 60;
     budget.polishSeconds = 1;  // enough for the shortening to finish: the same line on any machine
     solver::SolveResult r = solver::Solve(p, budget);
-    EXPECT_EQ(r.outcome, solver::Outcome::kSolved) << solver::OutcomeName(r.outcome) << " " << r.error;
+    EXPECT_EQ(r.outcome, solver::Outcome::kSolved)
+        << solver::OutcomeName(r.outcome) << " " << r.error;
     return r.moves;
 }
 
 // The score the rules give for the same moves, independently of the live table.
-int ExpectedScore(const solver::Position& start, const std::vector<std::string>& moves, int* steps) {
+int ExpectedScore(const solver::Position& start, const std::vector<std::string>& moves,
+                  int* steps) {
     Position p;
     for (int s = 0; s < 15; ++s)
         for (const auto& c : start.stacks[s]) p.Push(s, c.id, c.up);
@@ -61,12 +63,13 @@ struct TableShape {
 
 class PlayToWin : public ::testing::TestWithParam<TableShape> {};
 
-INSTANTIATE_TEST_SUITE_P(Shapes, PlayToWin,
-                         ::testing::Values(TableShape{"portrait", 720, 1280, false, false},
-                                           TableShape{"landscape", 720, 1280, false, true},
-                                           TableShape{"left_handed_landscape", 1300, 900, true, true},
-                                           TableShape{"left_handed_wide_portrait", 900, 1300, true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PlayToWin,
+    ::testing::Values(TableShape{"portrait", 720, 1280, false, false},
+                      TableShape{"landscape", 720, 1280, false, true},
+                      TableShape{"left_handed_landscape", 1300, 900, true, true},
+                      TableShape{"left_handed_wide_portrait", 900, 1300, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
     const TableShape shape = GetParam();
@@ -122,5 +125,6 @@ TEST_P(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
     EXPECT_EQ(player->GetSuitStatisticsWin(1), 1);
     EXPECT_EQ(player->GetTotalWin(), 1);
     EXPECT_EQ(player->GetSuitStatisticsBestScore(1), points + bonus);
-    for (const Card* c : ShareData::cards) EXPECT_FALSE(c->node()->activeSelf()) << "cards are hidden at the win";
+    for (const Card* c : ShareData::cards)
+        EXPECT_FALSE(c->node()->activeSelf()) << "cards are hidden at the win";
 }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <fstream>
@@ -71,7 +71,8 @@ int RunSavingProcess(const std::string& store, const std::string& expect) {
 TEST(SavedGameChild, PlaysTwelveMovesAndIsPaused) {
     const char* store = std::getenv(kStoreEnv);
     const char* expect = std::getenv(kExpectEnv);
-    if (!store || !expect) GTEST_SKIP() << "runs only as the saving process of SavedGame.RestoredInANewProcess";
+    if (!store || !expect)
+        GTEST_SKIP() << "runs only as the saving process of SavedGame.RestoredInANewProcess";
     FixedDeals deals(SeededOrder(kSeed));
     SceneRun run(store, &deals);
     ASSERT_TRUE(run.Settle(20));
@@ -89,12 +90,9 @@ TEST(SavedGameChild, PlaysTwelveMovesAndIsPaused) {
     run.Headless()->SetPaused(true);
 
     GameManager* m = run.Manager();
-    nlohmann::json j = {{"board", ToJson(run.Snapshot())},
-                        {"beforeLast", ToJson(beforeLast)},
-                        {"score", m->Score().GetScore()},
-                        {"step", m->Score().GetStep()},
-                        {"time", m->Score().GetTime()},
-                        {"records", m->Records()->Count()}};
+    nlohmann::json j = {{"board", ToJson(run.Snapshot())}, {"beforeLast", ToJson(beforeLast)},
+                        {"score", m->Score().GetScore()},  {"step", m->Score().GetStep()},
+                        {"time", m->Score().GetTime()},    {"records", m->Records()->Count()}};
     std::ofstream(expect) << j.dump();
     EXPECT_GT(m->Score().GetTime(), 0);
 }
@@ -136,7 +134,8 @@ TEST(SavedGame, PauseDuringAutoCompleteStoresNothingAndTheKeyStartsIt) {
     const std::vector<std::string> moves = SolveOnTable(run);
     AutoComplete* ac = run.Controller()->GetAutoComplete();
     size_t i = 0;
-    for (; i < moves.size() && !ac->IsShowAutoButton(); ++i) ASSERT_EQ(run.PlayMove(moves[i]), "") << i;
+    for (; i < moves.size() && !ac->IsShowAutoButton(); ++i)
+        ASSERT_EQ(run.PlayMove(moves[i]), "") << i;
     ASSERT_TRUE(ac->IsShowAutoButton()) << "the solution never offered auto-complete";
 
     // A pause in normal play stores the game.

@@ -29,7 +29,8 @@ bool SceneRun::Settle(double seconds) {
     const double end = headless_->clock().Seconds() + seconds;
     headless_->Run(2);
     while (headless_->clock().Seconds() < end) {
-        bool busy = ShareData::currentGame && (ShareData::currentGame->IsAutoPlay() || ShareData::currentGame->IsMovingCard());
+        bool busy = ShareData::currentGame && (ShareData::currentGame->IsAutoPlay() ||
+                                               ShareData::currentGame->IsMovingCard());
         for (const Card* c : ShareData::cards) busy = busy || (c && !c->IsIdel());
         if (!busy) {
             headless_->Run(2);
@@ -104,14 +105,16 @@ std::string SceneRun::PlayMove(const std::string& move) {
         Tap(StackPoint(ShareData::stacks[14]));
     } else {
         int from = -1, index = -1, to = -1;
-        if (std::sscanf(move.c_str(), "T:%d-%d-%d", &from, &index, &to) != 3) return "unreadable move " + move;
+        if (std::sscanf(move.c_str(), "T:%d-%d-%d", &from, &index, &to) != 3)
+            return "unreadable move " + move;
         const Stack* s = ShareData::stacks[from];
         if (index < 0 || index >= s->GetSize()) return move + ": no such card on the live table";
         const Card* card = s->GetCard(index);
         const size_t before = ShareData::stacks[to]->cardList.size();
         DragCardTo(card, ShareData::stacks[to]);
         if (!Settle()) return move + ": animations never ended";
-        if (card->stack != ShareData::stacks[to] || ShareData::stacks[to]->cardList.size() <= before)
+        if (card->stack != ShareData::stacks[to] ||
+            ShareData::stacks[to]->cardList.size() <= before)
             return move + ": " + card->ToString() + " did not land on stack " + std::to_string(to) +
                    " (it lies on " + std::to_string(card->GetStackId()) + ")";
         return {};

@@ -25,7 +25,9 @@ class FixedDeals : public IDealSource {
 public:
     explicit FixedDeals(std::vector<int> order) : order_(std::move(order)) {}
     std::optional<LevelDeal> Next(int) override { return LevelDeal{4242, order_}; }
-    std::optional<LevelDeal> Daily(int, const engine::CivilTime&) override { return LevelDeal{4243, order_}; }
+    std::optional<LevelDeal> Daily(int, const engine::CivilTime&) override {
+        return LevelDeal{4243, order_};
+    }
 
 private:
     std::vector<int> order_;
@@ -41,8 +43,8 @@ struct BoardSnapshot {
 // One process's life of the game: an engine, the scene and its store file.
 class SceneRun {
 public:
-    SceneRun(const std::filesystem::path& store, IDealSource* deals, int width = 720, int height = 1280,
-             bool loadingScreen = false, engine::Resources* resources = nullptr);
+    SceneRun(const std::filesystem::path& store, IDealSource* deals, int width = 720,
+             int height = 1280, bool loadingScreen = false, engine::Resources* resources = nullptr);
     ~SceneRun();
 
     engine::HeadlessEngine& Headless() { return *headless_; }

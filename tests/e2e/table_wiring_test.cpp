@@ -171,10 +171,10 @@ TEST_F(TableWiring, AWindowResizedToTheOtherShapeTurnsTheTable) {
         // Every card still lies on the screen.
         for (const Card* c : ShareData::cards) {
             const engine::Vec2 centre = c->node()->WorldRect().center();
-            const bool onScreen = centre.x >= 0 && centre.x <= step.width && centre.y >= 0 &&
-                                  centre.y <= step.height;
-            EXPECT_TRUE(onScreen)
-                << c->ToString() << " off screen at " << step.width << "x" << step.height;
+            const bool onScreen =
+                centre.x >= 0 && centre.x <= step.width && centre.y >= 0 && centre.y <= step.height;
+            EXPECT_TRUE(onScreen) << c->ToString() << " off screen at " << step.width << "x"
+                                  << step.height;
         }
     }
 }

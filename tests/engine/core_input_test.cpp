@@ -11,8 +11,13 @@ namespace engine {
 namespace {
 
 // Writes every pointer event it receives as "<node>:<event>".
-struct Recorder : Component, IPointerDownHandler, IPointerUpHandler, IPointerClickHandler, IBeginDragHandler,
-                  IDragHandler, IEndDragHandler {
+struct Recorder : Component,
+                  IPointerDownHandler,
+                  IPointerUpHandler,
+                  IPointerClickHandler,
+                  IBeginDragHandler,
+                  IDragHandler,
+                  IEndDragHandler {
     std::vector<std::string>* log;
     explicit Recorder(std::vector<std::string>* l) : log(l) {}
     void Put(const char* what) { log->push_back(node()->name + ":" + what); }
@@ -30,7 +35,8 @@ struct Scene {
     HeadlessEngine h;
     Canvas* canvas = h->CreateCanvas("Canvas", {720, 1280}, 0.0f);
 
-    Node* Box(const char* name, Vec2 center, Vec2 size, Node* parent = nullptr, bool record = true) {
+    Node* Box(const char* name, Vec2 center, Vec2 size, Node* parent = nullptr,
+              bool record = true) {
         Node* n = h->CreateNode(name, parent ? parent : canvas->node());
         n->sizeDelta = size;
         n->anchoredPosition = center;  // from the parent's centre
@@ -51,10 +57,17 @@ TEST(CoreInput, EventOrderForTapsAndDrags) {
     const std::vector<Case> cases = {
         {"tap", {}, {0, 0}, {"a:down", "a:up", "a:click"}},
         {"jitter below the threshold", {{4, 3}, {-5, 0}}, {3, 3}, {"a:down", "a:up", "a:click"}},
-        {"drag", {{4, 0}, {12, 0}, {30, 0}}, {30, 0},
+        {"drag",
+         {{4, 0}, {12, 0}, {30, 0}},
+         {30, 0},
          {"a:down", "a:begin", "a:drag", "a:drag", "a:up", "a:end"}},
-        {"threshold reached exactly", {{6, 8}}, {6, 8}, {"a:down", "a:begin", "a:drag", "a:up", "a:end"}},
-        {"dragged off and back", {{200, 0}, {0, 0}}, {0, 0},
+        {"threshold reached exactly",
+         {{6, 8}},
+         {6, 8},
+         {"a:down", "a:begin", "a:drag", "a:up", "a:end"}},
+        {"dragged off and back",
+         {{200, 0}, {0, 0}},
+         {0, 0},
          {"a:down", "a:begin", "a:drag", "a:drag", "a:up", "a:end"}},
         {"released elsewhere", {}, {300, 300}, {"a:down", "a:up"}},
     };
@@ -235,11 +248,13 @@ TEST(CoreInput, TogglesInAGroupKeepOneOn) {
     std::vector<Toggle*> toggles;
     std::vector<std::string> changes;
     for (int i = 0; i < 3; ++i) {
-        Node* n = s.Box(("t" + std::to_string(i)).c_str(), {i * 120.0f, 0}, {100, 100}, nullptr, false);
+        Node* n =
+            s.Box(("t" + std::to_string(i)).c_str(), {i * 120.0f, 0}, {100, 100}, nullptr, false);
         auto* t = n->AddComponent<Toggle>();
         t->SetIsOn(i == 0, false);
         t->SetGroup(group);
-        t->onValueChanged.AddListener([&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
+        t->onValueChanged.AddListener(
+            [&changes, i](bool on) { changes.push_back(std::to_string(i) + (on ? "+" : "-")); });
         toggles.push_back(t);
     }
     s.h.Tap(Scene::P(240, 0));

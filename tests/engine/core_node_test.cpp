@@ -20,12 +20,40 @@ TEST(CoreRect, AnchorsPivotAndStretch) {
     };
     // Parent: 400 x 200, pivot at its centre.
     const Case cases[] = {
-        {"centred", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 50}, {10, 20}, {100, 50}, {10, 20}},
-        {"top-left corner, pivot top-left", {0, 1}, {0, 1}, {0, 1}, {100, 50}, {5, -5}, {100, 50}, {-195, 95}},
+        {"centred",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {100, 50},
+         {10, 20},
+         {100, 50},
+         {10, 20}},
+        {"top-left corner, pivot top-left",
+         {0, 1},
+         {0, 1},
+         {0, 1},
+         {100, 50},
+         {5, -5},
+         {100, 50},
+         {-195, 95}},
         {"full stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {400, 200}, {0, 0}},
-        {"stretch with margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, -40}, {0, 0}, {380, 160}, {0, 0}},
+        {"stretch with margins",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {-20, -40},
+         {0, 0},
+         {380, 160},
+         {0, 0}},
         {"bottom strip", {0, 0}, {1, 0}, {0.5f, 0}, {0, 30}, {0, 0}, {400, 30}, {0, -100}},
-        {"right half, pivot left", {0.5f, 0}, {1, 1}, {0, 0.5f}, {0, 0}, {0, 0}, {200, 200}, {0, 0}},
+        {"right half, pivot left",
+         {0.5f, 0},
+         {1, 1},
+         {0, 0.5f},
+         {0, 0},
+         {0, 0},
+         {200, 200},
+         {0, 0}},
     };
     for (const Case& c : cases) {
         Node parent("parent");
@@ -184,8 +212,8 @@ TEST(CoreNode, LifeCycleAndActivation) {
     child->AddComponent<LifeLog>(&log, "c");
     EXPECT_EQ(log, (std::vector<std::string>{"c:awake", "c:enable"}));
     h.Run(2);
-    EXPECT_EQ(log, (std::vector<std::string>{"c:awake", "c:enable", "c:start", "c:update", "c:late", "c:update",
-                                             "c:late"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"c:awake", "c:enable", "c:start", "c:update", "c:late",
+                                             "c:update", "c:late"}));
     log.clear();
     parent->SetActive(false);  // the child goes with it
     h.Run(1);
@@ -227,8 +255,8 @@ TEST(CoreNode, DestructionIsDeferredToTheEndOfTheFrame) {
     h.Run(1);
     // Killer runs after a and b in the update order; the marked nodes skip LateUpdate and are
     // destroyed last, parent first.
-    EXPECT_EQ(log, (std::vector<std::string>{"a:update", "b:update", "marked", "still named a", "a:disable",
-                                             "a:destroy", "b:disable", "b:destroy"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:update", "b:update", "marked", "still named a",
+                                             "a:disable", "a:destroy", "b:disable", "b:destroy"}));
     EXPECT_EQ(h->Root()->Find("a"), nullptr);
     EXPECT_EQ(h->Root()->childCount(), 1u);
 

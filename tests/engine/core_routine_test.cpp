@@ -27,7 +27,8 @@ TEST(CoreRoutine, WaitResumesInFirstFrameAtOrAfterTheDelay) {
         float dt;
         double expectedTime;
     };
-    for (Case c : {Case{0.3, 0.1f, 0.3}, Case{0.25, 0.1f, 0.3}, Case{0.0, 0.1f, 0.1}, Case{1.0, 0.5f, 1.0}}) {
+    for (Case c : {Case{0.3, 0.1f, 0.3}, Case{0.25, 0.1f, 0.3}, Case{0.0, 0.1f, 0.1},
+                   Case{1.0, 0.5f, 1.0}}) {
         HeadlessEngine h;
         std::vector<double> marks;
         h->Routines().Start(WaitThenMark(c.wait, &marks, &h.engine()));
@@ -98,8 +99,8 @@ TEST(CoreRoutine, NestedRoutineRunsInsideAndResumesTheAwaitingOne) {
     EXPECT_EQ(log, (std::vector<std::string>{"outer begin", "inner begin"}));
     EXPECT_EQ(alive, 2);
     h.Run(2, 0.1f);
-    EXPECT_EQ(log, (std::vector<std::string>{"outer begin", "inner begin", "inner end", "outer after inner",
-                                             "inner begin"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"outer begin", "inner begin", "inner end",
+                                             "outer after inner", "inner begin"}));
     h.Run(2, 0.1f);
     EXPECT_EQ(log.back(), "outer end");
     EXPECT_EQ(alive, 0);

@@ -16,14 +16,17 @@ TEST(CoreTween, EaseValues) {
         float expected;
     };
     const Case cases[] = {
-        {Ease::OutCubic, 0.25f, 0.578125f}, {Ease::OutCubic, 0.5f, 0.875f}, {Ease::OutCubic, 0.75f, 0.984375f},
-        {Ease::InCubic, 0.5f, 0.125f},      {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::InOutCubic, 0.75f, 0.9375f},
-        {Ease::OutQuad, 0.5f, 0.75f},       {Ease::InQuad, 0.5f, 0.25f},      {Ease::InOutQuad, 0.25f, 0.125f},
-        {Ease::OutSine, 0.5f, std::sin(kPi / 4)}, {Ease::InOutSine, 0.5f, 0.5f}, {Ease::Linear, 0.3f, 0.3f},
+        {Ease::OutCubic, 0.25f, 0.578125f}, {Ease::OutCubic, 0.5f, 0.875f},
+        {Ease::OutCubic, 0.75f, 0.984375f}, {Ease::InCubic, 0.5f, 0.125f},
+        {Ease::InOutCubic, 0.25f, 0.0625f}, {Ease::InOutCubic, 0.75f, 0.9375f},
+        {Ease::OutQuad, 0.5f, 0.75f},       {Ease::InQuad, 0.5f, 0.25f},
+        {Ease::InOutQuad, 0.25f, 0.125f},   {Ease::OutSine, 0.5f, std::sin(kPi / 4)},
+        {Ease::InOutSine, 0.5f, 0.5f},      {Ease::Linear, 0.3f, 0.3f},
         {Ease::OutBounce, 0.5f, 0.765625f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5) << static_cast<int>(c.ease) << " at " << c.t;
+        EXPECT_NEAR(Evaluate(c.ease, c.t), c.expected, 1e-5)
+            << static_cast<int>(c.ease) << " at " << c.t;
     // Every ease starts at 0 and ends at 1; back and elastic overshoot in between.
     for (int e = 0; e <= static_cast<int>(Ease::OutSine); ++e) {
         EXPECT_NEAR(Evaluate(static_cast<Ease>(e), 0.0f), 0.0f, 1e-5) << e;
@@ -109,7 +112,7 @@ TEST(CoreTween, SequenceTotalDurationAndCallbacksOnce) {
     EXPECT_NEAR(n->anchoredPosition.x, 100.0f, 1e-3);
     EXPECT_NEAR(n->localScale.x, 2.0f, 1e-3);
     EXPECT_NEAR(n->localRotation, 0.0f, 1e-3);  // rotation waits for its own delay
-    h.Run(12, 0.1f);  // t = 1.7
+    h.Run(12, 0.1f);                            // t = 1.7
     EXPECT_EQ(done, 0);
     EXPECT_NEAR(n->localRotation, 45.0f, 1e-3);
     h.Run(1, 0.1f);  // t = 1.8
@@ -126,7 +129,9 @@ TEST(CoreTween, EndlessRestartLoopKeepsGoingAndRestartsFromTheStart) {
     Node* n = h->CreateNode("n");
     int steps = 0, done = 0;
     auto t = To([n] { return n->z; }, [n](float v) { n->z = v; }, 10.0f, 1.0f, n);
-    t->SetEase(Ease::Linear)->SetLoops(-1)->OnStepComplete([&] { ++steps; })->OnComplete([&] { ++done; });
+    t->SetEase(Ease::Linear)->SetLoops(-1)->OnStepComplete([&] { ++steps; })->OnComplete([&] {
+        ++done;
+    });
     h.Run(1000, 0.1f);  // 100 seconds
     EXPECT_TRUE(t->IsPlaying());
     EXPECT_NEAR(steps, 100, 1);

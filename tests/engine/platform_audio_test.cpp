@@ -82,7 +82,8 @@ TEST_F(PlatformAudio, WithoutADeviceEverythingIsSilent) {
     std::string previous = saved ? saved : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     auto audio = engine::Audio::Open();
-    if (saved) setenv("SDL_AUDIODRIVER", previous.c_str(), 1); else unsetenv("SDL_AUDIODRIVER");
+    if (saved) setenv("SDL_AUDIODRIVER", previous.c_str(), 1);
+    else unsetenv("SDL_AUDIODRIVER");
 
     EXPECT_FALSE(audio->IsOpen());
     auto clip = audio->Load(tone_);

@@ -25,7 +25,8 @@ std::shared_ptr<engine::Texture> MakeTexture(int w, int h, F colorAt) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             Color c = colorAt(x, y);
-            Uint32 v = SDL_MapRGBA(s->format, Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), Uint8(c.a * 255));
+            Uint32 v = SDL_MapRGBA(s->format, Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255),
+                                   Uint8(c.a * 255));
             std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, &v, 4);
         }
     return engine::TextureFromSurface(s);
@@ -44,8 +45,9 @@ constexpr Color kWhite{1, 1, 1, 1};
     if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
         std::abs(got.b - want.b) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got (" << got.r << ", " << got.g << ", " << got.b
-                                         << ") want (" << want.r << ", " << want.g << ", " << want.b << ")";
+    return ::testing::AssertionFailure()
+           << "got (" << got.r << ", " << got.g << ", " << got.b << ") want (" << want.r << ", "
+           << want.g << ", " << want.b << ")";
 }
 
 // A 200x100 screen and a canvas of the same reference size, under a green backdrop.
@@ -72,7 +74,8 @@ protected:
     }
     // Pixel at a world point (y up).
     Color At(float x, float y) {
-        return offscreen_.PixelAt(static_cast<int>(x), offscreen_.height() - 1 - static_cast<int>(y));
+        return offscreen_.PixelAt(static_cast<int>(x),
+                                  offscreen_.height() - 1 - static_cast<int>(y));
     }
     void Frame() {
         headless_.Run(1);
@@ -86,18 +89,21 @@ protected:
 
 TEST_F(PlatformRender, ImagesLandWhereTheirRectanglesAre) {
     // Centre of the canvas is (100, 50) on the screen.
-    AddImage("Red", canvas_->node(), {40, 20}, {-50, 0}, kRed);          // x 30..70, y 40..60
-    auto* tinted = AddImage("Tinted", canvas_->node(), {20, 20}, {50, 30}, kWhite);  // x 140..160, y 70..90
+    AddImage("Red", canvas_->node(), {40, 20}, {-50, 0}, kRed);  // x 30..70, y 40..60
+    auto* tinted =
+        AddImage("Tinted", canvas_->node(), {20, 20}, {50, 30}, kWhite);  // x 140..160, y 70..90
     tinted->color = kBlue;
     Frame();
     ASSERT_EQ(offscreen_.width(), 200);
     ASSERT_EQ(offscreen_.height(), 100);
 
-    struct Probe { float x, y; Color want; };
+    struct Probe {
+        float x, y;
+        Color want;
+    };
     const Probe probes[] = {
-        {50, 50, kRed}, {32, 42, kRed}, {68, 58, kRed},
-        {27, 50, kGreen}, {73, 50, kGreen}, {50, 37, kGreen}, {50, 63, kGreen},
-        {150, 80, kBlue}, {150, 67, kGreen}, {5, 5, kGreen},
+        {50, 50, kRed},   {32, 42, kRed},   {68, 58, kRed},   {27, 50, kGreen},  {73, 50, kGreen},
+        {50, 37, kGreen}, {50, 63, kGreen}, {150, 80, kBlue}, {150, 67, kGreen}, {5, 5, kGreen},
     };
     for (const auto& p : probes) {
         SCOPED_TRACE(testing::Message() << "at " << p.x << "," << p.y);
@@ -120,11 +126,14 @@ TEST_F(PlatformRender, RotatedAndScaledImages) {
     EXPECT_TRUE(Near(At(92, 17), kBlue));
     EXPECT_TRUE(Near(At(112, 20), kGreen));
 
-    struct Probe { float x, y; Color want; };
+    struct Probe {
+        float x, y;
+        Color want;
+    };
     const Probe probes[] = {
-        {150, 66, kBlue}, {150, 34, kBlue}, {150, 50, kBlue},
-        {165, 50, kGreen}, {135, 50, kGreen}, {150, 74, kGreen},
-        {37, 37, kRed}, {63, 63, kRed}, {50, 50, kRed}, {32, 50, kGreen}, {50, 68, kGreen},
+        {150, 66, kBlue},  {150, 34, kBlue},  {150, 50, kBlue}, {165, 50, kGreen},
+        {135, 50, kGreen}, {150, 74, kGreen}, {37, 37, kRed},   {63, 63, kRed},
+        {50, 50, kRed},    {32, 50, kGreen},  {50, 68, kGreen},
     };
     for (const auto& p : probes) {
         SCOPED_TRACE(testing::Message() << "at " << p.x << "," << p.y);
@@ -149,7 +158,7 @@ TEST_F(PlatformRender, GroupAlphaMaskAndInactiveNodes) {
     EXPECT_TRUE(Near(At(40, 50), Color{0.5f, 1.0f, 0.5f, 1}, 0.03f));
     EXPECT_TRUE(Near(At(100, 50), kRed));
     EXPECT_TRUE(Near(At(93, 57), kRed));
-    EXPECT_TRUE(Near(At(85, 50), kGreen));   // the child reaches here, the mask does not
+    EXPECT_TRUE(Near(At(85, 50), kGreen));  // the child reaches here, the mask does not
     EXPECT_TRUE(Near(At(100, 68), kGreen));
     EXPECT_TRUE(Near(At(160, 50), kGreen));  // inactive
 }
@@ -169,10 +178,10 @@ TEST_F(PlatformRender, SlicedImageKeepsItsBorders) {
 
     EXPECT_TRUE(Near(At(100, 50), kBlue));  // the centre stretches
     EXPECT_TRUE(Near(At(40, 50), kBlue));
-    EXPECT_TRUE(Near(At(25, 50), kRed));    // left border: 10 pixels wide
-    EXPECT_TRUE(Near(At(100, 25), kRed));   // bottom border
-    EXPECT_TRUE(Near(At(100, 75), kRed));   // top border
-    EXPECT_TRUE(Near(At(175, 75), kRed));   // corner
+    EXPECT_TRUE(Near(At(25, 50), kRed));   // left border: 10 pixels wide
+    EXPECT_TRUE(Near(At(100, 25), kRed));  // bottom border
+    EXPECT_TRUE(Near(At(100, 75), kRed));  // top border
+    EXPECT_TRUE(Near(At(175, 75), kRed));  // corner
     EXPECT_TRUE(Near(At(15, 50), kGreen));
 
     // At fractional scales and positions the nine pieces still meet without a seam of
@@ -185,8 +194,10 @@ TEST_F(PlatformRender, SlicedImageKeepsItsBorders) {
             Frame();
             const float halfW = 80 * scale - 2, halfH = 30 * scale - 2;
             int seams = 0;
-            for (float x = 100 - halfW; x <= 100 + halfW; x += 1) seams += Near(At(x, 50), kGreen, 0.3f);
-            for (float y = 50 - halfH; y <= 50 + halfH; y += 1) seams += Near(At(100, y), kGreen, 0.3f);
+            for (float x = 100 - halfW; x <= 100 + halfW; x += 1)
+                seams += Near(At(x, 50), kGreen, 0.3f);
+            for (float y = 50 - halfH; y <= 50 + halfH; y += 1)
+                seams += Near(At(100, y), kGreen, 0.3f);
             EXPECT_EQ(seams, 0);
         }
     }
@@ -226,7 +237,8 @@ TEST_F(PlatformRender, TextDrawsInsideItsRectangleInItsColour) {
 }
 
 TEST_F(PlatformRender, FramePngHasTheScreenSize) {
-    auto file = std::filesystem::temp_directory_path() / ("kx_frame_" + std::to_string(::getpid()) + ".png");
+    auto file = std::filesystem::temp_directory_path() /
+                ("kx_frame_" + std::to_string(::getpid()) + ".png");
     Frame();
     ASSERT_TRUE(offscreen_.SaveFramePng(file.string()));
     SDL_Surface* png = IMG_Load(file.string().c_str());

@@ -118,12 +118,21 @@ TEST_F(PlatformResources, BrokenManifestsAreLoggedAndLoadNothingBad) {
     };
     const Case cases[] = {
         {"garbage", "{not json", 0, "is not a valid atlas"},
-        {"truncated", R"({"pages": ["A_0.png"], "sprites": [{"name": "x")", 0, "is not a valid atlas"},
+        {"truncated", R"({"pages": ["A_0.png"], "sprites": [{"name": "x")", 0,
+         "is not a valid atlas"},
         {"no sprite list", R"({"pages": ["A_0.png"]})", 0, "is not a valid atlas"},
-        {"missing page file", R"({"pages": ["gone.png"], "sprites": [{"name": "x", "page": 0, "x": 0, "y": 0, "w": 1, "h": 1}]})", 0, "has no readable page"},
-        {"page index out of range", R"({"pages": ["A_0.png"], "sprites": [{"name": "x", "page": 3, "x": 0, "y": 0, "w": 1, "h": 1}]})", 0, "has no readable page"},
-        {"outside its page", R"({"pages": ["A_0.png"], "sprites": [{"name": "x", "page": 0, "x": 5, "y": 5, "w": 6, "h": 1}, {"name": "ok", "page": 0, "x": 0, "y": 0, "w": 10, "h": 10}]})", 1, "lies outside its page"},
-        {"entry without size", R"({"pages": ["A_0.png"], "sprites": [{"name": "x", "page": 0, "x": 0, "y": 0}]})", 0, "malformed"},
+        {"missing page file",
+         R"({"pages": ["gone.png"], "sprites": [{"name": "x", "page": 0, "x": 0, "y": 0, "w": 1, "h": 1}]})",
+         0, "has no readable page"},
+        {"page index out of range",
+         R"({"pages": ["A_0.png"], "sprites": [{"name": "x", "page": 3, "x": 0, "y": 0, "w": 1, "h": 1}]})",
+         0, "has no readable page"},
+        {"outside its page",
+         R"({"pages": ["A_0.png"], "sprites": [{"name": "x", "page": 0, "x": 5, "y": 5, "w": 6, "h": 1}, {"name": "ok", "page": 0, "x": 0, "y": 0, "w": 10, "h": 10}]})",
+         1, "lies outside its page"},
+        {"entry without size",
+         R"({"pages": ["A_0.png"], "sprites": [{"name": "x", "page": 0, "x": 0, "y": 0}]})", 0,
+         "malformed"},
     };
     engine::Resources res({root_});
     for (const auto& c : cases) {

@@ -17,9 +17,12 @@ protected:
 };
 
 TEST_F(PlatformText, FontconfigPicksAFaceForEachScript) {
-    struct Case { const char* language; const char* fileContains; };
-    const Case cases[] = {{"", "NotoSans-"}, {"ru", "NotoSans-"}, {"ja", "CJK"}, {"ko", "CJK"},
-                          {"zh-Hant", "CJK"}, {"zh-Hans", "CJK"}};
+    struct Case {
+        const char* language;
+        const char* fileContains;
+    };
+    const Case cases[] = {{"", "NotoSans-"}, {"ru", "NotoSans-"}, {"ja", "CJK"},
+                          {"ko", "CJK"},     {"zh-Hant", "CJK"},  {"zh-Hans", "CJK"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         auto face = engine::Fonts::Find("", c.language);
@@ -56,11 +59,21 @@ TEST_F(PlatformText, LinesBreakAtSpacesBetweenCjkCharactersAndInsideLongWords) {
     int wordWidth = 0;
     TTF_SizeUTF8(latin, "Klondike", &wordWidth, &h);
 
-    struct Case { const char* name; TTF_Font* font; std::string text; int width; Lines want; };
+    struct Case {
+        const char* name;
+        TTF_Font* font;
+        std::string text;
+        int width;
+        Lines want;
+    };
     const Case cases[] = {
         {"no limit keeps one line", latin, "New game today", 0, {"New game today"}},
         {"newlines always break", latin, "one\ntwo", 0, {"one", "two"}},
-        {"words move down whole", latin, "Klondike Klondike", wordWidth + 5, {"Klondike", "Klondike"}},
+        {"words move down whole",
+         latin,
+         "Klondike Klondike",
+         wordWidth + 5,
+         {"Klondike", "Klondike"}},
         {"a word too long is cut", latin, "Klondike", wordWidth / 2, {}},
         {"cjk breaks between characters", cjk, "日本語日本", charWidth * 3, {"日本語", "日本"}},
         {"empty text is one empty line", latin, "", 100, {""}},

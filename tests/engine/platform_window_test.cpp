@@ -85,10 +85,15 @@ TEST_F(PlatformWindow, EscapeKeyIsTheBackKey) {
 }
 
 TEST_F(PlatformWindow, FocusPausesAndCloseQuits) {
-    struct Case { Uint8 event; bool paused; };
+    struct Case {
+        Uint8 event;
+        bool paused;
+    };
     const Case cases[] = {
-        {SDL_WINDOWEVENT_FOCUS_LOST, true}, {SDL_WINDOWEVENT_FOCUS_GAINED, false},
-        {SDL_WINDOWEVENT_MINIMIZED, true}, {SDL_WINDOWEVENT_RESTORED, false},
+        {SDL_WINDOWEVENT_FOCUS_LOST, true},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, false},
+        {SDL_WINDOWEVENT_MINIMIZED, true},
+        {SDL_WINDOWEVENT_RESTORED, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.event));

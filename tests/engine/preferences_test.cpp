@@ -30,7 +30,8 @@ public:
 
 protected:
     void sink_it_(const spdlog::details::log_msg& msg) override {
-        if (msg.level == spdlog::level::err) lines_.emplace_back(msg.payload.data(), msg.payload.size());
+        if (msg.level == spdlog::level::err)
+            lines_.emplace_back(msg.payload.data(), msg.payload.size());
     }
     void flush_() override {}
 
@@ -123,9 +124,9 @@ TEST_F(PreferencesTest, KilledProcessKeepsFlushedAndLosesUnflushedWrites) {
         prefs.SetInt("flushed", 1);
         prefs.SetString("flushedText", "kept");
         prefs.Save();
-        prefs.SetInt("flushed", 2);       // overwritten after the flush: lost
-        prefs.SetInt("unflushed", 3);     // never flushed: lost
-        prefs.DeleteKey("flushedText");   // deletion never flushed: the value stays
+        prefs.SetInt("flushed", 2);      // overwritten after the flush: lost
+        prefs.SetInt("unflushed", 3);    // never flushed: lost
+        prefs.DeleteKey("flushedText");  // deletion never flushed: the value stays
     });
     Preferences prefs(file_);
     EXPECT_FALSE(prefs.SetAsideFile().has_value());
@@ -207,8 +208,9 @@ TEST_F(PreferencesTest, DamagedStoreIsSetAsideUntouchedAndAFreshOneUsed) {
             case Damage::WrongSchema: {
                 sqlite3* db = nullptr;
                 ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
-                ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE settings(name TEXT, v INT);"
-                                           "INSERT INTO settings VALUES('a', 1);",
+                ASSERT_EQ(sqlite3_exec(db,
+                                       "CREATE TABLE settings(name TEXT, v INT);"
+                                       "INSERT INTO settings VALUES('a', 1);",
                                        nullptr, nullptr, nullptr),
                           SQLITE_OK);
                 sqlite3_close(db);

@@ -60,7 +60,8 @@ TEST(EventManagerTest, RemovedHandlerNoLongerRunsAndMessageDataTypes) {
 
     // A value of another type than asked for reads as the fallback.
     bool shown = true;
-    bus.AddListener(MsgType::Game_ShowAutoComplete, [&](const Message& m) { shown = m.Get<bool>(false); });
+    bus.AddListener(MsgType::Game_ShowAutoComplete,
+                    [&](const Message& m) { shown = m.Get<bool>(false); });
     bus.PostMessageData(MsgType::Game_ShowAutoComplete, std::any(1));
     EXPECT_FALSE(shown);
 }
@@ -83,14 +84,16 @@ protected:
 TEST_F(MessengerTest, RefusedRegistrationLeavesTheOthersWorking) {
     KXLogCapture log;
     int got = 0;
-    EXPECT_TRUE(Messenger::AddListener<int>("MESSAGE_ADSDK_ERROR_EVENT", [&](int code) { got += code; }));
+    EXPECT_TRUE(
+        Messenger::AddListener<int>("MESSAGE_ADSDK_ERROR_EVENT", [&](int code) { got += code; }));
     EXPECT_FALSE(Messenger::AddListener<>("MESSAGE_ADSDK_ERROR_EVENT", [&] { got = -1000; }));
     EXPECT_TRUE(log.Contains(
         KXLog::Level::Error,
         "Attempting to add listener with inconsistent signature for event type "
         "MESSAGE_ADSDK_ERROR_EVENT. Current listeners have type Callback<int> and listener being "
         "added has type Callback"));
-    EXPECT_TRUE(Messenger::AddListener<int>("MESSAGE_ADSDK_ERROR_EVENT", [&](int code) { got += 10 * code; }));
+    EXPECT_TRUE(Messenger::AddListener<int>("MESSAGE_ADSDK_ERROR_EVENT",
+                                            [&](int code) { got += 10 * code; }));
 
     Messenger::Broadcast("MESSAGE_ADSDK_ERROR_EVENT", 2);
     EXPECT_EQ(got, 22);
@@ -98,9 +101,10 @@ TEST_F(MessengerTest, RefusedRegistrationLeavesTheOthersWorking) {
     // A broadcast of another signature reaches nobody and is logged; the caller goes on.
     Messenger::Broadcast("MESSAGE_ADSDK_ERROR_EVENT", std::string("x"), 1);
     EXPECT_EQ(got, 22);
-    EXPECT_TRUE(log.Contains(KXLog::Level::Error,
-                             "Broadcasting message \"MESSAGE_ADSDK_ERROR_EVENT\" but listeners have a "
-                             "different signature than the broadcaster."));
+    EXPECT_TRUE(
+        log.Contains(KXLog::Level::Error,
+                     "Broadcasting message \"MESSAGE_ADSDK_ERROR_EVENT\" but listeners have a "
+                     "different signature than the broadcaster."));
     Messenger::Broadcast("nobody listens");
 }
 

@@ -46,7 +46,8 @@ TEST_F(StorageTest, JsonRecordsAndTheirFailures) {
     KXLogCapture log;
     KXPlayerPrefs::SaveJsonData("rec", Sample{3, "x"});
     EXPECT_EQ(KXPlayerPrefs::LoadFromJson<Sample>("rec")->b, "x");
-    EXPECT_TRUE(log.Contains(KXLog::Level::Debug, "Save name: rec , value : {\"a\":3,\"b\":\"x\"}"));
+    EXPECT_TRUE(
+        log.Contains(KXLog::Level::Debug, "Save name: rec , value : {\"a\":3,\"b\":\"x\"}"));
 
     KXPlayerPrefs::SaveJsonData("null", nlohmann::json());
     EXPECT_TRUE(log.Contains(KXLog::Level::Warning, "Save name: null , ToJson error!"));

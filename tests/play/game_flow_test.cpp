@@ -55,7 +55,8 @@ TEST_F(GameFlow, KnownDealIsPlayedToAWin) {
     std::vector<int> states;
     int moves = 0;
     EventManager* bus = EventManager::Instance();
-    bus->AddListener(MsgType::Game_StateChange, [&](const Message& m) { states.push_back(m.Get<int>(-1)); });
+    bus->AddListener(MsgType::Game_StateChange,
+                     [&](const Message& m) { states.push_back(m.Get<int>(-1)); });
     bus->AddListener(MsgType::Game_Card_Move, [&](const Message&) {
         ++moves;
         if (!logic_->IsWin()) game_->TestAfterMove();
@@ -87,7 +88,8 @@ TEST_F(GameFlow, KnownDealIsPlayedToAWin) {
         if (target) {
             // Alternate between a drag of the card and a tap that sends it.
             moving_->Reset();
-            moving_->Add(candidate, {candidate->GetScreenPosition().x, candidate->GetScreenPosition().y});
+            moving_->Add(candidate,
+                         {candidate->GetScreenPosition().x, candidate->GetScreenPosition().y});
             if (plays % 2 == 0) {
                 moving_->SetMoveStarted(true);
                 moving_->Move({5, -40});

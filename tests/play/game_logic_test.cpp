@@ -17,8 +17,14 @@ class OneDealLibrary : public IDealSource {
 public:
     LevelDeal deal;
     int nextCalls = 0, dailyCalls = 0;
-    std::optional<LevelDeal> Next(int) override { ++nextCalls; return deal; }
-    std::optional<LevelDeal> Daily(int, const engine::CivilTime&) override { ++dailyCalls; return deal; }
+    std::optional<LevelDeal> Next(int) override {
+        ++nextCalls;
+        return deal;
+    }
+    std::optional<LevelDeal> Daily(int, const engine::CivilTime&) override {
+        ++dailyCalls;
+        return deal;
+    }
 };
 
 class FixedRule : public IWinningDealRule {
@@ -41,8 +47,9 @@ class GameLogicTest : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        EventManager::Instance()->AddListener(MsgType::Game_StateChange,
-                                              [this](const Message& m) { states_.push_back(m.Get<int>(-1)); });
+        EventManager::Instance()->AddListener(MsgType::Game_StateChange, [this](const Message& m) {
+            states_.push_back(m.Get<int>(-1));
+        });
     }
     void DealAndSettle(GameType type) {
         logic_->NewGame(type, engine::CivilTime{2026, 12, 22});
@@ -180,8 +187,9 @@ TEST_F(GameLogicTest, NothingHappensWhileTheDealAnimates) {
 
 TEST_F(GameLogicTest, AutoCompleteButtonIsPostedEveryTime) {
     std::vector<bool> shown;
-    EventManager::Instance()->AddListener(MsgType::Game_ShowAutoComplete,
-                                          [&](const Message& m) { shown.push_back(m.Get<bool>(false)); });
+    EventManager::Instance()->AddListener(MsgType::Game_ShowAutoComplete, [&](const Message& m) {
+        shown.push_back(m.Get<bool>(false));
+    });
     ClearTable();
     Place(0, {-1, 2});
     logic_->CheckForAutoCompleteButton();

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "engine/preferences.h"
 #include "foundation/kx_player_prefs.h"
@@ -54,7 +54,8 @@ protected:
         d.cardState[38] = 0;
         d.cardState[7] = 2;
         for (int i = 0; i < 52; ++i) d.randomCards.push_back(51 - i);
-        d.records = {RecordSaveData{{38}, {4}, {0}, {12}}, RecordSaveData{{1, 2}, {11, 12}, {0, 1}, {}}};
+        d.records = {RecordSaveData{{38}, {4}, {0}, {12}},
+                     RecordSaveData{{1, 2}, {11, 12}, {0, 1}, {}}};
         return d;
     }
 
@@ -186,9 +187,10 @@ TEST_F(GameSaveDataTest, DamagedKeysAreSkippedOrRefused) {
 
 TEST_F(GameSaveDataTest, MissingScalarsReadTheirDefaults) {
     Sample().Save();
-    for (const char* key : {PrefsKey::GameData_Win, PrefsKey::GameData_Score, PrefsKey::GameData_Step,
-                            PrefsKey::GameData_Type, PrefsKey::GameData_LevelCode, PrefsKey::GameData_Date,
-                            PrefsKey::GameData_Time})
+    for (const char* key :
+         {PrefsKey::GameData_Win, PrefsKey::GameData_Score, PrefsKey::GameData_Step,
+          PrefsKey::GameData_Type, PrefsKey::GameData_LevelCode, PrefsKey::GameData_Date,
+          PrefsKey::GameData_Time})
         KXPlayerPrefs::DeleteKey(key);
     std::optional<GameSaveData> loaded = GameSaveData::Load();
     ASSERT_TRUE(loaded);
@@ -203,7 +205,7 @@ TEST(SaveDate, ReadsOnlyTheExactFormOfARealDay) {
         const char* text;
         bool valid;
     } cases[] = {
-        {"02/29/2024", true}, {"12/31/1999", true}, {"02/29/2023", false}, {"2/29/2024", false},
+        {"02/29/2024", true},  {"12/31/1999", true},  {"02/29/2023", false}, {"2/29/2024", false},
         {"02-29-2024", false}, {"13/01/2024", false}, {"00/10/2024", false}, {"04/31/2024", false},
         {"01/01/20a4", false}, {"", false},
     };

@@ -7,7 +7,10 @@
 class GameScoreTest : public PlayFixture {};
 
 TEST_F(GameScoreTest, UndoChargeNeverGoesBelowZero) {
-    struct Case { int score; int after; };
+    struct Case {
+        int score;
+        int after;
+    };
     for (Case c : {Case{3, 0}, Case{5, 0}, Case{6, 1}, Case{40, 35}, Case{-7, 0}}) {
         score_->Init(c.score, 10, 0);
         score_->Undo();
@@ -36,7 +39,10 @@ TEST_F(GameScoreTest, FoundationBackToTableauAndItsUndo) {
 }
 
 TEST_F(GameScoreTest, StepBonusReduceScoreAndTime) {
-    struct Bonus { int steps; int bonus; };
+    struct Bonus {
+        int steps;
+        int bonus;
+    };
     for (Bonus b : {Bonus{150, 50}, Bonus{0, 200}, Bonus{199, 1}, Bonus{200, 0}, Bonus{450, 0}}) {
         score_->Init(100, b.steps, 0);
         EXPECT_EQ(score_->GetStepExtraScore(), b.bonus);
@@ -46,8 +52,12 @@ TEST_F(GameScoreTest, StepBonusReduceScoreAndTime) {
     score_->Init(-30, 0, 0);
     score_->ReduceScore(0);  // turning the waste over at a negative score
     EXPECT_EQ(score_->GetScore(), 0);
-    struct T { int64_t t; const char* text; };
-    for (T t : {T{0, "00:00"}, T{59, "00:59"}, T{3599, "59:59"}, T{3600, "01:00:00"}, T{3725, "01:02:05"}}) {
+    struct T {
+        int64_t t;
+        const char* text;
+    };
+    for (T t : {T{0, "00:00"}, T{59, "00:59"}, T{3599, "59:59"}, T{3600, "01:00:00"},
+                T{3725, "01:02:05"}}) {
         score_->Init(0, 0, t.t);
         EXPECT_EQ(score_->TimeString(), t.text);
     }
@@ -59,9 +69,9 @@ TEST_F(GameScoreTest, PointsOfMovesAndFlips) {
     Place(0, {Id("6S")});
     Place(1, {-Id("9C") - 1, Id("AH")});
     score_->Init(0, 0, 0);
-    MoveGroup(Id("5H"), 0);   // waste to tableau
+    MoveGroup(Id("5H"), 0);  // waste to tableau
     EXPECT_EQ(score_->GetScore(), 5);
-    MoveGroup(Id("AH"), 7);   // tableau to foundation, and the 9 of clubs turns up
+    MoveGroup(Id("AH"), 7);  // tableau to foundation, and the 9 of clubs turns up
     EXPECT_EQ(score_->GetScore(), 5 + 10 + 5);
     EXPECT_TRUE(C(Id("9C"))->isUp);
 }

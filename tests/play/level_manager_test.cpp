@@ -44,7 +44,8 @@ std::vector<Row> Deals(int count, int firstCode = 1000) {
 
 void Exec(sqlite3* db, const std::string& sql) {
     char* error = nullptr;
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
 }
 
 // Writes a database with one table per entry, created by the shipped tables' statement, rows
@@ -55,14 +56,15 @@ void WriteDb(const fs::path& file, const std::map<std::string, std::vector<Row>>
     ASSERT_EQ(sqlite3_open(file.string().c_str(), &db), SQLITE_OK);
     Exec(db, "BEGIN");
     for (const auto& [name, rows] : tables) {
-        Exec(db, "CREATE TABLE \"" + name +
-                     "\" (\"Id\" INTEGER PRIMARY KEY, \"Code\" INTEGER NOT NULL, \"Step\" INTEGER NOT "
-                     "NULL, \"Cards\" varchar(305) NOT NULL, \"Active\" INTEGER NOT NULL DEFAULT 1)");
+        Exec(db,
+             "CREATE TABLE \"" + name +
+                 "\" (\"Id\" INTEGER PRIMARY KEY, \"Code\" INTEGER NOT NULL, \"Step\" INTEGER NOT "
+                 "NULL, \"Cards\" varchar(305) NOT NULL, \"Active\" INTEGER NOT NULL DEFAULT 1)");
         Exec(db, "CREATE INDEX \"" + name + "_Code\" ON \"" + name + "\" (\"Code\")");
         for (const Row& row : rows)
             Exec(db, "INSERT INTO " + name + " (Code, Cards, Active, Step) VALUES (" +
-                         std::to_string(row.code) + ", '" + row.cards + "', " + std::to_string(row.active) +
-                         ", 90)");
+                         std::to_string(row.code) + ", '" + row.cards + "', " +
+                         std::to_string(row.active) + ", 90)");
     }
     Exec(db, "COMMIT");
     sqlite3_close(db);
@@ -100,18 +102,21 @@ protected:
 };
 
 TEST_F(LevelManagerTest, CacheHoldsActiveCodesOfBothModesEasiestFirst) {
-    std::vector<Row> one = {{30, CardsFor(30)}, {10, CardsFor(10), 0}, {20, CardsFor(20)}, {5, CardsFor(5)}};
+    std::vector<Row> one = {
+        {30, CardsFor(30)}, {10, CardsFor(10), 0}, {20, CardsFor(20)}, {5, CardsFor(5)}};
     KXLogCapture log;
     LevelManager& levels = Start({{"Level_1", one}, {"Level_3", Deals(2, 700)}});
     EXPECT_EQ(levels.cache[1], (std::vector<int>{30, 20, 5}));
     EXPECT_EQ(levels.cache[3], (std::vector<int>{700, 701}));
-    EXPECT_TRUE(log.Contains("sql: SELECT W.Id, W.Code FROM Level_1 W WHERE Active = 1 ORDER BY W.Id"));
+    EXPECT_TRUE(
+        log.Contains("sql: SELECT W.Id, W.Code FROM Level_1 W WHERE Active = 1 ORDER BY W.Id"));
     EXPECT_EQ(LevelManager::TableName(3), "Level_3");
 
     // The cache is read once: a row added to the file later is not seen by this run.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(file_.string().c_str(), &db), SQLITE_OK);
-    Exec(db, "INSERT INTO Level_1 (Code, Cards, Active, Step) VALUES (99, '" + CardsFor(99) + "', 1, 1)");
+    Exec(db, "INSERT INTO Level_1 (Code, Cards, Active, Step) VALUES (99, '" + CardsFor(99) +
+                 "', 1, 1)");
     sqlite3_close(db);
     EXPECT_EQ(LevelManager::Instance()->cache[1].size(), 3u);
 }
@@ -218,9 +223,9 @@ TEST_F(LevelManagerTest, DailyDealDependsOnTheDayOfTheYear) {
         int index;
     };
     const Case cases[] = {
-        {{2024, 1, 1}, 1, 23},    {{2024, 12, 31}, 1, 388}, {{2023, 12, 31}, 1, 387},
-        {{2024, 3, 1}, 1, 83},    {{2023, 3, 1}, 1, 82},    {{2024, 1, 1}, 3, 23},
-        {{2024, 12, 31}, 3, 88},  {{2024, 4, 9}, 3, 22},  // with 100 deals: 388 and 122 wrap
+        {{2024, 1, 1}, 1, 23},   {{2024, 12, 31}, 1, 388}, {{2023, 12, 31}, 1, 387},
+        {{2024, 3, 1}, 1, 83},   {{2023, 3, 1}, 1, 82},    {{2024, 1, 1}, 3, 23},
+        {{2024, 12, 31}, 3, 88}, {{2024, 4, 9}, 3, 22},  // with 100 deals: 388 and 122 wrap
     };
     for (const Case& c : cases) {
         std::optional<Level> level = levels.Daily(c.difficulty, c.date);
@@ -229,7 +234,8 @@ TEST_F(LevelManagerTest, DailyDealDependsOnTheDayOfTheYear) {
             << c.date.year << "-" << c.date.month << "-" << c.date.day << " draw " << c.difficulty;
     }
     // The same day gives the same deal at any hour and in another year (before any leap day).
-    engine::CivilTime morning{2025, 2, 14, 0, 0, 1}, evening{2025, 2, 14, 23, 59, 59}, later{2031, 2, 14};
+    engine::CivilTime morning{2025, 2, 14, 0, 0, 1}, evening{2025, 2, 14, 23, 59, 59},
+        later{2031, 2, 14};
     EXPECT_EQ(levels.Daily(1, morning)->Code, levels.Daily(1, evening)->Code);
     EXPECT_EQ(levels.Daily(1, morning)->Code, levels.Daily(1, later)->Code);
     EXPECT_NE(levels.Daily(1, morning)->Code, levels.Daily(1, {2025, 2, 15})->Code);
@@ -255,14 +261,22 @@ TEST_F(LevelManagerTest, UnusableDatabasesLeaveTheDrawModeWithoutDeals) {
              fs::resize_file(f, 100);
          },
          "is damaged", false},
-        {"no tables", [](const fs::path& f) { WriteDb(f, {{"Other", Deals(2)}}); }, "no such table", false},
-        {"draw three missing", [](const fs::path& f) { WriteDb(f, {{"Level_1", Deals(2)}}); },
+        {"no tables",
+         [](const fs::path& f) {
+             WriteDb(f, {{"Other", Deals(2)}});
+         },
+         "no such table", false},
+        {"draw three missing",
+         [](const fs::path& f) {
+             WriteDb(f, {{"Level_1", Deals(2)}});
+         },
          "cannot read the deals of draw mode 3", true},
         {"no active deals",
          [](const fs::path& f) {
              WriteDb(f, {{"Level_1", Deals(2)}, {"Level_3", {{7, CardsFor(7), 0}}}});
          },
-         "sql: SELECT W.Id, W.Code FROM Level_3 W WHERE Active = 1 ORDER BY W.Id difficulty: 3 count: 0",
+         "sql: SELECT W.Id, W.Code FROM Level_3 W WHERE Active = 1 ORDER BY W.Id difficulty: 3 "
+         "count: 0",
          true},
     };
     for (const Case& c : cases) {
@@ -280,7 +294,8 @@ TEST_F(LevelManagerTest, UnusableDatabasesLeaveTheDrawModeWithoutDeals) {
         EXPECT_FALSE(LevelManager::DealSource()->Daily(3, {2024, 5, 5}));
         EXPECT_EQ(static_cast<bool>(LevelManager::DealSource()->Next(1)), c.drawOneWorks);
         // The next case builds its manager over its own file.
-        for (engine::Node* node : engine::FindAllWithTag(LevelDBManager::kTag)) engine::Destroy(node);
+        for (engine::Node* node : engine::FindAllWithTag(LevelDBManager::kTag))
+            engine::Destroy(node);
         engine::Destroy(LevelManager::Instance()->node());
         headless_.Run(1);
         ASSERT_FALSE(LevelManager::Exists());
@@ -314,7 +329,8 @@ TEST_F(LevelManagerTest, GameLogicDealsLibraryDealsThroughTheDealSource) {
     const int code = logic_->GetLevelCode();
     ASSERT_GE(code, 1000);
     ASSERT_LT(code, 1000 + LevelManager::kEasyLevelCount);
-    EXPECT_EQ(logic_->GetRandomCardIds(), LevelManager::Instance()->GetLevel(1, code)->GetCardIds());
+    EXPECT_EQ(logic_->GetRandomCardIds(),
+              LevelManager::Instance()->GetLevel(1, code)->GetCardIds());
     Settle(3.0);
     headless_.RunFor(0.5);  // the deal routine ends after the last card lands
 

@@ -141,18 +141,26 @@ TEST_F(RecordListTest, ListEdgeCases) {
 }
 
 TEST_F(RecordListTest, StoredFormRoundTripAndDamagedData) {
-    const std::string text = "[{\"cards\":[38,37],\"origins\":[4,4],\"orders\":[0,0],\"flips\":[21]}]";
+    const std::string text =
+        "[{\"cards\":[38,37],\"origins\":[4,4],\"orders\":[0,0],\"flips\":[21]}]";
     auto parsed = RecordsFromJson(text);
     ASSERT_TRUE(parsed);
     ASSERT_TRUE(records_->Load(*parsed));
     EXPECT_EQ(RecordsToJson(records_->GetSaveData()), text);
     // Missing layers restore as 0.
-    ASSERT_TRUE(records_->Load(*RecordsFromJson("[{\"cards\":[1,2,3],\"origins\":[0,0,0],\"orders\":[1]}]")));
+    ASSERT_TRUE(records_->Load(
+        *RecordsFromJson("[{\"cards\":[1,2,3],\"origins\":[0,0,0],\"orders\":[1]}]")));
     EXPECT_EQ(records_->GetSaveData()[0].orders, (std::vector<int>{1, 0, 0}));
-    struct Bad { const char* text; bool parses; };
-    for (Bad b : {Bad{"not json", false}, Bad{"{\"cards\":[1]}", false}, Bad{"[{\"cards\":[\"x\"]}]", false},
-                  Bad{"[{\"cards\":[1,2],\"origins\":[0]}]", true}, Bad{"[{\"cards\":[99],\"origins\":[0]}]", true},
-                  Bad{"[{\"cards\":[1],\"origins\":[15]}]", true}, Bad{"[{\"cards\":[],\"origins\":[],\"flips\":[52]}]", true}}) {
+    struct Bad {
+        const char* text;
+        bool parses;
+    };
+    for (Bad b :
+         {Bad{"not json", false}, Bad{"{\"cards\":[1]}", false},
+          Bad{"[{\"cards\":[\"x\"]}]", false}, Bad{"[{\"cards\":[1,2],\"origins\":[0]}]", true},
+          Bad{"[{\"cards\":[99],\"origins\":[0]}]", true},
+          Bad{"[{\"cards\":[1],\"origins\":[15]}]", true},
+          Bad{"[{\"cards\":[],\"origins\":[],\"flips\":[52]}]", true}}) {
         records_->Add({C(1)});
         auto p = RecordsFromJson(b.text);
         EXPECT_EQ(p.has_value(), b.parses) << b.text;

@@ -46,8 +46,9 @@ TEST_F(SavedGameTest, GameInProgressRoundTrip) {
     score_->Reset();
     store_.game->time = "123";
     std::vector<bool> shown;
-    EventManager::Instance()->AddListener(MsgType::Game_ShowAutoComplete,
-                                          [&](const Message& m) { shown.push_back(m.Get<bool>(true)); });
+    EventManager::Instance()->AddListener(MsgType::Game_ShowAutoComplete, [&](const Message& m) {
+        shown.push_back(m.Get<bool>(true));
+    });
     logic_->state = GameState::UnStart;
     logic_->LoadLatelyGame();
     EXPECT_EQ(logic_->GetGameState(), GameState::Playing);
@@ -81,9 +82,9 @@ TEST_F(SavedGameTest, DamagedPartsAreSkipped) {
     SavedGame g;
     g.time = "12x";
     g.score = 4;
-    g.cardState = {1, 1, 1};              // not 52 entries: ignored
-    g.stacks = {{1, 2}, {3}};             // not 15 stacks: ignored
-    g.records = {{{1}, {}, {}, {}}};      // an origin missing: the undo list is dropped
+    g.cardState = {1, 1, 1};          // not 52 entries: ignored
+    g.stacks = {{1, 2}, {3}};         // not 15 stacks: ignored
+    g.records = {{{1}, {}, {}, {}}};  // an origin missing: the undo list is dropped
     store_.game = g;
     ClearTable();
     Place(0, {Id("KC")});

@@ -39,7 +39,9 @@ TEST_F(UndoCrossCheck, EveryUndoRestoresThePositionBeforeTheAction) {
                 ASSERT_TRUE(records_->Undo());
                 Settle();
                 pure = history.back().first;
-                ASSERT_EQ(Snapshot(), pure) << "live:\n" << Snapshot().ToString() << "expected:\n" << pure.ToString();
+                ASSERT_EQ(Snapshot(), pure) << "live:\n"
+                                            << Snapshot().ToString() << "expected:\n"
+                                            << pure.ToString();
                 ASSERT_EQ(score_->GetScore(), history.back().second);
                 history.pop_back();
                 ++undos;
@@ -71,7 +73,9 @@ TEST_F(UndoCrossCheck, EveryUndoRestoresThePositionBeforeTheAction) {
             refills += !(unrefilled == pure);
             game_->TestAfterMove();
             Settle();
-            ASSERT_EQ(Snapshot(), pure) << "live:\n" << Snapshot().ToString() << "expected:\n" << pure.ToString();
+            ASSERT_EQ(Snapshot(), pure) << "live:\n"
+                                        << Snapshot().ToString() << "expected:\n"
+                                        << pure.ToString();
             history.emplace_back(before, scoreBefore);
         }
     }

@@ -22,7 +22,8 @@ TEST_F(DamagedDataTest, EachMonthListIsGuardedOnItsOwn) {
         {"too short", "[1,2,3]"},
         {"too long", nlohmann::json(std::vector<int>(32, 0)).dump()},
         {"object", R"({"a":1})"},
-        {"text entries", R"(["1","2","3","4","5","6","7","8","9","10","11","12","13","14","15","16","17","18","19","20","21","22","23","24","25","26","27","28","29","30","31"])"},
+        {"text entries",
+         R"(["1","2","3","4","5","6","7","8","9","10","11","12","13","14","15","16","17","18","19","20","21","22","23","24","25","26","27","28","29","30","31"])"},
         {"negative score", "[-1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"},
         {"fraction", "[1.5,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0]"},
     };
@@ -44,8 +45,9 @@ TEST_F(DamagedDataTest, EachMonthListIsGuardedOnItsOwn) {
 }
 
 TEST_F(DamagedDataTest, StatisticsTodayGiftAndCountersFallBackToDefaults) {
-    const std::string good1 = R"({"difficulty":1,"gamePlayed":3,"gameWin":2,"winningStreak":1,)"
-                              R"("lastGameResult":true,"bestSteps":90,"bestScore":700,"bestTime":100,"totalScore":1400})";
+    const std::string good1 =
+        R"({"difficulty":1,"gamePlayed":3,"gameWin":2,"winningStreak":1,)"
+        R"("lastGameResult":true,"bestSteps":90,"bestScore":700,"bestTime":100,"totalScore":1400})";
     const struct {
         const char* name;
         std::string statistics;
@@ -59,14 +61,16 @@ TEST_F(DamagedDataTest, StatisticsTodayGiftAndCountersFallBackToDefaults) {
         {"other modes", R"({"1":)" + good1 + R"(,"2":{}})", 0, 0},
         {"negative counter in mode 3", R"({"1":)" + good1 + R"(,"3":{"gamePlayed":-4}})", 3, 0},
         {"wrong type in mode 3", R"({"1":)" + good1 + R"(,"3":{"gameWin":"many"}})", 3, 0},
-        {"more wins than games", R"({"1":)" + good1 + R"(,"3":{"gamePlayed":1,"gameWin":2}})", 3, 0},
+        {"more wins than games", R"({"1":)" + good1 + R"(,"3":{"gamePlayed":1,"gameWin":2}})", 3,
+         0},
         {"good", R"({"1":)" + good1 + R"(,"3":{"gamePlayed":2}})", 3, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         store().DeleteAll();
         store().SetString(PrefsKey::Player_Statistics, c.statistics);
-        store().SetString(PrefsKey::Player_GameToday, R"([{"score":5,"day":"2024-3-15"},{"score":"x"},7])");
+        store().SetString(PrefsKey::Player_GameToday,
+                          R"([{"score":5,"day":"2024-3-15"},{"score":"x"},7])");
         store().SetInt(PrefsKey::Player_MagicWandCount, -3);
         store().SetInt(PrefsKey::Player_Daily_TotoalCrown, -2);
         store().SetString(DataLoginGift::Prefs_LoginGift_LastDate, "2024-13-45");

@@ -37,18 +37,20 @@ TEST_F(PlayerManagerTest, FreshInstallationDefaults) {
 
 TEST_F(PlayerManagerTest, PowerUpCountsNeverGoBelowZeroAndRefreshTheMenu) {
     int refreshes = 0;
-    EventManager::Instance()->AddListener(MsgType::UI_MagicWand_Refresh, [&](const Message&) { ++refreshes; });
+    EventManager::Instance()->AddListener(MsgType::UI_MagicWand_Refresh,
+                                          [&](const Message&) { ++refreshes; });
     PlayerManager& p = player();
     const struct {
         bool wand;
         int delta;
         int expected;
-    } steps[] = {{true, -1, 2}, {true, -5, 0}, {true, -1, 0}, {true, 2, 2},
+    } steps[] = {{true, -1, 2},  {true, -5, 0},  {true, -1, 0}, {true, 2, 2},
                  {false, -1, 0}, {false, -1, 0}, {false, 3, 3}};
     for (const auto& step : steps) {
         if (step.wand) p.AddMagicWand(step.delta);
         else p.AddShuffleCount(step.delta);
-        const char* key = step.wand ? PrefsKey::Player_MagicWandCount : PrefsKey::Player_ShuffleCount;
+        const char* key =
+            step.wand ? PrefsKey::Player_MagicWandCount : PrefsKey::Player_ShuffleCount;
         EXPECT_EQ(store().GetInt(key, -99), step.expected) << key << " after " << step.delta;
     }
     EXPECT_EQ(refreshes, 7);

@@ -20,15 +20,18 @@ TEST_F(RecordsTest, StatisticsOverWinWinLossWinWin) {
     const struct {
         bool won;
         int steps, score, time;
-    } games[] = {{true, 120, 500, 300}, {true, 90, 800, 400}, {false, 0, 0, 0},
-                 {true, 150, 300, 200}, {true, 100, 600, 500}};
+    } games[] = {{true, 120, 500, 300},
+                 {true, 90, 800, 400},
+                 {false, 0, 0, 0},
+                 {true, 150, 300, 200},
+                 {true, 100, 600, 500}};
     for (const auto& g : games) stats.Update(3, g.won, g.steps, g.score, g.time, false);
     const SuitStatistics s = stats.Get(3);  // a copy: the record goes with the restart
     EXPECT_EQ(s.gamePlayed, 5);
     EXPECT_EQ(s.gameWin, 4);
     EXPECT_EQ(s.winningStreak, 2);
     EXPECT_TRUE(s.lastGameResult);
-    EXPECT_EQ(s.bestSteps, 90);   // the loss (0 moves) did not count
+    EXPECT_EQ(s.bestSteps, 90);  // the loss (0 moves) did not count
     EXPECT_EQ(s.bestTime, 200);
     EXPECT_EQ(s.bestScore, 800);
     EXPECT_EQ(s.totalScore, 2200);
@@ -39,7 +42,8 @@ TEST_F(RecordsTest, StatisticsOverWinWinLossWinWin) {
     // Not saved yet: a restart loses the unsaved games; a save keeps them.
     Restart();
     EXPECT_EQ(player().GetDataStatistics().Get(3).gamePlayed, 0);
-    for (const auto& g : games) player().GetDataStatistics().Update(3, g.won, g.steps, g.score, g.time, false);
+    for (const auto& g : games)
+        player().GetDataStatistics().Update(3, g.won, g.steps, g.score, g.time, false);
     player().SaveStatistics();
     Restart();
     EXPECT_EQ(player().GetDataStatistics().Get(3), s);
@@ -120,8 +124,10 @@ TEST_F(RecordsTest, LoginGiftOncePerCalendarDayNoneOnFirstPlay) {
     const struct {
         engine::CivilTime now;
         bool show;
-    } moments[] = {{{2024, 2, 29, 0, 0, 0}, true}, {{2024, 2, 29, 12, 0, 0}, false},
-                   {{2024, 2, 29, 23, 59, 59}, false}, {{2024, 3, 1, 0, 0, 0}, true}};
+    } moments[] = {{{2024, 2, 29, 0, 0, 0}, true},
+                   {{2024, 2, 29, 12, 0, 0}, false},
+                   {{2024, 2, 29, 23, 59, 59}, false},
+                   {{2024, 3, 1, 0, 0, 0}, true}};
     for (const auto& m : moments) {
         clock_.Set(m.now);
         Restart();  // each moment is a new start of the app
@@ -142,7 +148,8 @@ TEST_F(RecordsTest, DailyMonthAcrossARestart) {
     DataDaily& daily = player().GetDaily();
     EXPECT_FALSE(daily.Solved(2024, 2, 10));
     // The first question about a month stores it as 31 zeros.
-    EXPECT_EQ(nlohmann::json::parse(store().GetString("2024_2")), nlohmann::json(std::vector<int>(31, 0)));
+    EXPECT_EQ(nlohmann::json::parse(store().GetString("2024_2")),
+              nlohmann::json(std::vector<int>(31, 0)));
     daily.SetTodayScore(2024, 2, 10, 700);
     daily.SetTodayScore(2024, 2, 10, 900);  // a second win of the day: no second crown
     daily.SetTodayScore(2024, 2, 29, 300);

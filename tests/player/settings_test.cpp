@@ -15,7 +15,9 @@ class SettingsTest : public PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        PlayerHooks::backdropIds = [] { return std::vector<std::string>{"bg_01", "bg_02", "bg_03"}; };
+        PlayerHooks::backdropIds = [] {
+            return std::vector<std::string>{"bg_01", "bg_02", "bg_03"};
+        };
         PlayerHooks::cardSpriteNames = [] {
             return std::vector<std::string>{"Card-Front-01", "Card-Back-BG-02", "card-back-bg-x",
                                             "Card-Back-BG-01", "X-Card-Back-BG-03"};
@@ -28,7 +30,8 @@ protected:
 
 TEST_F(SettingsTest, ThemeListsDefaultsAndStoredChoices) {
     SettingManager& s = settings();
-    EXPECT_EQ(s.GetCardBackStyleList(), (std::vector<std::string>{"Card-Back-BG-02", "Card-Back-BG-01"}));
+    EXPECT_EQ(s.GetCardBackStyleList(),
+              (std::vector<std::string>{"Card-Back-BG-02", "Card-Back-BG-01"}));
     EXPECT_EQ(s.GetCardBackStyleId(), "Card-Back-BG-02");
     EXPECT_EQ(s.GetCardFrontStyleName(1), "Card-Style-02");
     EXPECT_EQ(s.GetCardFrontStyleName(5), "Card-Style-01");
@@ -37,7 +40,8 @@ TEST_F(SettingsTest, ThemeListsDefaultsAndStoredChoices) {
     const struct {
         const char* stored;
         const char* reads;
-    } backdrops[] = {{nullptr, "bg_01"}, {"bg_03", "bg_03"}, {"bg_removed", "bg_01"}, {"", "bg_01"}};
+    } backdrops[] = {
+        {nullptr, "bg_01"}, {"bg_03", "bg_03"}, {"bg_removed", "bg_01"}, {"", "bg_01"}};
     for (const auto& b : backdrops) {
         if (b.stored) store().SetString(PrefsKey::Setting_Backdrop, b.stored);
         EXPECT_EQ(s.GetBackdropId(), b.reads) << (b.stored ? b.stored : "(absent)");
@@ -59,9 +63,9 @@ TEST_F(SettingsTest, SettersFlushReportAndReadBackWithoutCaching) {
     s.SetLeftHand(true);
     s.SetScreenOrientation(1);
     s.SetLanguage("Deutsch");
-    EXPECT_EQ(events_.names, (std::vector<std::string>{"Theme:Backdrop:bg_02", "Theme:CardBack:Card-Back-BG-01",
-                                                       "Theme:CardFront:1", "AutoBackdrop_On",
-                                                       "AutoBackdrop_Off"}));
+    EXPECT_EQ(events_.names, (std::vector<std::string>{
+                                 "Theme:Backdrop:bg_02", "Theme:CardBack:Card-Back-BG-01",
+                                 "Theme:CardFront:1", "AutoBackdrop_On", "AutoBackdrop_Off"}));
     // A write behind the manager's back is seen at once: nothing is cached.
     store().SetInt(PrefsKey::Setting_Difficulty, 1);
     EXPECT_EQ(s.GetDifficulty(), 1);

@@ -69,11 +69,15 @@ TEST_F(BackdropCatalogTest, CatalogueTextsGiveIdsInDisplayOrder) {
         {"LFCR", "Id,Order\n\rb,2\n\ra,1", {"a", "b"}},
         {"CR only", "Id,Order\rb,2\ra,1\r", {"a", "b"}},
         {"blank lines and empty first fields", "Id,Order\n\n,5\na,1\n\r\n\nb,2\n", {"a", "b"}},
-        {"quotes and backslashes", "Id,Order\n\"fe\\lt, green\",2\n\"\"a\"\",\"1\"\n", {"a", "felt, green"}},
+        {"quotes and backslashes",
+         "Id,Order\n\"fe\\lt, green\",2\n\"\"a\"\",\"1\"\n",
+         {"a", "felt, green"}},
         {"byte order mark", "\xEF\xBB\xBFId,Order\nb,2\na,1\n", {"a", "b"}},
         {"blanks around the order", "Id,Order\nb, 2 \na,1\n", {"a", "b"}},
         {"negative orders", "Id,Order\nb,0\na,-4\n", {"a", "b"}},
-        {"order missing or not an integer sorts last", "Id,Order\nz\ny,2.5\nx,top\na,9\n", {"a", "z", "y", "x"}},
+        {"order missing or not an integer sorts last",
+         "Id,Order\nz\ny,2.5\nx,top\na,9\n",
+         {"a", "z", "y", "x"}},
         {"equal orders keep file order", "Id,Order\nb,1\na,1\nc,0\n", {"c", "b", "a"}},
         {"duplicate id keeps the first row", "Id,Order\na,5\nb,2\na,1\n", {"b", "a"}},
         {"no Id column", "Name,Order\na,1\n", {}},
@@ -92,7 +96,8 @@ TEST_F(BackdropCatalogTest, CatalogueTextsGiveIdsInDisplayOrder) {
 }
 
 TEST_F(BackdropCatalogTest, MissingOrEmptyCatalogueIsLoggedAsAnError) {
-    for (const std::optional<std::string>& csv : {std::optional<std::string>(), std::optional<std::string>("Id,Order\n")}) {
+    for (const std::optional<std::string>& csv :
+         {std::optional<std::string>(), std::optional<std::string>("Id,Order\n")}) {
         KXLogCapture log;
         Start(csv);
         EXPECT_GE(log.Count(KXLog::Level::Error), 1);
@@ -100,7 +105,8 @@ TEST_F(BackdropCatalogTest, MissingOrEmptyCatalogueIsLoggedAsAnError) {
 }
 
 TEST(CsvTableRead, FieldsBecomeIntsFloatsOrText) {
-    const std::vector<CsvRow> rows = CsvTable::Read("A,B,C,D,E\n12,1.5,abc,\"-3\",1e3\n007,+4,nan,,0x10\n");
+    const std::vector<CsvRow> rows =
+        CsvTable::Read("A,B,C,D,E\n12,1.5,abc,\"-3\",1e3\n007,+4,nan,,0x10\n");
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].at("A"), CsvValue(12));
     EXPECT_EQ(rows[0].at("B"), CsvValue(1.5f));
@@ -121,7 +127,8 @@ TEST(CsvTableRead, FieldsBecomeIntsFloatsOrText) {
 TEST(CsvTableRead, CommasInsideQuotesDoNotSplit) {
     EXPECT_EQ(CsvTable::SplitLine("a,\"b,c\",d"), (std::vector<std::string>{"a", "\"b,c\"", "d"}));
     EXPECT_EQ(CsvTable::SplitLine(",,"), (std::vector<std::string>{"", "", ""}));
-    EXPECT_EQ(CsvTable::SplitLine("\"x\"\"y,z\",w"), (std::vector<std::string>{"\"x\"\"y,z\"", "w"}));
+    EXPECT_EQ(CsvTable::SplitLine("\"x\"\"y,z\",w"),
+              (std::vector<std::string>{"\"x\"\"y,z\"", "w"}));
     // An unpaired quote keeps the commas before it from splitting.
     EXPECT_EQ(CsvTable::SplitLine("a,b\",c"), (std::vector<std::string>{"a,b\"", "c"}));
 }
@@ -130,13 +137,13 @@ TEST_F(BackdropCatalogTest, RandomBackdropNeverRepeatsTheCurrentOne) {
     BackgroundManager* manager = Start("Id,Order\na,1\nb,2\nc,3\n");
     struct Case {
         std::optional<std::string> stored;  // "Setting_Backdrop"
-        int draw;                            // index the random source answers
+        int draw;                           // index the random source answers
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"b", 0, "a"}, {"b", 1, "c"}, {"a", 0, "b"}, {"a", 1, "c"},
-        {std::nullopt, 0, "b"},  // nothing stored: the first is current
-        {"gone", 1, "c"},        // an unknown stored id counts as the first
+        {"b", 0, "a"},    {"b", 1, "c"},          {"a", 0, "b"},
+        {"a", 1, "c"},    {std::nullopt, 0, "b"},  // nothing stored: the first is current
+        {"gone", 1, "c"},                          // an unknown stored id counts as the first
     };
     for (const Case& c : cases) {
         if (c.stored) prefs_.SetString(PrefsKey::Setting_Backdrop, *c.stored);
@@ -146,7 +153,8 @@ TEST_F(BackdropCatalogTest, RandomBackdropNeverRepeatsTheCurrentOne) {
             asked = n;
             return c.draw;
         });
-        EXPECT_EQ(manager->RandomBgId(), c.expected) << c.stored.value_or("(none)") << " " << c.draw;
+        EXPECT_EQ(manager->RandomBgId(), c.expected)
+            << c.stored.value_or("(none)") << " " << c.draw;
         EXPECT_EQ(asked, 2);
     }
 

@@ -51,7 +51,8 @@ protected:
                 ("kx_bgload_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
-        for (int i = 0; i < 12; ++i) WritePicture(root_ / "assets/bg" / ("b" + std::to_string(i) + ".png"), 4 + i, 3);
+        for (int i = 0; i < 12; ++i)
+            WritePicture(root_ / "assets/bg" / ("b" + std::to_string(i) + ".png"), 4 + i, 3);
         WritePicture(root_ / "assets/bg/with space.png", 5, 5);
         WritePicture(root_ / "data/bg/downloaded.png", 7, 2);
         fs::create_directories(root_ / "assets/bg");

@@ -94,7 +94,7 @@ TEST_F(I18NManagerTest, StoredChoiceWinsOverTheDeviceAndBadChoicesAreChosenAgain
     const std::vector<Case> cases = {
         {"German", "French", "German"},
         {"", "French", "French"},
-        {"Klingon", "French", "French"},   // an unknown stored name does not stick
+        {"Klingon", "French", "French"},    // an unknown stored name does not stick
         {"english", "Unknown", "English"},  // names are exact
     };
     for (const Case& c : cases) {
@@ -122,14 +122,10 @@ TEST(I18NFormatPattern, Placeholders) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"{0} and {1}", {"a", "b"}, "a and b"},
-        {"{1}{0}{1}", {"a", "b"}, "bab"},
-        {"{{0}} is {0}", {"x"}, "{0} is x"},
-        {"{2} stays", {"a"}, "{2} stays"},
-        {"{name} {0}", {"a"}, "{name} a"},
-        {"open {0", {"a"}, "open {0"},
-        {"}} and {{", {}, "} and {"},
-        {"no placeholders", {"a"}, "no placeholders"},
+        {"{0} and {1}", {"a", "b"}, "a and b"}, {"{1}{0}{1}", {"a", "b"}, "bab"},
+        {"{{0}} is {0}", {"x"}, "{0} is x"},    {"{2} stays", {"a"}, "{2} stays"},
+        {"{name} {0}", {"a"}, "{name} a"},      {"open {0", {"a"}, "open {0"},
+        {"}} and {{", {}, "} and {"},           {"no placeholders", {"a"}, "no placeholders"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -154,7 +150,8 @@ TEST_F(I18NManagerTest, MissingKeyAnswersItselfAndIsLoggedOnce) {
 TEST_F(I18NManagerTest, LanguageChangeIsNotifiedOnlyForARealChange) {
     I18NManager* manager = I18NManager::Instance();
     std::vector<std::string> heard;
-    manager->HandleLocalizationChanged([&](const std::string& language) { heard.push_back(language); });
+    manager->HandleLocalizationChanged(
+        [&](const std::string& language) { heard.push_back(language); });
     manager->SetLanguage("French");  // already current
     manager->SetLanguage("German");
     manager->SetLanguage("Elvish");  // refused
@@ -166,7 +163,8 @@ TEST_F(I18NManagerTest, LanguageChangeIsNotifiedOnlyForARealChange) {
 
 TEST_F(I18NManagerTest, DamagedOrMissingTablesReadEnglish) {
     WriteText(root_ / "Localization/French.json", "{\"menu.hint\": ");  // cut short
-    WriteText(root_ / "Localization/German.json", R"({"menu.hint": 7, "daily.progress": "{0}/{1}"})");
+    WriteText(root_ / "Localization/German.json",
+              R"({"menu.hint": 7, "daily.progress": "{0}/{1}"})");
     KXLogCapture log;
     prefs_.SetString(PrefsKey::Setting_Language, "French");
     I18NManager* manager = StartRun();
@@ -188,21 +186,34 @@ TEST(I18NDeviceLanguage, LocaleNamesMapToPlatformLanguages) {
         const char* language;
     };
     const std::vector<Case> cases = {
-        {"fr_FR.UTF-8", "French"},           {"en_US", "English"},
-        {"de_DE@euro", "German"},            {"pt_BR.UTF-8", "Portuguese"},
-        {"pt_PT", "Portuguese"},             {"ru_RU.KOI8-R", "Russian"},
-        {"es_MX", "Spanish"},                {"ja_JP.eucJP", "Japanese"},
-        {"zh_CN.UTF-8", "ChineseSimplified"}, {"zh_SG", "ChineseSimplified"},
-        {"zh", "ChineseSimplified"},         {"zh_TW.Big5", "ChineseTraditional"},
-        {"zh_HK", "ChineseTraditional"},     {"zh-Hant", "ChineseTraditional"},
-        {"zh-Hans-HK", "ChineseSimplified"}, {"ko_KR", "Korean"},
-        {"id_ID", "Indonesian"},             {"in", "Indonesian"},
-        {"fil_PH", "Filipino"},              {"tl", "Filipino"},
-        {"ms_MY.UTF-8", "Malay"},            {"it_IT", "Italian"},
-        {"xx_YY", "Unknown"},                {"", "Unknown"},
+        {"fr_FR.UTF-8", "French"},
+        {"en_US", "English"},
+        {"de_DE@euro", "German"},
+        {"pt_BR.UTF-8", "Portuguese"},
+        {"pt_PT", "Portuguese"},
+        {"ru_RU.KOI8-R", "Russian"},
+        {"es_MX", "Spanish"},
+        {"ja_JP.eucJP", "Japanese"},
+        {"zh_CN.UTF-8", "ChineseSimplified"},
+        {"zh_SG", "ChineseSimplified"},
+        {"zh", "ChineseSimplified"},
+        {"zh_TW.Big5", "ChineseTraditional"},
+        {"zh_HK", "ChineseTraditional"},
+        {"zh-Hant", "ChineseTraditional"},
+        {"zh-Hans-HK", "ChineseSimplified"},
+        {"ko_KR", "Korean"},
+        {"id_ID", "Indonesian"},
+        {"in", "Indonesian"},
+        {"fil_PH", "Filipino"},
+        {"tl", "Filipino"},
+        {"ms_MY.UTF-8", "Malay"},
+        {"it_IT", "Italian"},
+        {"xx_YY", "Unknown"},
+        {"", "Unknown"},
         {"FR_fr", "French"},
     };
-    for (const Case& c : cases) EXPECT_EQ(I18NManager::LanguageFromLocale(c.locale), c.language) << c.locale;
+    for (const Case& c : cases)
+        EXPECT_EQ(I18NManager::LanguageFromLocale(c.locale), c.language) << c.locale;
 }
 
 TEST(I18NDeviceLanguage, LocaleEnvironmentPrecedence) {
@@ -232,7 +243,8 @@ TEST(I18NDeviceLanguage, LocaleEnvironmentPrecedence) {
     for (const Case& c : cases) {
         const char* values[] = {c.language, c.lcAll, c.lcMessages, c.lang};
         for (int i = 0; i < 4; ++i) ::setenv(names[i], values[i], 1);
-        EXPECT_EQ(I18NManager::DeviceLanguage(), c.expected) << c.language << "|" << c.lcAll << "|" << c.lang;
+        EXPECT_EQ(I18NManager::DeviceLanguage(), c.expected)
+            << c.language << "|" << c.lcAll << "|" << c.lang;
     }
     for (int i = 0; i < 4; ++i) {
         if (saved[i]) ::setenv(names[i], saved[i]->c_str(), 1);

@@ -21,7 +21,8 @@ std::multiset<std::string> Placeholders(const std::string& text) {
     for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
         size_t end = open + 1;
         while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-        if (end > open + 1 && end < text.size() && text[end] == '}') found.insert(text.substr(open, end - open + 1));
+        if (end > open + 1 && end < text.size() && text[end] == '}')
+            found.insert(text.substr(open, end - open + 1));
     }
     return found;
 }
@@ -59,8 +60,8 @@ TEST_F(ShippedTables, EveryLanguageHasEveryKeyWithTheSamePlaceholders) {
 
 TEST_F(ShippedTables, KeysTheGameLooksUpExistAndMonthsAreDistinct) {
     const std::vector<std::string> used = {
-        "option.quitGame", "option.dealTip",  "menu.magic_fail",         "menu.videoUnavailable",
-        "menu.getReward",  "menu.dailyLogin", "daily.solved",            "daily.unsolved",
+        "option.quitGame",         "option.dealTip",  "menu.magic_fail", "menu.videoUnavailable",
+        "menu.getReward",          "menu.dailyLogin", "daily.solved",    "daily.unsolved",
         "statistice.resetConfirm", "option.10037",
     };
     for (const std::string& key : used) EXPECT_TRUE(english_->count(key)) << key;

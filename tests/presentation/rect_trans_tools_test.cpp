@@ -48,7 +48,11 @@ TEST_F(RectTransToolsTest, ScreenPointToLocalPointAndBack) {
     EXPECT_NEAR(local.x, 100, kEps);
     EXPECT_NEAR(local.y, -40, kEps);
 
-    struct Case { Vec2 size, pos, pivot; float rotation; Vec2 scale; };
+    struct Case {
+        Vec2 size, pos, pivot;
+        float rotation;
+        Vec2 scale;
+    };
     const Case cases[] = {
         {{100, 100}, {0, 0}, {0.5f, 0.5f}, 0, {1, 1}},
         {{120, 40}, {-200, 300}, {0, 1}, 0, {1, 1}},
@@ -59,7 +63,8 @@ TEST_F(RectTransToolsTest, ScreenPointToLocalPointAndBack) {
     for (const auto& c : cases) {
         Node* rect = Add(root_, c.size, c.pos, c.pivot, c.rotation, c.scale);
         for (Vec2 p : points) {
-            SCOPED_TRACE(testing::Message() << "rotation " << c.rotation << " point " << p.x << "," << p.y);
+            SCOPED_TRACE(testing::Message()
+                         << "rotation " << c.rotation << " point " << p.x << "," << p.y);
             ASSERT_TRUE(RectTransTools::ScreenPointToLocalPoint(rect, p, &local));
             Vec2 back = rect->LocalToWorld(local);
             EXPECT_NEAR(back.x, p.x, 1e-2f);
@@ -78,10 +83,13 @@ TEST_F(RectTransToolsTest, ScreenRectanglesAndContainment) {
 
     // A 200x20 bar turned upright: it covers points above its centre, not beside it.
     Node* bar = Add(root_, {200, 20}, {0, 0}, {0.5f, 0.5f}, 90);
-    struct Probe { Vec2 p; bool inside; };
+    struct Probe {
+        Vec2 p;
+        bool inside;
+    };
     const Probe probes[] = {
-        {{180, 320}, true}, {{180, 360}, true}, {{180, 275}, true},
-        {{220, 320}, false}, {{180, 375}, false}, {{184, 320}, true}, {{186, 320}, false},
+        {{180, 320}, true},  {{180, 360}, true}, {{180, 275}, true},  {{220, 320}, false},
+        {{180, 375}, false}, {{184, 320}, true}, {{186, 320}, false},
     };
     for (const auto& probe : probes) {
         SCOPED_TRACE(testing::Message() << probe.p.x << "," << probe.p.y);
@@ -106,7 +114,8 @@ TEST_F(RectTransToolsTest, SwitchToRectTransformPutsTheTargetOnTheSource) {
 
     Vec2 inRoot = RectTransTools::SwitchToGameRootRectTransform(card);
     Vec2 expected;
-    ASSERT_TRUE(RectTransTools::ScreenPointToLocalPoint(root_, card->WorldPosition().xy(), &expected));
+    ASSERT_TRUE(
+        RectTransTools::ScreenPointToLocalPoint(root_, card->WorldPosition().xy(), &expected));
     EXPECT_NEAR(inRoot.x, root_->anchoredPosition.x + expected.x, 1e-2f);
     EXPECT_NEAR(inRoot.y, root_->anchoredPosition.y + expected.y, 1e-2f);
 }

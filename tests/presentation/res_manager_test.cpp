@@ -32,14 +32,15 @@ void WritePage(const fs::path& file, int w, int h) {
 }
 
 // Writes an atlas "dir/Name" with sprites of the given names, side by side on one page.
-void WriteAtlas(const fs::path& root, const std::string& path, const std::vector<std::string>& names) {
+void WriteAtlas(const fs::path& root, const std::string& path,
+                const std::vector<std::string>& names) {
     fs::path manifest = root / (path + ".json");
     std::string page = fs::path(path).filename().string() + "_0.png";
     WritePage(manifest.parent_path() / page, 10 * static_cast<int>(names.size()), 10);
     std::string sprites;
     for (size_t i = 0; i < names.size(); ++i)
-        sprites += (i ? "," : "") + std::string("{\"name\":\"") + names[i] + "\",\"page\":0,\"x\":" +
-                   std::to_string(10 * i) + ",\"y\":0,\"w\":10,\"h\":10}";
+        sprites += (i ? "," : "") + std::string("{\"name\":\"") + names[i] +
+                   "\",\"page\":0,\"x\":" + std::to_string(10 * i) + ",\"y\":0,\"w\":10,\"h\":10}";
     WriteText(manifest, "{\"pages\":[\"" + page + "\"],\"sprites\":[" + sprites + "]}");
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/test_wav.h"
 #include "engine/audio.h"
 #include "engine/headless.h"
 #include "engine/preferences.h"
@@ -18,7 +19,6 @@
 #include "foundation/kx_log.h"
 #include "foundation/prefs_key.h"
 #include "presentation/sound_res.h"
-#include "common/test_wav.h"
 
 namespace {
 
@@ -65,10 +65,19 @@ TEST_F(SoundManagerTest, PreloadsEveryEffectAndReportsEachBadFileOnce) {
     KXLogCapture log;
     SoundManager* sounds = SoundManager::Instance();
     ASSERT_NE(sounds, nullptr);
-    const std::vector<std::string> expected{
-        "achievement",    "card_error-wav", "cardbacksite-wav", "draw_card1-wav",
-        "draw_card3-wav", "main_menu_slide_in-wav", "main_menu_slide_out-wav", "new_deal-wav",
-        "new_record",     "place_card-wav", "undo", "victory-wav", "card-fireworks"};
+    const std::vector<std::string> expected{"achievement",
+                                            "card_error-wav",
+                                            "cardbacksite-wav",
+                                            "draw_card1-wav",
+                                            "draw_card3-wav",
+                                            "main_menu_slide_in-wav",
+                                            "main_menu_slide_out-wav",
+                                            "new_deal-wav",
+                                            "new_record",
+                                            "place_card-wav",
+                                            "undo",
+                                            "victory-wav",
+                                            "card-fireworks"};
     EXPECT_EQ(sounds->AudioFileList(), expected);
     for (const std::string& name : expected)
         EXPECT_EQ(sounds->IsLoaded(name), name != "undo" && name != "new_record") << name;

@@ -10,8 +10,8 @@
 namespace replay {
 
 struct Result {
-  bool won = false;
-  std::string failure;  // the first refused move and why, when not won
+    bool won = false;
+    std::string failure;  // the first refused move and why, when not won
 };
 
 Result Replay(const solver::Position& start, const std::vector<std::string>& moves);

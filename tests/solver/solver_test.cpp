@@ -5,189 +5,204 @@
 #include <map>
 
 #include "replayer.h"
-#include "test_positions.h"
 #include "solver/batch.h"
 #include "solver/deals.h"
 #include "solver/rules.h"
+#include "test_positions.h"
 
 namespace solver {
 namespace {
 
 // Real deals: a solvable one and two impossible ones (a small and a larger search) per draw mode.
 constexpr const char* kSolvable1 =
-    "5,37,22,39,24,0,13,25,46,20,14,32,42,15,31,16,33,35,9,18,51,50,26,7,19,36,43,8,2,28,4,17,1,6,23,48,41,47,30,3,29,"
+    "5,37,22,39,24,0,13,25,46,20,14,32,42,15,31,16,33,35,9,18,51,50,26,7,19,36,43,8,2,28,4,17,1,6,"
+    "23,48,41,47,30,3,29,"
     "44,11,49,10,12,34,38,40,21,27,45";
 constexpr const char* kImpossibleSmall1 =
-    "14,26,43,42,27,11,31,13,10,22,4,0,32,51,48,19,39,49,37,38,1,25,16,17,30,44,12,40,2,6,29,41,36,18,33,15,50,28,3,7,"
+    "14,26,43,42,27,11,31,13,10,22,4,0,32,51,48,19,39,49,37,38,1,25,16,17,30,44,12,40,2,6,29,41,36,"
+    "18,33,15,50,28,3,7,"
     "8,34,45,5,23,35,9,21,24,46,20,47";
 constexpr const char* kImpossibleLarge1 =
-    "0,32,29,36,15,5,9,30,18,49,28,38,39,35,41,10,7,50,27,45,6,23,31,44,20,14,13,47,33,11,34,2,48,17,26,24,37,19,42,22,"
+    "0,32,29,36,15,5,9,30,18,49,28,38,39,35,41,10,7,50,27,45,6,23,31,44,20,14,13,47,33,11,34,2,48,"
+    "17,26,24,37,19,42,22,"
     "43,4,3,16,1,8,21,46,25,51,40,12";
 constexpr const char* kSolvable3 =
-    "13,42,15,11,38,48,25,32,30,5,17,39,6,44,21,2,36,18,9,8,37,31,29,22,34,24,35,16,41,7,20,50,3,10,33,49,28,0,47,51,27,"
+    "13,42,15,11,38,48,25,32,30,5,17,39,6,44,21,2,36,18,9,8,37,31,29,22,34,24,35,16,41,7,20,50,3,"
+    "10,33,49,28,0,47,51,27,"
     "45,4,46,1,12,14,40,23,43,19,26";
 constexpr const char* kImpossibleSmall3 =
-    "9,10,51,20,7,25,35,30,39,40,5,45,19,37,12,42,33,22,3,8,17,32,0,43,1,27,50,44,15,14,31,24,11,47,41,38,34,6,16,23,48,"
+    "9,10,51,20,7,25,35,30,39,40,5,45,19,37,12,42,33,22,3,8,17,32,0,43,1,27,50,44,15,14,31,24,11,"
+    "47,41,38,34,6,16,23,48,"
     "28,26,36,21,18,2,4,29,49,46,13";
 constexpr const char* kImpossibleLarge3 =
-    "2,37,1,42,17,23,38,16,50,7,45,24,43,22,46,40,33,9,0,28,44,51,18,29,3,26,48,31,41,6,47,19,35,12,39,32,36,49,5,8,10,"
+    "2,37,1,42,17,23,38,16,50,7,45,24,43,22,46,40,33,9,0,28,44,51,18,29,3,26,48,31,41,6,47,19,35,"
+    "12,39,32,36,49,5,8,10,"
     "27,34,11,14,13,30,20,4,15,25,21";
 
 struct Fixture {
-  const char* name;
-  Position position;
-  Outcome expected;
+    const char* name;
+    Position position;
+    Outcome expected;
 };
 
 std::vector<Fixture> Fixtures() {
-  return {
-      // A king over the last buried card and the clubs in the stock.
-      {"simple solvable, draw 1", FromText("t0: #TC KD; s: KC QC JC", 1), Outcome::kSolved},
-      {"simple solvable, draw 3", FromText("t0: #TC KD; s: KC QC JC", 3), Outcome::kSolved},
-      // Draw three reaches only every third stock card (2C, 3C, 4C, 5C, 6C) and none can be played
-      // at once: the win needs kings taken down from two foundations to dig out a red three.
-      {"digging the foundations, draw 3", FromText("s: 6C 5C KC QC 4C JC TC 3C 9C 8C 2C 7C AC", 3), Outcome::kSolved},
-      {"the same stock, draw 1", FromText("s: 6C 5C KC QC 4C JC TC 3C 9C 8C 2C 7C AC", 1), Outcome::kSolved},
-      {"complex solvable, draw 1", FromIds(kSolvable1, 1), Outcome::kSolved},
-      {"complex solvable, draw 3", FromIds(kSolvable3, 3), Outcome::kSolved},
-      {"simple impossible deal, draw 1", FromIds(kImpossibleSmall1, 1), Outcome::kImpossible},
-      {"simple impossible deal (no first move), draw 3", FromIds(kImpossibleSmall3, 3), Outcome::kImpossible},
-      {"larger impossible deal, draw 1", FromIds(kImpossibleLarge1, 1), Outcome::kImpossible},
-      {"larger impossible deal, draw 3", FromIds(kImpossibleLarge3, 3), Outcome::kImpossible},
-  };
+    return {
+        // A king over the last buried card and the clubs in the stock.
+        {"simple solvable, draw 1", FromText("t0: #TC KD; s: KC QC JC", 1), Outcome::kSolved},
+        {"simple solvable, draw 3", FromText("t0: #TC KD; s: KC QC JC", 3), Outcome::kSolved},
+        // Draw three reaches only every third stock card (2C, 3C, 4C, 5C, 6C) and none can be played
+        // at once: the win needs kings taken down from two foundations to dig out a red three.
+        {"digging the foundations, draw 3",
+         FromText("s: 6C 5C KC QC 4C JC TC 3C 9C 8C 2C 7C AC", 3), Outcome::kSolved},
+        {"the same stock, draw 1", FromText("s: 6C 5C KC QC 4C JC TC 3C 9C 8C 2C 7C AC", 1),
+         Outcome::kSolved},
+        {"complex solvable, draw 1", FromIds(kSolvable1, 1), Outcome::kSolved},
+        {"complex solvable, draw 3", FromIds(kSolvable3, 3), Outcome::kSolved},
+        {"simple impossible deal, draw 1", FromIds(kImpossibleSmall1, 1), Outcome::kImpossible},
+        {"simple impossible deal (no first move), draw 3", FromIds(kImpossibleSmall3, 3),
+         Outcome::kImpossible},
+        {"larger impossible deal, draw 1", FromIds(kImpossibleLarge1, 1), Outcome::kImpossible},
+        {"larger impossible deal, draw 3", FromIds(kImpossibleLarge3, 3), Outcome::kImpossible},
+    };
 }
 
 TEST(Solve, FixturesGetTheirVerdictAndEverySolutionWins) {
-  for (const Fixture& f : Fixtures()) {
-    SolveResult r = Solve(f.position);
-    EXPECT_EQ(OutcomeName(r.outcome), std::string(OutcomeName(f.expected))) << f.name << " " << r.error;
-    if (r.outcome == Outcome::kSolved) {
-      replay::Result played = replay::Replay(f.position, r.moves);
-      EXPECT_TRUE(played.won) << f.name << ": " << played.failure;
-    } else {
-      EXPECT_TRUE(r.moves.empty()) << f.name;
-      EXPECT_GT(r.states, 0u) << f.name;
+    for (const Fixture& f : Fixtures()) {
+        SolveResult r = Solve(f.position);
+        EXPECT_EQ(OutcomeName(r.outcome), std::string(OutcomeName(f.expected)))
+            << f.name << " " << r.error;
+        if (r.outcome == Outcome::kSolved) {
+            replay::Result played = replay::Replay(f.position, r.moves);
+            EXPECT_TRUE(played.won) << f.name << ": " << played.failure;
+        } else {
+            EXPECT_TRUE(r.moves.empty()) << f.name;
+            EXPECT_GT(r.states, 0u) << f.name;
+        }
     }
-  }
 }
 
 // The move filters must never change a verdict: without them the search is the plain
 // exhaustive one over every legal move.
 TEST(Solve, PruningKeepsTheVerdicts) {
-  Budget plain;
-  plain.prune = false;
-  plain.maxSeconds = 60;
-  plain.maxStates = 30'000'000;
-  for (const Fixture& f : Fixtures()) {
-    SolveResult pruned = Solve(f.position);
-    SolveResult full = Solve(f.position, plain);
-    EXPECT_NE(full.outcome, Outcome::kUndecided) << f.name;
-    EXPECT_EQ(pruned.outcome, full.outcome) << f.name;
-    if (full.outcome == Outcome::kSolved) {
-      EXPECT_TRUE(replay::Replay(f.position, full.moves).won) << f.name;
+    Budget plain;
+    plain.prune = false;
+    plain.maxSeconds = 60;
+    plain.maxStates = 30'000'000;
+    for (const Fixture& f : Fixtures()) {
+        SolveResult pruned = Solve(f.position);
+        SolveResult full = Solve(f.position, plain);
+        EXPECT_NE(full.outcome, Outcome::kUndecided) << f.name;
+        EXPECT_EQ(pruned.outcome, full.outcome) << f.name;
+        if (full.outcome == Outcome::kSolved) {
+            EXPECT_TRUE(replay::Replay(f.position, full.moves).won) << f.name;
+        }
     }
-  }
-  // And on a spread of fresh deals of both draw modes.
-  for (int draw : {1, 3}) {
-    for (int i = 0; i < 12; ++i) {
-      Position p = *Position::FromDeal(RandomDeal(2024, i), draw);
-      Budget quick;
-      quick.maxSeconds = 5;
-      SolveResult pruned = Solve(p, quick);
-      if (pruned.outcome == Outcome::kUndecided) continue;
-      SolveResult full = Solve(p, plain);
-      if (full.outcome == Outcome::kUndecided) continue;
-      EXPECT_EQ(pruned.outcome, full.outcome) << "draw " << draw << " deal " << i;
+    // And on a spread of fresh deals of both draw modes.
+    for (int draw : {1, 3}) {
+        for (int i = 0; i < 12; ++i) {
+            Position p = *Position::FromDeal(RandomDeal(2024, i), draw);
+            Budget quick;
+            quick.maxSeconds = 5;
+            SolveResult pruned = Solve(p, quick);
+            if (pruned.outcome == Outcome::kUndecided) continue;
+            SolveResult full = Solve(p, plain);
+            if (full.outcome == Outcome::kUndecided) continue;
+            EXPECT_EQ(pruned.outcome, full.outcome) << "draw " << draw << " deal " << i;
+        }
     }
-  }
 }
 
 // A draw-three deal is also searched as a draw-one game: a proof that it is lost there carries
 // over, a win there does not.
 TEST(Solve, DrawThreeTakesTheDrawOneProofButNotItsWin) {
-  // Lost in both modes. Within this state budget only the draw-one search can finish (the
-  // draw-three one alone needs well over a million states).
-  Budget capped;
-  capped.maxStates = 600'000;
-  EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5150, 910), 3), capped).outcome), "impossible");
-  // Won in draw one, lost in draw three.
-  const std::vector<int> deal = RandomDeal(5150, 44);
-  EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(deal, 1)).outcome), "solved");
-  EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(deal, 3)).outcome), "impossible");
+    // Lost in both modes. Within this state budget only the draw-one search can finish (the
+    // draw-three one alone needs well over a million states).
+    Budget capped;
+    capped.maxStates = 600'000;
+    EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5150, 910), 3), capped).outcome),
+                 "impossible");
+    // Won in draw one, lost in draw three.
+    const std::vector<int> deal = RandomDeal(5150, 44);
+    EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(deal, 1)).outcome), "solved");
+    EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(deal, 3)).outcome), "impossible");
 }
 
 // Every deal is also searched with twins merged (a face-up card not holding down face-down cards
 // may be itself or its twin): a proof that this coarser game is lost carries over.
 TEST(Solve, TakesTheProofOfTheGameWithTwinsMerged) {
-  // Lost. The search of the real game needs about 150 K states; with twins merged, about 13 K.
-  Budget capped;
-  capped.maxStates = 60'000;
-  EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5151, 178), 1), capped).outcome), "impossible");
-  // A draw-three deal is also searched as a draw-one game with twins merged. Lost: that game is
-  // lost within about 350 K states; within this budget no other search of the deal finishes.
-  capped.maxStates = 800'000;
-  EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5150, 410), 3), capped).outcome), "impossible");
+    // Lost. The search of the real game needs about 150 K states; with twins merged, about 13 K.
+    Budget capped;
+    capped.maxStates = 60'000;
+    EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5151, 178), 1), capped).outcome),
+                 "impossible");
+    // A draw-three deal is also searched as a draw-one game with twins merged. Lost: that game is
+    // lost within about 350 K states; within this budget no other search of the deal finishes.
+    capped.maxStates = 800'000;
+    EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5150, 410), 3), capped).outcome),
+                 "impossible");
 }
 
 TEST(Solve, ARanOutBudgetNeverClaimsImpossible) {
-  Budget tiny;
-  tiny.maxStates = 50;
-  // Deals that need a search (a deal whose cards block one another is lost without one).
-  for (const char* ids : {kImpossibleSmall1, kSolvable1}) {
-    ASSERT_FALSE(ProvablyLost(FromIds(ids, 1)));
-    SolveResult r = Solve(FromIds(ids, 1), tiny);
-    EXPECT_EQ(r.outcome, Outcome::kUndecided);
-    EXPECT_LE(r.states, 200u);
-  }
-  std::atomic<bool> cancel{true};
-  Budget cancelled;
-  cancelled.cancel = &cancel;
-  EXPECT_NE(Solve(FromIds(kImpossibleSmall1, 1), cancelled).outcome, Outcome::kImpossible);
+    Budget tiny;
+    tiny.maxStates = 50;
+    // Deals that need a search (a deal whose cards block one another is lost without one).
+    for (const char* ids : {kImpossibleSmall1, kSolvable1}) {
+        ASSERT_FALSE(ProvablyLost(FromIds(ids, 1)));
+        SolveResult r = Solve(FromIds(ids, 1), tiny);
+        EXPECT_EQ(r.outcome, Outcome::kUndecided);
+        EXPECT_LE(r.states, 200u);
+    }
+    std::atomic<bool> cancel{true};
+    Budget cancelled;
+    cancelled.cancel = &cancel;
+    EXPECT_NE(Solve(FromIds(kImpossibleSmall1, 1), cancelled).outcome, Outcome::kImpossible);
 }
 
 TEST(Solve, RefusesInvalidPositions) {
-  Position p = FromText("t0: KD", 1);
-  p.stacks[9].pop_back();  // a card lost
-  SolveResult r = Solve(p);
-  EXPECT_EQ(r.outcome, Outcome::kInvalid);
-  EXPECT_NE(r.error.find("missing"), std::string::npos);
+    Position p = FromText("t0: KD", 1);
+    p.stacks[9].pop_back();  // a card lost
+    SolveResult r = Solve(p);
+    EXPECT_EQ(r.outcome, Outcome::kInvalid);
+    EXPECT_NE(r.error.find("missing"), std::string::npos);
 }
 
 // The game asks about live positions: cut a solution in the middle and solve from there, with
 // the waste fanned over its three slots and a pass already made.
 TEST(Solve, MidGamePositions) {
-  for (int draw : {1, 3}) {
-    Position start = FromIds(draw == 1 ? kSolvable1 : kSolvable3, draw);
-    SolveResult first = Solve(start);
-    ASSERT_EQ(first.outcome, Outcome::kSolved);
-    for (size_t cut : {first.moves.size() / 3, first.moves.size() / 2, first.moves.size() - 1}) {
-      Position mid = start;
-      for (size_t i = 0; i < cut; ++i) ASSERT_TRUE(ApplyMove(mid, first.moves[i]));
-      SolveResult r = Solve(mid);
-      ASSERT_EQ(r.outcome, Outcome::kSolved) << "draw " << draw << " cut " << cut;
-      EXPECT_TRUE(replay::Replay(mid, r.moves).won) << "draw " << draw << " cut " << cut;
+    for (int draw : {1, 3}) {
+        Position start = FromIds(draw == 1 ? kSolvable1 : kSolvable3, draw);
+        SolveResult first = Solve(start);
+        ASSERT_EQ(first.outcome, Outcome::kSolved);
+        for (size_t cut :
+             {first.moves.size() / 3, first.moves.size() / 2, first.moves.size() - 1}) {
+            Position mid = start;
+            for (size_t i = 0; i < cut; ++i) ASSERT_TRUE(ApplyMove(mid, first.moves[i]));
+            SolveResult r = Solve(mid);
+            ASSERT_EQ(r.outcome, Outcome::kSolved) << "draw " << draw << " cut " << cut;
+            EXPECT_TRUE(replay::Replay(mid, r.moves).won) << "draw " << draw << " cut " << cut;
+        }
     }
-  }
 }
 
 TEST(Solve, AWonPositionNeedsNoMoves) {
-  Position won = FromText("", 1);
-  SolveResult r = Solve(won);
-  EXPECT_EQ(r.outcome, Outcome::kSolved);
-  EXPECT_TRUE(r.moves.empty());
+    Position won = FromText("", 1);
+    SolveResult r = Solve(won);
+    EXPECT_EQ(r.outcome, Outcome::kSolved);
+    EXPECT_TRUE(r.moves.empty());
 }
 
 TEST(SolveMany, EveryPositionOnceWithItsOwnVerdict) {
-  std::vector<Position> positions;
-  std::vector<Outcome> expected;
-  for (const Fixture& f : Fixtures()) positions.push_back(f.position), expected.push_back(f.expected);
-  std::map<size_t, Outcome> got;
-  SolveMany(positions, Budget{}, 4, [&](size_t i, SolveResult&& r) {
-    EXPECT_FALSE(got.count(i));
-    got[i] = r.outcome;
-  });
-  ASSERT_EQ(got.size(), positions.size());
-  for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(got[i], expected[i]) << i;
+    std::vector<Position> positions;
+    std::vector<Outcome> expected;
+    for (const Fixture& f : Fixtures())
+        positions.push_back(f.position), expected.push_back(f.expected);
+    std::map<size_t, Outcome> got;
+    SolveMany(positions, Budget{}, 4, [&](size_t i, SolveResult&& r) {
+        EXPECT_FALSE(got.count(i));
+        got[i] = r.outcome;
+    });
+    ASSERT_EQ(got.size(), positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(got[i], expected[i]) << i;
 }
 
 }  // namespace

@@ -8,16 +8,16 @@
 namespace solver {
 
 inline Position FromText(const char* text, int draw) {
-  std::string error;
-  auto p = Position::Parse(text, draw, &error);
-  EXPECT_TRUE(p) << error;
-  return p ? *p : Position{};
+    std::string error;
+    auto p = Position::Parse(text, draw, &error);
+    EXPECT_TRUE(p) << error;
+    return p ? *p : Position{};
 }
 
 inline Position FromIds(const char* ids, int draw) {
-  auto order = ParseDeal(ids);
-  EXPECT_TRUE(order);
-  return *Position::FromDeal(*order, draw);
+    auto order = ParseDeal(ids);
+    EXPECT_TRUE(order);
+    return *Position::FromDeal(*order, draw);
 }
 
 }  // namespace solver

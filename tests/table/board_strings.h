@@ -28,7 +28,10 @@ void ForEachCard(const std::string& text, F f) {
         while (i < text.size() && text[i] == ' ') ++i;
         if (i >= text.size()) break;
         bool up = true;
-        if (text[i] == '#') { up = false; ++i; }
+        if (text[i] == '#') {
+            up = false;
+            ++i;
+        }
         f(CardId(text.substr(i, 2)), up);
         i += 2;
     }
@@ -36,7 +39,8 @@ void ForEachCard(const std::string& text, F f) {
 
 inline Position Make(std::initializer_list<std::pair<int, std::string>> piles) {
     Position p;
-    for (const auto& [s, text] : piles) ForEachCard(text, [&](int id, bool up) { p.Push(s, id, up); });
+    for (const auto& [s, text] : piles)
+        ForEachCard(text, [&](int id, bool up) { p.Push(s, id, up); });
     return p;
 }
 

@@ -16,9 +16,12 @@ public:
     bool CardTest(const Stack*, const Card*) override { return false; }
     int OnMainStackTouch() override { return 0; }
     bool WinTest() override { return false; }
-    std::optional<CardAndStack> HintTest(std::vector<CardAndStack>&) override { return std::nullopt; }
+    std::optional<CardAndStack> HintTest(std::vector<CardAndStack>&) override {
+        return std::nullopt;
+    }
     bool AddCardToMovementGameTest(Card*) override { return true; }
-    int AddPointsToScore(const std::vector<Card*>&, const std::vector<int>&, const std::vector<int>&, bool) override {
+    int AddPointsToScore(const std::vector<Card*>&, const std::vector<int>&,
+                         const std::vector<int>&, bool) override {
         return 0;
     }
 };
@@ -40,7 +43,8 @@ TEST(CardGameConfig, MistakesRaiseTheirErrors) {
     EXPECT_EQ(ErrorOf([&] { g.GetMainStack(); }), "No main stack specified");
     EXPECT_EQ(ErrorOf([&] { g.GetLastTableauId(); }), "No last tableau stack specified");
     EXPECT_EQ(ErrorOf([&] { g.GetDiscardStack(); }), "No discard stack specified");
-    EXPECT_EQ(ErrorOf([&] { g.SetCardFamilies(1, 2, 5, 4); }), "Card families can be between 1 and 4");
+    EXPECT_EQ(ErrorOf([&] { g.SetCardFamilies(1, 2, 5, 4); }),
+              "Card families can be between 1 and 4");
     g.SetFoundationStackIDs({3, 4});
     EXPECT_EQ(ErrorOf([&] { g.FoundationStacksContain(3); }), "No last tableau stack specified");
     g.SetLastTableauID(2);
@@ -49,8 +53,9 @@ TEST(CardGameConfig, MistakesRaiseTheirErrors) {
     EXPECT_FALSE(g.MainStacksContain(9));  // no main stacks
     g.SetDirections({1, 2, 3, 4, 0, 9});
     const std::vector<Stack::SpacingDirection> expected = {
-        Stack::SpacingDirection::DOWN, Stack::SpacingDirection::UP, Stack::SpacingDirection::LEFT,
-        Stack::SpacingDirection::RIGHT, Stack::SpacingDirection::NONE, Stack::SpacingDirection::NONE};
+        Stack::SpacingDirection::DOWN, Stack::SpacingDirection::UP,
+        Stack::SpacingDirection::LEFT, Stack::SpacingDirection::RIGHT,
+        Stack::SpacingDirection::NONE, Stack::SpacingDirection::NONE};
     EXPECT_EQ(*g.Directions(), expected);
     ShareData::Clear();
 }

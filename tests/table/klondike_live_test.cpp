@@ -26,9 +26,12 @@ protected:
 };
 
 TEST_F(KlondikeLive, ReferenceScreenSizes) {
-    struct Case { int w, h, refW, refH; };
-    for (Case c : {Case{1080, 2400, 720, 1600}, Case{2400, 1080, 720, 1600}, Case{1536, 2048, 960, 1280},
-                   Case{720, 1280, 720, 1280}, Case{1280, 720, 720, 1280}}) {
+    struct Case {
+        int w, h, refW, refH;
+    };
+    for (Case c :
+         {Case{1080, 2400, 720, 1600}, Case{2400, 1080, 720, 1600}, Case{1536, 2048, 960, 1280},
+          Case{720, 1280, 720, 1280}, Case{1280, 720, 720, 1280}}) {
         headless_->GetScreen().SetSize(c.w, c.h);
         ShareData::referenceScreenWidth = ShareData::referenceScreenHeight = 0;
         EXPECT_EQ(ShareData::GetReferenceScreenWidth(), c.refW) << c.w << "x" << c.h;
@@ -70,7 +73,8 @@ TEST_F(KlondikeLive, StacksArePlacedAndOrdered) {
 
 TEST_F(KlondikeLive, SharedMovePostsOnceWhenTheLastCardLands) {
     int posts = 0;
-    EventManager::Instance()->AddListener(MsgType::Game_Card_Move, [&](const Message&) { ++posts; });
+    EventManager::Instance()->AddListener(MsgType::Game_Card_Move,
+                                          [&](const Message&) { ++posts; });
     ClearTable();
     Place(0, {Id("KS"), Id("QH")});
     Place(1, {});
@@ -101,7 +105,8 @@ TEST_F(KlondikeLive, DealRoutineTimingAndTriangle) {
     for (int i = 0; i < 52; ++i) order[i] = i;
     StackOnStock(order);
     int dealt = 0;
-    EventManager::Instance()->AddListener(MsgType::Game_Deal_Complete, [&](const Message&) { ++dealt; });
+    EventManager::Instance()->AddListener(MsgType::Game_Deal_Complete,
+                                          [&](const Message&) { ++dealt; });
     game_->DealNewGame();
     EXPECT_TRUE(game_->IsAutoPlay());
     // 28 cards 0.01 s apart, then 0.1 s, the flips, then 0.3 s.
@@ -133,7 +138,8 @@ TEST_F(KlondikeLive, RandomPlayMatchesThePureRules) {
         for (int step = 0; step < 120; ++step) {
             SCOPED_TRACE(::testing::Message() << "game " << game << " step " << step);
             ASSERT_EQ(game_->HintTest(), klondike::HintTest(pure));
-            ASSERT_EQ(game_->AutoCompleteStartTest(), klondike::AutoCompleteStartTest(pure, drawThree));
+            ASSERT_EQ(game_->AutoCompleteStartTest(),
+                      klondike::AutoCompleteStartTest(pure, drawThree));
             klondike::LegalMoves(pure, moves);
             const bool tap = moves.empty() || std::uniform_int_distribution<int>(0, 3)(rng) == 0;
             bool fromWaste = false;
@@ -142,7 +148,8 @@ TEST_F(KlondikeLive, RandomPlayMatchesThePureRules) {
                 moving_->Reset();
                 EXPECT_EQ(game_->MainStackTouch(), expect);
             } else {
-                const CardAndStack m = moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
+                const CardAndStack m =
+                    moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(rng)];
                 fromWaste = klondike::IsWaste(pure.Find(m.cardId).first);
                 klondike::ApplyMove(pure, m.cardId, m.stackId);
                 moving_->Reset();
@@ -156,7 +163,9 @@ TEST_F(KlondikeLive, RandomPlayMatchesThePureRules) {
             klondike::ApplyWasteRefill(pure);
             game_->TestAfterMove();
             Settle();
-            ASSERT_EQ(Snapshot(), pure) << "live:\n" << Snapshot().ToString() << "pure:\n" << pure.ToString();
+            ASSERT_EQ(Snapshot(), pure) << "live:\n"
+                                        << Snapshot().ToString() << "pure:\n"
+                                        << pure.ToString();
         }
     }
 }

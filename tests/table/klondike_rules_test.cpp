@@ -16,7 +16,14 @@ int C(const char* s) { return CardId(s); }
 }  // namespace
 
 TEST(KlondikeRules, CanCardBePlaced) {
-    struct Case { const char* top; const char* card; rules::PlayMode mode; rules::PlayMode3 dir; bool wrap; bool ok; };
+    struct Case {
+        const char* top;
+        const char* card;
+        rules::PlayMode mode;
+        rules::PlayMode3 dir;
+        bool wrap;
+        bool ok;
+    };
     const Case cases[] = {
         {"7S", "6H", rules::ALTERNATING_COLOR, rules::DESCENDING, false, true},
         {"7S", "6C", rules::ALTERNATING_COLOR, rules::DESCENDING, false, false},
@@ -38,18 +45,20 @@ TEST(KlondikeRules, CanCardBePlaced) {
 
 TEST(KlondikeRules, CardTestByStackKind) {
     const Position p = Make({{0, "KS"}, {7, "AH"}, {11, "2H"}});
-    struct Case { int stack; const char* card; bool single; bool ok; };
+    struct Case {
+        int stack;
+        const char* card;
+        bool single;
+        bool ok;
+    };
     const Case cases[] = {
-        {1, "KD", true, true},    // empty column takes a king
-        {1, "QD", true, false},   // and nothing else
-        {0, "QH", true, true},    // red queen on black king
-        {0, "QC", true, false},
-        {8, "AC", true, true},    // empty foundation takes an ace
-        {8, "2C", true, false},
-        {7, "2H", true, true},    // same suit ascending
+        {1, "KD", true, true},                           // empty column takes a king
+        {1, "QD", true, false},                          // and nothing else
+        {0, "QH", true, true},                           // red queen on black king
+        {0, "QC", true, false},  {8, "AC", true, true},  // empty foundation takes an ace
+        {8, "2C", true, false},  {7, "2H", true, true},  // same suit ascending
         {7, "2H", false, false},  // a group of two never lands on a foundation
-        {7, "2D", true, false},
-        {11, "3H", true, false},  // waste and stock never accept
+        {7, "2D", true, false},  {11, "3H", true, false},  // waste and stock never accept
         {14, "3H", true, false},
     };
     for (const Case& c : cases)
@@ -58,7 +67,7 @@ TEST(KlondikeRules, CardTestByStackKind) {
 
 TEST(KlondikeRules, FacesGateTheTestUnlessAutoCompleteRuns) {
     const Position p = Make({{0, "#8S"}, {1, "8C"}});
-    EXPECT_FALSE(klondike::Test(p, C("7H"), true, 0, {}));   // top of the destination face down
+    EXPECT_FALSE(klondike::Test(p, C("7H"), true, 0, {}));  // top of the destination face down
     EXPECT_TRUE(klondike::Test(p, C("7H"), true, 0, {true, true}));
     EXPECT_FALSE(klondike::Test(p, C("7H"), false, 1, {}));  // the card itself face down
     EXPECT_TRUE(klondike::Test(p, C("7H"), true, 1, {}));
@@ -74,7 +83,12 @@ TEST(KlondikeRules, RunsUpToTop) {
 }
 
 TEST(KlondikeRules, WasteSlotsCoverEachOther) {
-    struct Case { const char* s11; const char* s12; int slot; bool ok; };
+    struct Case {
+        const char* s11;
+        const char* s12;
+        int slot;
+        bool ok;
+    };
     const Case cases[] = {
         {"5H", "6H", 11, true}, {"5H", "6H", 12, false}, {"", "6H", 12, true},
         {"", "6H", 13, false},  {"5H", "", 13, false},   {"", "", 13, true},
@@ -87,23 +101,37 @@ TEST(KlondikeRules, WasteSlotsCoverEachOther) {
 
 TEST(KlondikeRules, DoubleTapTargets) {
     // Column 2 holds a black 7 with a red 8 dragged onto it from elsewhere and a red 6 above.
-    const Position p = Make({{0, "KC"}, {1, "9D"}, {2, "7C 8H 6D"}, {3, ""}, {4, "AS"}, {7, ""},
-                             {5, "#2C 8S"}, {6, "QD"}});
-    EXPECT_EQ(DoubleTapTest(p, 4, 0), 7);                 // an ace goes home first
-    EXPECT_EQ(DoubleTapTest(p, 0, 0), 3);                 // a bottom king only to an empty column
-    EXPECT_EQ(DoubleTapTest(p, 6, 0), 0);                 // queen onto the king
-    EXPECT_EQ(DoubleTapTest(p, 5, 1), 1);                 // black 8 on red 9
+    const Position p = Make({{0, "KC"},
+                             {1, "9D"},
+                             {2, "7C 8H 6D"},
+                             {3, ""},
+                             {4, "AS"},
+                             {7, ""},
+                             {5, "#2C 8S"},
+                             {6, "QD"}});
+    EXPECT_EQ(DoubleTapTest(p, 4, 0), 7);  // an ace goes home first
+    EXPECT_EQ(DoubleTapTest(p, 0, 0), 3);  // a bottom king only to an empty column
+    EXPECT_EQ(DoubleTapTest(p, 6, 0), 0);  // queen onto the king
+    EXPECT_EQ(DoubleTapTest(p, 5, 1), 1);  // black 8 on red 9
     // The 7 of clubs fits on the 8 of hearts lying above it in its own pile; the tap must not
     // "move" it onto itself.
     EXPECT_EQ(DoubleTapTest(p, 2, 0), std::nullopt);
     const Position q = Make({{0, "KC 5S"}, {1, ""}, {2, "#3D KH"}});
-    EXPECT_EQ(DoubleTapTest(q, 2, 1), 1);  // a king that is not at the bottom may go to an empty column
+    EXPECT_EQ(DoubleTapTest(q, 2, 1),
+              1);  // a king that is not at the bottom may go to an empty column
     EXPECT_EQ(DoubleTapTest(q, 0, 0), 1);  // the bottom king and the card above it
-    EXPECT_EQ(DoubleTapTest(Make({{0, "KC"}, {1, "QD"}, {2, "2S"}, {3, "3S"}, {4, "4S"}, {5, "5S"}, {6, "6S"}}), 0, 0), std::nullopt);
+    EXPECT_EQ(
+        DoubleTapTest(
+            Make({{0, "KC"}, {1, "QD"}, {2, "2S"}, {3, "3S"}, {4, "4S"}, {5, "5S"}, {6, "6S"}}), 0,
+            0),
+        std::nullopt);
 }
 
 TEST(KlondikeRules, HintOrder) {
-    struct Case { Position p; std::optional<CardAndStack> hint; };
+    struct Case {
+        Position p;
+        std::optional<CardAndStack> hint;
+    };
     const Case cases[] = {
         // A column's lowest face-up card onto another column comes before anything else.
         {Make({{0, "#2C 5D"}, {1, "AH"}, {2, "6S"}}), CardAndStack(C("5D"), 2)},
@@ -122,7 +150,11 @@ TEST(KlondikeRules, HintOrder) {
 }
 
 TEST(KlondikeRules, AutoCompleteStart) {
-    struct Case { Position p; bool drawThree; bool ok; };
+    struct Case {
+        Position p;
+        bool drawThree;
+        bool ok;
+    };
     const Case cases[] = {
         {Make({{0, "KC QH"}, {14, "#2C #3C #4C"}, {13, "5C 6C"}}), false, true},
         {Make({{0, "#KC QH"}}), false, false},
@@ -131,7 +163,8 @@ TEST(KlondikeRules, AutoCompleteStart) {
         {Make({{0, "KC QH"}, {12, "3C"}}), true, false},
         {Make({{0, "KC QH"}, {13, "3C"}}), true, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(AutoCompleteStartTest(c.p, c.drawThree), c.ok) << c.p.ToString();
+    for (const Case& c : cases)
+        EXPECT_EQ(AutoCompleteStartTest(c.p, c.drawThree), c.ok) << c.p.ToString();
 }
 
 TEST(KlondikeRules, AutoCompleteTakesColumnsThenAnyFaceUpWasteCard) {
@@ -145,11 +178,16 @@ TEST(KlondikeRules, AutoCompleteTakesColumnsThenAnyFaceUpWasteCard) {
 }
 
 TEST(KlondikeRules, PointsPerMove) {
-    struct Case { int o; int d; int points; };
-    const Case cases[] = {{11, 0, 5},  {13, 6, 5},   {12, 7, 10}, {3, 10, 10}, {8, 2, -10},
-                          {8, 11, -10}, {8, 14, -10}, {4, 4, 5},   {2, 5, 0},   {14, 11, 0},
-                          {11, 14, 0}, {7, 8, 0}};
-    for (const Case& c : cases) EXPECT_EQ(AddPointsToScore(c.o, c.d), c.points) << c.o << "->" << c.d;
+    struct Case {
+        int o;
+        int d;
+        int points;
+    };
+    const Case cases[] = {{11, 0, 5},  {13, 6, 5},   {12, 7, 10},  {3, 10, 10},
+                          {8, 2, -10}, {8, 11, -10}, {8, 14, -10}, {4, 4, 5},
+                          {2, 5, 0},   {14, 11, 0},  {11, 14, 0},  {7, 8, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(AddPointsToScore(c.o, c.d), c.points) << c.o << "->" << c.d;
 }
 
 TEST(KlondikeRules, WinNeedsThirteenOnEachFoundation) {
@@ -174,8 +212,10 @@ TEST(KlondikeRules, LegalMovesOfSmallPositions) {
     EXPECT_EQ(moves, (std::vector<CardAndStack>{{C("2D"), 7}}));
     // A king under another card moves with it to any empty column; a waste 8 to either black 9.
     LegalMoves(Make({{0, "9C"}, {1, "9S"}, {11, "8D"}, {2, "KD QC"}}), moves);
-    EXPECT_EQ(sorted(moves), sorted({{C("KD"), 3}, {C("KD"), 4}, {C("KD"), 5}, {C("KD"), 6},
-                                     {C("8D"), 0}, {C("8D"), 1}}));
+    EXPECT_EQ(
+        sorted(moves),
+        sorted(
+            {{C("KD"), 3}, {C("KD"), 4}, {C("KD"), 5}, {C("KD"), 6}, {C("8D"), 0}, {C("8D"), 1}}));
     // A foundation card may come back down.
     LegalMoves(Make({{7, "AH 2H"}, {0, "3S"}, {1, "#KC"}}), moves);
     EXPECT_EQ(moves, (std::vector<CardAndStack>{{C("2H"), 0}}));
@@ -193,8 +233,8 @@ TEST(KlondikeRules, DealIsTheUsualTriangle) {
         EXPECT_EQ(p.Size(c), c + 1);
         for (int i = 0; i < c; ++i) EXPECT_FALSE(p.Up(c, i));
     }
-    EXPECT_EQ(p.Id(1, 0), 50);   // second card of the first row
-    EXPECT_EQ(p.Id(1, 1), 44);   // first card of the second row
+    EXPECT_EQ(p.Id(1, 0), 50);  // second card of the first row
+    EXPECT_EQ(p.Id(1, 1), 44);  // first card of the second row
     EXPECT_EQ(p.Size(kStock), 24);
     EXPECT_EQ(p.TopId(kStock), 23);
 }
@@ -220,12 +260,15 @@ TEST(KlondikeRules, LegalMovesAgreeWithTheCardTestOnRandomPositions) {
                 if (from < 0) continue;
                 for (int i = from; i < n; ++i)
                     for (int d = 0; d <= (foundation ? kLastTableau : kLastFoundation); ++d)
-                        if (d != s && klondike::Test(p, p.Id(s, i), p.Up(s, i), d, {false, i == n - 1}))
+                        if (d != s &&
+                            klondike::Test(p, p.Id(s, i), p.Up(s, i), d, {false, i == n - 1}))
                             slow.emplace_back(p.Id(s, i), d);
             }
             LegalMoves(p, fast);
             auto key = [](const CardAndStack& m) { return std::pair(m.cardId, m.stackId); };
-            auto byKey = [&](const CardAndStack& a, const CardAndStack& b) { return key(a) < key(b); };
+            auto byKey = [&](const CardAndStack& a, const CardAndStack& b) {
+                return key(a) < key(b);
+            };
             std::sort(fast.begin(), fast.end(), byKey);
             std::sort(slow.begin(), slow.end(), byKey);
             ASSERT_EQ(fast, slow) << p.ToString();

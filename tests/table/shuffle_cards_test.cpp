@@ -40,7 +40,8 @@ TEST_F(ShuffleExchange, ExchangesAtMostFiveAndNeverMoreThanEitherSideHolds) {
         int exchanged;
     } cases[] = {{3, 10, 3}, {7, 2, 2}, {9, 12, 5}, {0, 6, 0}, {4, 0, 0}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.hidden) + " hidden, " + std::to_string(c.main) + " on waste and stock");
+        SCOPED_TRACE(std::to_string(c.hidden) + " hidden, " + std::to_string(c.main) +
+                     " on waste and stock");
         ClearTable();
         int id = 0;
         for (int i = 0; i < c.hidden; ++i) Place(i % 7, {-(id++) - 1});

@@ -8,7 +8,11 @@ class StackTest : public TableFixture {};
 TEST_F(StackTest, SqueezeCases) {
     // A column of 6 face-down and 10 face-up cards with D = 46, F = 20: the default height is
     // 6*20 + 9*46 + h/2 = 534 + 65.
-    struct Case { float D, F, max; bool squeezed; float spacing, faceDown; };
+    struct Case {
+        float D, F, max;
+        bool squeezed;
+        float spacing, faceDown;
+    };
     const Case cases[] = {
         {46, 20, 600, false, 46, 20},  // 599 fits
         {46, 20, 598, true, 36, 10},   // just too long: 10 and 36
@@ -50,7 +54,8 @@ TEST_F(StackTest, FanPositionsFollowFaces) {
     EXPECT_FLOAT_EQ(F, 20);
     EXPECT_FLOAT_EQ(D, 46 * Card::scale);
     const float expected[] = {0, -F, -2 * F, -2 * F - D};
-    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(s->GetCard(i)->node()->localPosition().y, expected[i]) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FLOAT_EQ(s->GetCard(i)->node()->localPosition().y, expected[i]) << i;
     // Only the bottom card casts a shadow.
     EXPECT_TRUE(s->GetCard(0)->shadowList[0]->activeSelf());
     EXPECT_FALSE(s->GetCard(3)->shadowList[0]->activeSelf());

@@ -71,12 +71,19 @@ TEST(StockRules, RecycleTurnsTheWasteOverAndAnEmptyTapDoesNothing) {
 }
 
 TEST(StockRules, WasteRefill) {
-    struct Case { const char* w11; const char* w12; const char* w13; const char* e11; const char* e12; const char* e13; };
+    struct Case {
+        const char* w11;
+        const char* w12;
+        const char* w13;
+        const char* e11;
+        const char* e12;
+        const char* e13;
+    };
     const Case cases[] = {
-        {"5H", "6H", "7H", "5H", "6H", "7H"},       // full fan: nothing
-        {"", "6H", "8C 7H", "6H", "7H", "8C"},      // the played card's place is filled
+        {"5H", "6H", "7H", "5H", "6H", "7H"},   // full fan: nothing
+        {"", "6H", "8C 7H", "6H", "7H", "8C"},  // the played card's place is filled
         {"5H", "", "8C 7H", "5H", "7H", "8C"},
-        {"", "", "8C 7H", "", "7H", "8C"},          // only 12 is refilled from 13
+        {"", "", "8C 7H", "", "7H", "8C"},  // only 12 is refilled from 13
     };
     for (const Case& c : cases) {
         Position p = Make({{11, c.w11}, {12, c.w12}, {13, c.w13}});

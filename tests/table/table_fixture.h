@@ -69,7 +69,8 @@ protected:
             Card* c = C(id);
             c->RemoveFromCurrentStack();
             S(stack)->AddCard(c);
-            if (!game_->MainStacksContain(stack) && !game_->DiscardStacksContain(stack)) c->Flip(raw >= 0, false);
+            if (!game_->MainStacksContain(stack) && !game_->DiscardStacksContain(stack))
+                c->Flip(raw >= 0, false);
         }
         S(stack)->UpdateSpacing();
     }

@@ -98,10 +98,8 @@ TEST_F(DialogTest, InterruptedSlidesEndInTheLastRequestedState) {
             dialog->Hide();
         }
         head_.Run(5, kDt);
-        if (c.closeWhileOpening)
-            dialog->Hide();
-        else
-            manager_->Show("UIOption");
+        if (c.closeWhileOpening) dialog->Hide();
+        else manager_->Show("UIOption");
         Settle();
         EXPECT_EQ(dialog->node()->activeSelf(), !c.closeWhileOpening);
         EXPECT_EQ(dialog->IsActive(), !c.closeWhileOpening);

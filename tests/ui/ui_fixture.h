@@ -103,6 +103,7 @@ protected:
         UIManager::playSound = nullptr;
         ui::SetUISpriteLoader(nullptr);
     }
+
 public:
     // Widgets drawn in plain colours, as before the artwork exists.
     static void NoAtlas() {

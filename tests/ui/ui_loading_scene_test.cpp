@@ -32,11 +32,11 @@ protected:
             events_.push_back(cover_->IsShow() ? "complete while shown" : "complete");
             completedAt_ = head_.clock().Seconds();
         };
-        EventManager::Instance()->AddListener(MsgType::UI_Backdrop_Changed, [this](
-                                                                                const Message& m) {
-            events_.push_back(std::string("backdrop(") + (m.Get<bool>(true) ? "fade" : "no fade") +
-                              ")@" + Text());
-        });
+        EventManager::Instance()->AddListener(
+            MsgType::UI_Backdrop_Changed, [this](const Message& m) {
+                events_.push_back(std::string("backdrop(") +
+                                  (m.Get<bool>(true) ? "fade" : "no fade") + ")@" + Text());
+            });
         head_->SetTargetFrameRate(30);
     }
     std::string Text() const { return cover_->textLoading->text; }
@@ -67,9 +67,9 @@ TEST_F(LoadingTest, CountsUpCreatingTheServicesInOrderAndHidesBeforeCallingBack)
     for (int p = 82; p <= 100; ++p) expected.push_back(p);
     EXPECT_EQ(seen, expected);
 
-    EXPECT_EQ(events_, (std::vector<std::string>{
-                           "sound@20%", "settings@30%", "player@40%", "backdrop(no fade)@75%",
-                           "levels@75%", "sdk@78%", "report@100%", "complete"}));
+    EXPECT_EQ(events_, (std::vector<std::string>{"sound@20%", "settings@30%", "player@40%",
+                                                 "backdrop(no fade)@75%", "levels@75%", "sdk@78%",
+                                                 "report@100%", "complete"}));
     EXPECT_FALSE(cover_->IsShow());
 
     // The logo comes 0.3 s after the start (the first frame starts the cover).

@@ -7,9 +7,7 @@
 namespace uitest {
 namespace {
 
-engine::Vec2 Centre(const engine::Node* node) {
-    return node->WorldRect().center();
-}
+engine::Vec2 Centre(const engine::Node* node) { return node->WorldRect().center(); }
 
 class MessageBoxTest : public UITest {
 protected:

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "engine/headless_backend.h"
-#include "ui/ui_languages.h"
 #include "presentation/i18n_manager.h"
+#include "ui/ui_languages.h"
 #include "ui/ui_option.h"
 #include "ui_fixture.h"
 

@@ -14,9 +14,7 @@
 namespace uitest {
 namespace {
 
-engine::Vec2 Centre(const engine::Node* node) {
-    return node->WorldRect().center();
-}
+engine::Vec2 Centre(const engine::Node* node) { return node->WorldRect().center(); }
 
 // Settings kept in memory; every write is recorded as "Name(value)".
 class RecordingSettings : public IUIOptionSettings {
@@ -191,8 +189,7 @@ TEST_F(OptionTest, ButtonsOpenTheirScreens) {
         EXPECT_TRUE(it->second->IsActive());
         EXPECT_EQ(UIManager::viewList.back(), it->second);
         Settle();
-        while (manager_->CloseTop()) {
-        }
+        while (manager_->CloseTop()) {}
         Settle();
     }
     // The guide opened from here is in its options style.

@@ -1,7 +1,7 @@
 // ToggleGroupExtension: one choice event per switch turned on, with the chosen index.
 
-#include "foundation/kx_log.h"
 #include "ui/ui_option_toggle_group.h"
+#include "foundation/kx_log.h"
 #include "ui_fixture.h"
 
 namespace uitest {

@@ -1,8 +1,8 @@
 // Pop-up boxes: growing from nothing, the close wait, and named clips.
 
+#include "ui/ui_popup.h"
 #include "foundation/kx_log.h"
 #include "ui/ui_animation.h"
-#include "ui/ui_popup.h"
 #include "ui/ui_timings.h"
 #include "ui_fixture.h"
 

@@ -1,8 +1,8 @@
 // The rating request: the remote switch, when to ask, the stars, and the close with its callback.
 
+#include "ui/ui_rate.h"
 #include "foundation/messenger.h"
 #include "foundation/msg_type.h"
-#include "ui/ui_rate.h"
 #include "ui_fixture.h"
 
 namespace uitest {

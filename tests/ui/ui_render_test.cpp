@@ -53,7 +53,7 @@ TEST_F(RenderTest, DialogHalfWayThroughItsSlide) {
     offscreen_.Render(head_.engine());
     ASSERT_TRUE(offscreen_.SaveFramePng((Dir() / "dialog_sliding.png").string()));
     const float panelCentre = 360.0f - 720.0f * 0.25f;
-    EXPECT_FALSE(Near(At(panelCentre, 640), kTable));    // the panel
+    EXPECT_FALSE(Near(At(panelCentre, 640), kTable));       // the panel
     EXPECT_TRUE(Near(At(panelCentre + 330, 640), kTable));  // right of it: the table, no mask
 }
 

@@ -1,18 +1,16 @@
 // The start box: what each button posts, shows and reports, the interstitial in between, the
 // replay switch and the daily marker, closing by name, and the two layouts.
 
+#include "ui/ui_start_game_box.h"
 #include "foundation/event_manager.h"
 #include "foundation/msg_type.h"
 #include "ui/ui_more_game.h"
-#include "ui/ui_start_game_box.h"
 #include "ui_fixture.h"
 
 namespace uitest {
 namespace {
 
-engine::Vec2 Centre(const engine::Node* node) {
-    return node->WorldRect().center();
-}
+engine::Vec2 Centre(const engine::Node* node) { return node->WorldRect().center(); }
 
 class StartBoxTest : public UITest {
 protected:

@@ -44,9 +44,8 @@ TEST_F(UITest, PiecesUseAtlasPicturesWhenPresentAndColoursOtherwise) {
     sprite->name = "Panel";
     sprite->rect = {0, 0, 64, 64};
     sprite->border[0] = sprite->border[1] = sprite->border[2] = sprite->border[3] = 16;
-    ui::SetUISpriteLoader([sprite](std::string_view name) {
-        return name == "Panel" ? sprite : nullptr;
-    });
+    ui::SetUISpriteLoader(
+        [sprite](std::string_view name) { return name == "Panel" ? sprite : nullptr; });
     engine::Node* withPicture = ui::MakePanel(manager_->fixedRoot, "A", {100, 100});
     engine::Node* without = ui::MakePanel(manager_->fixedRoot, "B", {100, 100}, "no_such_picture");
     NoAtlas();

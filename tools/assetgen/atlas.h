@@ -14,22 +14,22 @@
 namespace assetgen {
 
 struct Sprite {
-  std::string name;
-  Surface surface;
-  // Nine-slice insets in sprite pixels: left, bottom, right, top.
-  std::optional<std::array<int, 4>> border;
-  int Width() const;
-  int Height() const;
+    std::string name;
+    Surface surface;
+    // Nine-slice insets in sprite pixels: left, bottom, right, top.
+    std::optional<std::array<int, 4>> border;
+    int Width() const;
+    int Height() const;
 };
 
 // A sprite still to be drawn: the generators return lists of these, and RenderAll runs them on
 // worker threads.
 struct SpriteJob {
-  std::string name;
-  int width = 0;
-  int height = 0;
-  std::function<void(cairo_t*)> draw;
-  std::optional<std::array<int, 4>> border;
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::function<void(cairo_t*)> draw;
+    std::optional<std::array<int, 4>> border;
 };
 
 // Draws every job; the result keeps the order of `jobs` whatever the thread count.
@@ -39,16 +39,16 @@ std::vector<Sprite> RenderAll(const std::vector<SpriteJob>& jobs, int threads);
 void ParallelFor(int count, int threads, const std::function<void(int)>& fn);
 
 struct Placement {
-  int page = 0;
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
+    int page = 0;
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
 };
 
 struct PackResult {
-  std::vector<Placement> placements;  // same order as the input sizes
-  std::vector<std::pair<int, int>> pageSizes;
+    std::vector<Placement> placements;  // same order as the input sizes
+    std::vector<std::pair<int, int>> pageSizes;
 };
 
 constexpr int kMaxPageSize = 4096;
@@ -61,8 +61,8 @@ std::optional<PackResult> Pack(const std::vector<std::pair<int, int>>& sizes,
                                int maxPage = kMaxPageSize, int padding = kPadding);
 
 struct Atlas {
-  std::string name;  // "Card" for "Texture/Card"
-  std::vector<Sprite> sprites;
+    std::string name;  // "Card" for "Texture/Card"
+    std::vector<Sprite> sprites;
 };
 
 // Packs and writes the atlas into dir; returns false (with a message on stderr) on failure.

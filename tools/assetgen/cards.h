@@ -19,14 +19,14 @@ constexpr int kCardBackCount = 8;
 
 // A rectangle in natural card units, origin at the card's top-left corner.
 struct Box {
-  double x, y, w, h;
+    double x, y, w, h;
 };
 
 // Where the three face images of a style sit on the card.
 struct FaceLayout {
-  Box numeral;
-  Box smallSuit;
-  Box big;  // the big suit symbol, or the court figure for jacks, queens and kings
+    Box numeral;
+    Box smallSuit;
+    Box big;  // the big suit symbol, or the court figure for jacks, queens and kings
 };
 
 const FaceLayout& LayoutForStyle(int style);
@@ -54,8 +54,8 @@ std::string CardLayoutJson();
 using SpriteLookup = std::function<const Sprite*(const std::string&)>;
 // Draws one face-up card from atlas sprites, the way the card object assembles it; `scale`
 // maps natural units to pixels.
-void ComposeCard(cairo_t* cr, const SpriteLookup& lookup, int rank, int suit, int style,
-                 double x, double y, double scale);
+void ComposeCard(cairo_t* cr, const SpriteLookup& lookup, int rank, int suit, int style, double x,
+                 double y, double scale);
 // A face-up card drawn straight from the drawing code, without an atlas; `scale` maps natural
 // units to pixels, the card's top-left corner at the origin.
 void DrawCardDirect(cairo_t* cr, int rank, int suit, int style, double scale);

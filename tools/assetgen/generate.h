@@ -11,10 +11,10 @@
 namespace assetgen {
 
 struct AssetSet {
-  Atlas card{"Card", {}};
-  Atlas ui{"UI", {}};
-  Atlas thumbnails{"bg_thumbnail", {}};
-  std::vector<std::pair<std::string, Surface>> backdrops;  // id, full picture
+    Atlas card{"Card", {}};
+    Atlas ui{"UI", {}};
+    Atlas thumbnails{"bg_thumbnail", {}};
+    std::vector<std::pair<std::string, Surface>> backdrops;  // id, full picture
 };
 
 // Draws every picture; sounds are synthesised when written.

@@ -11,7 +11,7 @@
 namespace assetgen {
 
 struct Rgba {
-  double r = 0, g = 0, b = 0, a = 1;
+    double r = 0, g = 0, b = 0, a = 1;
 };
 
 // 0xRRGGBB with an alpha in 0..1.
@@ -27,16 +27,16 @@ Surface NewSurface(int width, int height);
 // Owns a cairo context for one surface; antialiasing and font options are fixed so that every
 // build draws the same pixels.
 class Canvas {
- public:
-  explicit Canvas(const Surface& surface);
-  ~Canvas();
-  Canvas(const Canvas&) = delete;
-  Canvas& operator=(const Canvas&) = delete;
-  cairo_t* cr() const { return cr_; }
-  operator cairo_t*() const { return cr_; }
+public:
+    explicit Canvas(const Surface& surface);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    cairo_t* cr() const { return cr_; }
+    operator cairo_t*() const { return cr_; }
 
- private:
-  cairo_t* cr_;
+private:
+    cairo_t* cr_;
 };
 
 void SetColor(cairo_t* cr, const Rgba& c);
@@ -52,14 +52,13 @@ void FillVertical(cairo_t* cr, double y0, double y1, const Rgba& top, const Rgba
 void SuitPath(cairo_t* cr, int suit);
 // Draws a suit glyph into the box with the given ink colour. `flat` drops the shading used by
 // the classic face.
-void DrawSuit(cairo_t* cr, int suit, double x, double y, double size, const Rgba& ink,
-              bool flat);
+void DrawSuit(cairo_t* cr, int suit, double x, double y, double size, const Rgba& ink, bool flat);
 
 enum class Align { Left, Center, Right };
 struct FontSpec {
-  const char* family = "DejaVu Sans";
-  bool bold = true;
-  bool condensed = false;
+    const char* family = "DejaVu Sans";
+    bool bold = true;
+    bool condensed = false;
 };
 // Draws `text` so that its ink is `capHeight` tall (measured on "H"), squeezed horizontally if
 // it would be wider than `w`, vertically centred in the box [x, y, w, h].
@@ -73,14 +72,14 @@ double LabelWidth(cairo_t* cr, const std::string& text, double size, bool bold =
 
 // Deterministic pseudo random numbers (splitmix64), never seeded from the clock.
 class Rng {
- public:
-  explicit Rng(uint64_t seed) : state_(seed) {}
-  uint64_t Next();
-  double Uniform();  // [0, 1)
-  double Range(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
+public:
+    explicit Rng(uint64_t seed) : state_(seed) {}
+    uint64_t Next();
+    double Uniform();  // [0, 1)
+    double Range(double lo, double hi) { return lo + (hi - lo) * Uniform(); }
 
- private:
-  uint64_t state_;
+private:
+    uint64_t state_;
 };
 
 // Smooth value noise in [0, 1] with integer lattice hashing, for textures.

@@ -8,8 +8,8 @@
 namespace assetgen {
 
 struct SoundEffect {
-  std::string name;          // file name without ".wav"
-  std::vector<float> samples;  // mono, 44.1 kHz, normalised
+    std::string name;            // file name without ".wav"
+    std::vector<float> samples;  // mono, 44.1 kHz, normalised
 };
 
 // Names of the effects, in the order the sound manager lists them.

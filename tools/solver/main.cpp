@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr const char* kHelp = R"(klondike-solve: proves Klondike deals winnable or not, under the game's rules
+constexpr const char* kHelp =
+    R"(klondike-solve: proves Klondike deals winnable or not, under the game's rules
 (draw one or three, unlimited recycling of the waste, any face-up run or part of one moves, only a
 king or a run headed by one fills an empty column, foundation cards may come back, uncovered
 cards turn up by themselves; every card is known to the solver).
@@ -91,225 +92,236 @@ solution length) go to standard error; --quiet leaves out the progress lines.
 )";
 
 struct Options {
-  int draw = 0;
-  std::string dealsFile, dealText;
-  long long randomCount = -1;
-  unsigned long long seed = 1;
-  long long randomStart = 0;
-  double maxSeconds = 10;
-  double polishSeconds = 0.003;
-  unsigned long long maxStates = 24'000'000;
-  int threads = 0;
-  std::string format = "jsonl";
-  long long firstCode = 100001;
-  bool shorten = true;
-  bool prune = true;
-  bool quiet = false;
+    int draw = 0;
+    std::string dealsFile, dealText;
+    long long randomCount = -1;
+    unsigned long long seed = 1;
+    long long randomStart = 0;
+    double maxSeconds = 10;
+    double polishSeconds = 0.003;
+    unsigned long long maxStates = 24'000'000;
+    int threads = 0;
+    std::string format = "jsonl";
+    long long firstCode = 100001;
+    bool shorten = true;
+    bool prune = true;
+    bool quiet = false;
 };
 
 [[noreturn]] void Usage(const std::string& why) {
-  std::cerr << "klondike-solve: " << why << "\n(see klondike-solve --help)\n";
-  std::exit(2);
+    std::cerr << "klondike-solve: " << why << "\n(see klondike-solve --help)\n";
+    std::exit(2);
 }
 
 Options ParseArgs(int argc, char** argv) {
-  Options o;
-  auto value = [&](int& i) -> std::string {
-    if (i + 1 >= argc) Usage(std::string(argv[i]) + " needs a value");
-    return argv[++i];
-  };
-  auto number = [&](const std::string& s, const char* what) {
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end) Usage(std::string(what) + " needs a number, got \"" + s + "\"");
-    return v;
-  };
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::cout << kHelp;
-      std::exit(0);
-    } else if (a == "--draw") {
-      o.draw = static_cast<int>(number(value(i), "--draw"));
-    } else if (a == "--deals") {
-      o.dealsFile = value(i);
-    } else if (a == "--deal") {
-      o.dealText = value(i);
-    } else if (a == "--random") {
-      o.randomCount = static_cast<long long>(number(value(i), "--random"));
-    } else if (a == "--random-start") {
-      o.randomStart = static_cast<long long>(number(value(i), "--random-start"));
-    } else if (a == "--seed") {
-      o.seed = std::strtoull(value(i).c_str(), nullptr, 10);
-    } else if (a == "--max-seconds") {
-      o.maxSeconds = number(value(i), "--max-seconds");
-    } else if (a == "--max-states") {
-      o.maxStates = static_cast<unsigned long long>(number(value(i), "--max-states"));
-    } else if (a == "--threads") {
-      o.threads = static_cast<int>(number(value(i), "--threads"));
-    } else if (a == "--format") {
-      o.format = value(i);
-    } else if (a == "--first-code") {
-      o.firstCode = static_cast<long long>(number(value(i), "--first-code"));
-    } else if (a == "--no-prune") {
-      o.prune = false;
-    } else if (a == "--polish-seconds") {
-      o.polishSeconds = number(value(i), "--polish-seconds");
-    } else if (a == "--no-shorten") {
-      o.shorten = false;
-    } else if (a == "--quiet") {
-      o.quiet = true;
-    } else {
-      Usage("unknown option " + a);
+    Options o;
+    auto value = [&](int& i) -> std::string {
+        if (i + 1 >= argc) Usage(std::string(argv[i]) + " needs a value");
+        return argv[++i];
+    };
+    auto number = [&](const std::string& s, const char* what) {
+        char* end = nullptr;
+        double v = std::strtod(s.c_str(), &end);
+        if (s.empty() || *end) Usage(std::string(what) + " needs a number, got \"" + s + "\"");
+        return v;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kHelp;
+            std::exit(0);
+        } else if (a == "--draw") {
+            o.draw = static_cast<int>(number(value(i), "--draw"));
+        } else if (a == "--deals") {
+            o.dealsFile = value(i);
+        } else if (a == "--deal") {
+            o.dealText = value(i);
+        } else if (a == "--random") {
+            o.randomCount = static_cast<long long>(number(value(i), "--random"));
+        } else if (a == "--random-start") {
+            o.randomStart = static_cast<long long>(number(value(i), "--random-start"));
+        } else if (a == "--seed") {
+            o.seed = std::strtoull(value(i).c_str(), nullptr, 10);
+        } else if (a == "--max-seconds") {
+            o.maxSeconds = number(value(i), "--max-seconds");
+        } else if (a == "--max-states") {
+            o.maxStates = static_cast<unsigned long long>(number(value(i), "--max-states"));
+        } else if (a == "--threads") {
+            o.threads = static_cast<int>(number(value(i), "--threads"));
+        } else if (a == "--format") {
+            o.format = value(i);
+        } else if (a == "--first-code") {
+            o.firstCode = static_cast<long long>(number(value(i), "--first-code"));
+        } else if (a == "--no-prune") {
+            o.prune = false;
+        } else if (a == "--polish-seconds") {
+            o.polishSeconds = number(value(i), "--polish-seconds");
+        } else if (a == "--no-shorten") {
+            o.shorten = false;
+        } else if (a == "--quiet") {
+            o.quiet = true;
+        } else {
+            Usage("unknown option " + a);
+        }
     }
-  }
-  if (o.draw != 1 && o.draw != 3) Usage("--draw must be 1 or 3");
-  int sources = !o.dealsFile.empty() + !o.dealText.empty() + (o.randomCount >= 0);
-  if (sources != 1) Usage("give exactly one of --deals, --deal, --random");
-  if (o.format != "jsonl" && o.format != "level") Usage("--format must be jsonl or level");
-  if (o.maxSeconds <= 0) Usage("--max-seconds must be positive");
-  if (o.polishSeconds < 0) Usage("--polish-seconds must not be negative");
-  if (o.threads <= 0) o.threads = std::max(1u, std::thread::hardware_concurrency());
-  return o;
+    if (o.draw != 1 && o.draw != 3) Usage("--draw must be 1 or 3");
+    int sources = !o.dealsFile.empty() + !o.dealText.empty() + (o.randomCount >= 0);
+    if (sources != 1) Usage("give exactly one of --deals, --deal, --random");
+    if (o.format != "jsonl" && o.format != "level") Usage("--format must be jsonl or level");
+    if (o.maxSeconds <= 0) Usage("--max-seconds must be positive");
+    if (o.polishSeconds < 0) Usage("--polish-seconds must not be negative");
+    if (o.threads <= 0) o.threads = std::max(1u, std::thread::hardware_concurrency());
+    return o;
 }
 
 std::vector<std::vector<int>> LoadDeals(const Options& o) {
-  std::vector<std::vector<int>> deals;
-  if (o.randomCount >= 0) {
-    for (long long i = 0; i < o.randomCount; ++i) deals.push_back(solver::RandomDeal(o.seed, static_cast<std::uint64_t>(o.randomStart + i)));
-    return deals;
-  }
-  auto add = [&](const std::string& line, const std::string& where) {
-    std::string error;
-    auto deal = solver::ParseDeal(line, &error);
-    if (!deal) {
-      std::cerr << "klondike-solve: " << where << ": " << error << "\n";
-      std::exit(2);
+    std::vector<std::vector<int>> deals;
+    if (o.randomCount >= 0) {
+        for (long long i = 0; i < o.randomCount; ++i)
+            deals.push_back(
+                solver::RandomDeal(o.seed, static_cast<std::uint64_t>(o.randomStart + i)));
+        return deals;
     }
-    deals.push_back(*deal);
-  };
-  if (!o.dealText.empty()) {
-    add(o.dealText, "--deal");
-    return deals;
-  }
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (o.dealsFile != "-") {
-    file.open(o.dealsFile);
-    if (!file) {
-      std::cerr << "klondike-solve: cannot read " << o.dealsFile << "\n";
-      std::exit(2);
+    auto add = [&](const std::string& line, const std::string& where) {
+        std::string error;
+        auto deal = solver::ParseDeal(line, &error);
+        if (!deal) {
+            std::cerr << "klondike-solve: " << where << ": " << error << "\n";
+            std::exit(2);
+        }
+        deals.push_back(*deal);
+    };
+    if (!o.dealText.empty()) {
+        add(o.dealText, "--deal");
+        return deals;
     }
-    in = &file;
-  }
-  std::string line;
-  int number = 0;
-  while (std::getline(*in, line)) {
-    ++number;
-    if (line.find_first_not_of(" \t\r") == std::string::npos || line[line.find_first_not_of(" \t\r")] == '#') continue;
-    add(line, o.dealsFile + ":" + std::to_string(number));
-  }
-  return deals;
+    std::ifstream file;
+    std::istream* in = &std::cin;
+    if (o.dealsFile != "-") {
+        file.open(o.dealsFile);
+        if (!file) {
+            std::cerr << "klondike-solve: cannot read " << o.dealsFile << "\n";
+            std::exit(2);
+        }
+        in = &file;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(*in, line)) {
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos ||
+            line[line.find_first_not_of(" \t\r")] == '#')
+            continue;
+        add(line, o.dealsFile + ":" + std::to_string(number));
+    }
+    return deals;
 }
 
 double Percentile(std::vector<double> v, double q) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
-  return v[std::min(i, v.size() - 1)];
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options o = ParseArgs(argc, argv);
-  std::vector<std::vector<int>> deals = LoadDeals(o);
-  std::vector<solver::Position> positions;
-  for (const auto& d : deals) positions.push_back(*solver::Position::FromDeal(d, o.draw));
+    Options o = ParseArgs(argc, argv);
+    std::vector<std::vector<int>> deals = LoadDeals(o);
+    std::vector<solver::Position> positions;
+    for (const auto& d : deals) positions.push_back(*solver::Position::FromDeal(d, o.draw));
 
-  solver::Budget budget;
-  budget.maxSeconds = o.maxSeconds;
-  budget.maxStates = o.maxStates;
-  budget.shorten = o.shorten;
-  budget.polishSeconds = o.polishSeconds;
-  budget.prune = o.prune;
+    solver::Budget budget;
+    budget.maxSeconds = o.maxSeconds;
+    budget.maxStates = o.maxStates;
+    budget.shorten = o.shorten;
+    budget.polishSeconds = o.polishSeconds;
+    budget.prune = o.prune;
 
-  const size_t n = positions.size();
-  std::vector<std::optional<solver::SolveResult>> results(n);
-  std::vector<int> rates(n, 0);
-  size_t printed = 0, done = 0, solved = 0, impossible = 0, undecided = 0;
-  const auto t0 = std::chrono::steady_clock::now();
-  auto lastReport = t0;
-  std::vector<std::string> level;  // one record per line keeps the deal files small and diffable
+    const size_t n = positions.size();
+    std::vector<std::optional<solver::SolveResult>> results(n);
+    std::vector<int> rates(n, 0);
+    size_t printed = 0, done = 0, solved = 0, impossible = 0, undecided = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    auto lastReport = t0;
+    std::vector<std::string> level;  // one record per line keeps the deal files small and diffable
 
-  auto flush = [&] {
-    while (printed < n && results[printed]) {
-      const solver::SolveResult& r = *results[printed];
-      if (o.format == "jsonl") {
-        nlohmann::json j = {{"index", printed},
-                            {"result", solver::OutcomeName(r.outcome)},
-                            {"moves", r.moves},
-                            {"steps", r.moves.size()},
-                            {"states", r.states},
-                            {"seconds", std::round(r.seconds * 1e6) / 1e6}};
-        std::cout << j.dump() << '\n' << std::flush;
-      } else if (r.outcome == solver::Outcome::kSolved) {
-        nlohmann::json j = {{"id", o.firstCode + static_cast<long long>(printed)},
-                            {"difficulty", o.draw},
-                            {"cards", deals[printed]},
-                            {"steps", r.moves.size()},
-                            {"moves", r.moves},
-                            {"difficultyRate", rates[printed]}};
-        level.push_back(j.dump());
-      }
-      results[printed]->moves.clear();
-      results[printed]->moves.shrink_to_fit();
-      ++printed;
+    auto flush = [&] {
+        while (printed < n && results[printed]) {
+            const solver::SolveResult& r = *results[printed];
+            if (o.format == "jsonl") {
+                nlohmann::json j = {
+                    {"index", printed},   {"result", solver::OutcomeName(r.outcome)},
+                    {"moves", r.moves},   {"steps", r.moves.size()},
+                    {"states", r.states}, {"seconds", std::round(r.seconds * 1e6) / 1e6}};
+                std::cout << j.dump() << '\n' << std::flush;
+            } else if (r.outcome == solver::Outcome::kSolved) {
+                nlohmann::json j = {{"id", o.firstCode + static_cast<long long>(printed)},
+                                    {"difficulty", o.draw},
+                                    {"cards", deals[printed]},
+                                    {"steps", r.moves.size()},
+                                    {"moves", r.moves},
+                                    {"difficultyRate", rates[printed]}};
+                level.push_back(j.dump());
+            }
+            results[printed]->moves.clear();
+            results[printed]->moves.shrink_to_fit();
+            ++printed;
+        }
+    };
+
+    std::vector<double> seconds(n, 0.0);
+    std::vector<size_t> steps;
+    solver::SolveMany(positions, budget, o.threads, [&](size_t i, solver::SolveResult&& r) {
+        ++done;
+        seconds[i] = r.seconds;
+        if (r.outcome == solver::Outcome::kSolved) {
+            ++solved;
+            steps.push_back(r.moves.size());
+            if (o.format == "level")
+                rates[i] = solver::DifficultyRate(solver::PlayPlain(positions[i]),
+                                                  static_cast<int>(r.moves.size()));
+        } else if (r.outcome == solver::Outcome::kImpossible) {
+            ++impossible;
+        } else {
+            ++undecided;
+            if (r.outcome == solver::Outcome::kInvalid)
+                std::cerr << "klondike-solve: deal " << i << ": " << r.error << "\n";
+        }
+        results[i] = std::move(r);
+        flush();
+        auto now = std::chrono::steady_clock::now();
+        if (!o.quiet && (now - lastReport > std::chrono::seconds(2) || done == n)) {
+            lastReport = now;
+            double el = std::chrono::duration<double>(now - t0).count();
+            double rate = el > 0 ? static_cast<double>(done) / el : 0;
+            std::fprintf(stderr,
+                         "done %zu/%zu  solved %zu  impossible %zu  undecided %zu  %.1f deals/s  "
+                         "~%.0f s left\n",
+                         done, n, solved, impossible, undecided, rate,
+                         rate > 0 ? static_cast<double>(n - done) / rate : 0.0);
+        }
+    });
+    if (o.format == "level") {
+        std::cout << "[\n";
+        for (size_t i = 0; i < level.size(); ++i)
+            std::cout << level[i] << (i + 1 < level.size() ? ",\n" : "\n");
+        std::cout << "]\n";
     }
-  };
 
-  std::vector<double> seconds(n, 0.0);
-  std::vector<size_t> steps;
-  solver::SolveMany(positions, budget, o.threads, [&](size_t i, solver::SolveResult&& r) {
-    ++done;
-    seconds[i] = r.seconds;
-    if (r.outcome == solver::Outcome::kSolved) {
-      ++solved;
-      steps.push_back(r.moves.size());
-      if (o.format == "level") rates[i] = solver::DifficultyRate(solver::PlayPlain(positions[i]), static_cast<int>(r.moves.size()));
-    } else if (r.outcome == solver::Outcome::kImpossible) {
-      ++impossible;
-    } else {
-      ++undecided;
-      if (r.outcome == solver::Outcome::kInvalid) std::cerr << "klondike-solve: deal " << i << ": " << r.error << "\n";
-    }
-    results[i] = std::move(r);
-    flush();
-    auto now = std::chrono::steady_clock::now();
-    if (!o.quiet && (now - lastReport > std::chrono::seconds(2) || done == n)) {
-      lastReport = now;
-      double el = std::chrono::duration<double>(now - t0).count();
-      double rate = el > 0 ? static_cast<double>(done) / el : 0;
-      std::fprintf(stderr, "done %zu/%zu  solved %zu  impossible %zu  undecided %zu  %.1f deals/s  ~%.0f s left\n", done, n,
-                   solved, impossible, undecided, rate, rate > 0 ? static_cast<double>(n - done) / rate : 0.0);
-    }
-  });
-  if (o.format == "level") {
-    std::cout << "[\n";
-    for (size_t i = 0; i < level.size(); ++i) std::cout << level[i] << (i + 1 < level.size() ? ",\n" : "\n");
-    std::cout << "]\n";
-  }
-
-  double mean = 0;
-  for (double s : seconds) mean += s;
-  mean = n ? mean / static_cast<double>(n) : 0;
-  double meanSteps = 0;
-  for (size_t s : steps) meanSteps += static_cast<double>(s);
-  meanSteps = steps.empty() ? 0 : meanSteps / static_cast<double>(steps.size());
-  std::fprintf(stderr,
-               "summary: deals %zu  solved %zu  impossible %zu  undecided %zu  median %.4f s  p99 %.4f s  mean %.4f s  "
-               "mean solution %.1f moves  threads %d  wall %.1f s\n",
-               n, solved, impossible, undecided, Percentile(seconds, 0.5), Percentile(seconds, 0.99), mean, meanSteps,
-               o.threads, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  return 0;
+    double mean = 0;
+    for (double s : seconds) mean += s;
+    mean = n ? mean / static_cast<double>(n) : 0;
+    double meanSteps = 0;
+    for (size_t s : steps) meanSteps += static_cast<double>(s);
+    meanSteps = steps.empty() ? 0 : meanSteps / static_cast<double>(steps.size());
+    std::fprintf(stderr,
+                 "summary: deals %zu  solved %zu  impossible %zu  undecided %zu  median %.4f s  "
+                 "p99 %.4f s  mean %.4f s  "
+                 "mean solution %.1f moves  threads %d  wall %.1f s\n",
+                 n, solved, impossible, undecided, Percentile(seconds, 0.5),
+                 Percentile(seconds, 0.99), mean, meanSteps, o.threads,
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    return 0;
 }
