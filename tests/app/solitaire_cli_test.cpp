@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "common/temp_dir.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/preferences.h"
@@ -57,15 +58,7 @@ int RunSolitaire(const std::vector<std::string>& args) { return ExitStatus(Start
 
 class SolitaireCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kx_cli_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    kxtest::TempDir dir_{"kx_cli"};
 };
 
 TEST_F(SolitaireCli, HeadlessRunWritesTheLastFrameAndTheStore) {

@@ -1,12 +1,13 @@
 #include "atlas.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "common/temp_dir.h"
 
 namespace assetgen {
 namespace {
@@ -74,12 +75,6 @@ TEST(Pack, RejectsASpriteLargerThanAPage) {
 
 class AtlasFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kx_atlas_" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     static Atlas Sample() {
         std::vector<SpriteJob> jobs;
         const uint32_t colors[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
@@ -102,7 +97,8 @@ protected:
         return s.str();
     }
 
-    fs::path dir_;
+    kxtest::TempDir tmp_{"kx_atlas"};
+    fs::path dir_ = tmp_ / "atlas";  // not there yet: writing the atlas makes it
 };
 
 TEST_F(AtlasFiles, ManifestNamesPagesAndRectsThatHoldTheSprites) {

@@ -4,11 +4,11 @@
 #include "ui.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
 
+#include "common/temp_dir.h"
 #include "engine/resources.h"
 #include "engine/sprite.h"
 
@@ -19,15 +19,9 @@ namespace fs = std::filesystem;
 
 class GeneratedAtlasInEngine : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() / ("kx_assetgen_engine_" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
-
     void ExpectLoadable(const std::string& name, const std::vector<SpriteJob>& jobs) {
         ASSERT_TRUE(WriteAtlas(Atlas{name, RenderAll(jobs, 4)}, root_ / "Texture", 4));
-        engine::Resources resources({root_});
+        engine::Resources resources({root_.path()});
         auto sprites = resources.LoadAll("Texture/" + name);
         std::map<std::string, std::shared_ptr<engine::Sprite>> byName;
         for (auto& s : sprites) byName[s->name] = s;
@@ -49,7 +43,7 @@ protected:
         }
     }
 
-    fs::path root_;
+    kxtest::TempDir root_{"kx_assetgen_engine"};
 };
 
 TEST_F(GeneratedAtlasInEngine, CardAtlasLoadsWithEverySprite) {

@@ -5,13 +5,14 @@
 #include "sounds.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+
+#include "common/temp_dir.h"
 
 namespace assetgen {
 namespace {
@@ -26,9 +27,8 @@ std::string Read(const fs::path& file) {
 }
 
 TEST(GenerateAll, WritesTheWholeAssetTree) {
-    const fs::path out =
-        fs::temp_directory_path() / ("kx_assetgen_all_" + std::to_string(::getpid()));
-    fs::remove_all(out);
+    const kxtest::TempDir tmp("kx_assetgen_all");
+    const fs::path out = tmp / "assets";  // not there yet: writing the tree makes it
     const int threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
     AssetSet set = GenerateAll(threads);
     ASSERT_TRUE(WriteAll(set, out, threads));
@@ -60,7 +60,6 @@ TEST(GenerateAll, WritesTheWholeAssetTree) {
     }
     EXPECT_TRUE(
         nlohmann::json::parse(Read(out / "Texture" / "CardLayout.json")).contains("styles"));
-    fs::remove_all(out);
 }
 
 }  // namespace

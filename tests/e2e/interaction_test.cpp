@@ -7,6 +7,7 @@
 #include <functional>
 #include <sstream>
 
+#include "common/temp_dir.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/msg_type.h"
@@ -76,7 +77,6 @@ void Arrange(SceneRun& run, const Layout& layout) {
 class Interaction : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = TempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         run_.reset();
         run_ = std::make_unique<SceneRun>(dir_ / "prefs.db", &deals_);
         ASSERT_TRUE(run_->Settle(20));
@@ -93,7 +93,7 @@ protected:
     int Steps() { return run_->Manager()->Score().GetStep(); }
 
     FixedDeals deals_{SeededOrder(3)};
-    std::filesystem::path dir_;
+    kxtest::TempDir dir_{"kx-e2e-interaction"};
     std::unique_ptr<SceneRun> run_;
     SoundSpy sound_;
     std::vector<std::string> toasts_;

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "common/temp_dir.h"
 #include "engine/wall_clock.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_player_prefs.h"
@@ -27,7 +28,7 @@ int CardsOnTableau() {
 }  // namespace
 
 TEST(Launch, FirstLaunchDealsAfterTheLoadingCoverAndLaterLaunchesNeverDealByThemselves) {
-    const auto dir = TempDir("launch");
+    const kxtest::TempDir dir("kx-e2e-launch");
     FixedDeals deals(SeededOrder(5));
     {
         SceneRun run(dir / "prefs.db", &deals, 720, 1280, true);
@@ -57,7 +58,7 @@ TEST(Launch, FirstLaunchDealsAfterTheLoadingCoverAndLaterLaunchesNeverDealByThem
 }
 
 TEST(Launch, AGameInProgressIsOnTheTableBeforeTheCoverCloses) {
-    const auto dir = TempDir("restore-under-cover");
+    const kxtest::TempDir dir("kx-e2e-restore-under-cover");
     FixedDeals deals(SeededOrder(5));
     BoardSnapshot dealt;
     {
@@ -74,7 +75,7 @@ TEST(Launch, AGameInProgressIsOnTheTableBeforeTheCoverCloses) {
 }
 
 TEST(Launch, AWinStoresStateThreeSoTheNextLaunchStartsEmpty) {
-    const auto dir = TempDir("after-win");
+    const kxtest::TempDir dir("kx-e2e-after-win");
     FixedDeals deals(SeededOrder(5));
     {
         SceneRun run(dir / "prefs.db", &deals);
@@ -102,7 +103,7 @@ TEST(Launch, AWinStoresStateThreeSoTheNextLaunchStartsEmpty) {
 }
 
 TEST(Launch, TheDailyWandGiftComesOnceADayNeverOnTheFirstPlayNorWithTheWandOptionOff) {
-    const auto dir = TempDir("gift");
+    const kxtest::TempDir dir("kx-e2e-gift");
     FixedDeals deals(SeededOrder(5));
     engine::ManualWallClock clock({2024, 3, 10, 12, 0, 0});
     engine::SetWallClock(&clock);
@@ -141,7 +142,7 @@ TEST(Launch, TheDailyWandGiftComesOnceADayNeverOnTheFirstPlayNorWithTheWandOptio
 }
 
 TEST(Launch, ADamagedSavedGameStartsAnEmptyTableThatCanDealAgain) {
-    const auto dir = TempDir("damaged");
+    const kxtest::TempDir dir("kx-e2e-damaged");
     FixedDeals deals(SeededOrder(5));
     {
         SceneRun run(dir / "prefs.db", &deals);

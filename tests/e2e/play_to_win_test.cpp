@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
+#include "common/temp_dir.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/msg_type.h"
@@ -73,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
     const TableShape shape = GetParam();
-    const auto dir = TempDir(std::string("win-") + shape.name);
+    const kxtest::TempDir dir(std::string("kx-e2e-win-") + shape.name);
     if (shape.leftHand) {
         engine::Preferences prefs(dir / "prefs.db");
         prefs.SetInt(PrefsKey::Setting_LeftHand_1, 1);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "common/temp_dir.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/msg_type.h"
@@ -98,7 +99,7 @@ TEST(SavedGameChild, PlaysTwelveMovesAndIsPaused) {
 }
 
 TEST(SavedGame, RestoredInANewProcessWithTheSameTableAndUndoWorks) {
-    const auto dir = TempDir("save");
+    const kxtest::TempDir dir("kx-e2e-save");
     const std::string store = (dir / "prefs.db").string();
     const std::string expectFile = (dir / "expect.json").string();
     ASSERT_EQ(RunSavingProcess(store, expectFile), 0);
@@ -127,7 +128,7 @@ TEST(SavedGame, RestoredInANewProcessWithTheSameTableAndUndoWorks) {
 }
 
 TEST(SavedGame, PauseDuringAutoCompleteStoresNothingAndTheKeyStartsIt) {
-    const auto dir = TempDir("auto");
+    const kxtest::TempDir dir("kx-e2e-auto");
     FixedDeals deals(SeededOrder(kSeed));
     SceneRun run(dir / "prefs.db", &deals);
     ASSERT_TRUE(run.Settle(20));

@@ -130,11 +130,3 @@ std::vector<int> SeededOrder(unsigned seed) {
     std::shuffle(order.begin(), order.end(), rng);
     return order;
 }
-
-std::filesystem::path TempDir(const std::string& name) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("kx-e2e-" + name + "-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}

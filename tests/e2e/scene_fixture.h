@@ -79,5 +79,3 @@ private:
 
 // A deal order from a seed (element 0 at the bottom of the deal).
 std::vector<int> SeededOrder(unsigned seed);
-// A fresh temporary folder for one test.
-std::filesystem::path TempDir(const std::string& name);

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "common/temp_dir.h"
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
@@ -29,8 +30,8 @@ class TableWiring : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(std::filesystem::is_directory(kAssets)) << kAssets << " (build the assets)";
-        run_ = std::make_unique<SceneRun>(TempDir("wiring") / "prefs.db", &deals_, 720, 1280, false,
-                                          &resources_);
+        run_ =
+            std::make_unique<SceneRun>(dir_ / "prefs.db", &deals_, 720, 1280, false, &resources_);
         ASSERT_TRUE(run_->Settle(10));
         // The first play opens the guide over the table; put it away.
         for (int i = 0; i < 4 && UIManager::Instance()->CloseTop(); ++i)
@@ -50,6 +51,7 @@ protected:
     const std::filesystem::path kAssets = std::filesystem::path(KX_BINARY_DIR) / "assets";
     engine::Resources resources_{{kAssets}};
     FixedDeals deals_{SeededOrder(11)};
+    kxtest::TempDir dir_{"kx-e2e-wiring"};
     std::unique_ptr<SceneRun> run_;
 };
 

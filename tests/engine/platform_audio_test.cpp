@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "common/test_wav.h"
 
 namespace {
@@ -19,13 +20,10 @@ namespace fs = std::filesystem;
 class PlatformAudio : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kx_audio_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
         tone_ = dir_ / "tone.wav";
         kxtest::WriteToneWav(tone_, 0.5);
     }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    kxtest::TempDir dir_{"kx_audio"};
     fs::path tone_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/temp_dir.h"
 #include "engine/components.h"
 #include "engine/headless.h"
 #include "engine/headless_backend.h"
@@ -237,8 +238,8 @@ TEST_F(PlatformRender, TextDrawsInsideItsRectangleInItsColour) {
 }
 
 TEST_F(PlatformRender, FramePngHasTheScreenSize) {
-    auto file = std::filesystem::temp_directory_path() /
-                ("kx_frame_" + std::to_string(::getpid()) + ".png");
+    const kxtest::TempDir dir("kx_frame");
+    const auto file = dir / "frame.png";
     Frame();
     ASSERT_TRUE(offscreen_.SaveFramePng(file.string()));
     SDL_Surface* png = IMG_Load(file.string().c_str());
@@ -246,7 +247,6 @@ TEST_F(PlatformRender, FramePngHasTheScreenSize) {
     EXPECT_EQ(png->w, 200);
     EXPECT_EQ(png->h, 100);
     SDL_FreeSurface(png);
-    std::filesystem::remove(file);
 }
 
 // The canvas scales reference pixels to the window: a 400x200 window doubles everything.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/temp_dir.h"
 #include "engine/node.h"
 #include "engine/png.h"
 
@@ -33,17 +34,10 @@ void WriteText(const fs::path& file, const std::string& text) {
 class PlatformResources : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("kx_res_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
         fs::create_directories(root_ / "Texture");
         FreshLog();
     }
-    void TearDown() override {
-        DropLog();
-        fs::remove_all(root_);
-    }
+    void TearDown() override { DropLog(); }
     void DropLog() {
         auto& sinks = spdlog::default_logger()->sinks();
         sinks.erase(std::remove(sinks.begin(), sinks.end(), log_), sinks.end());
@@ -59,7 +53,7 @@ protected:
         return false;
     }
 
-    fs::path root_;
+    kxtest::TempDir root_{"kx_res"};
     std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> log_;
 };
 
@@ -74,7 +68,7 @@ TEST_F(PlatformResources, AtlasManifestGivesEverySpriteOnItsPage) {
             {"name": "panel", "page": 1, "x": 2, "y": 2, "w": 12, "h": 12, "border": [3, 4, 5, 6]}
         ]})");
 
-    engine::Resources res({root_});
+    engine::Resources res({root_.path()});
     auto sprites = res.LoadAll("Texture/Card");
     ASSERT_EQ(sprites.size(), 3u);
     EXPECT_EQ(sprites[0]->name, "c1");
@@ -94,7 +88,7 @@ TEST_F(PlatformResources, AtlasManifestGivesEverySpriteOnItsPage) {
 
 TEST_F(PlatformResources, PlainPictureIsAOneSpriteList) {
     WritePng(root_ / "Texture/bg.png", 8, 6, 0, 255, 0);
-    engine::Resources res({root_});
+    engine::Resources res({root_.path()});
     auto all = res.LoadAll("Texture/bg");
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0]->name, "bg");
@@ -134,7 +128,7 @@ TEST_F(PlatformResources, BrokenManifestsAreLoggedAndLoadNothingBad) {
          R"({"pages": ["A_0.png"], "sprites": [{"name": "x", "page": 0, "x": 0, "y": 0}]})", 0,
          "malformed"},
     };
-    engine::Resources res({root_});
+    engine::Resources res({root_.path()});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         FreshLog();
@@ -147,7 +141,7 @@ TEST_F(PlatformResources, BrokenManifestsAreLoggedAndLoadNothingBad) {
 }
 
 TEST_F(PlatformResources, MissingAssetsAnswerNothingAndWarn) {
-    engine::Resources res({root_});
+    engine::Resources res({root_.path()});
     EXPECT_FALSE(res.LoadText("Text/absent"));
     EXPECT_TRUE(Logged("no text asset at \"Text/absent\""));
     EXPECT_FALSE(res.LoadBytes("Data/absent"));
@@ -180,7 +174,7 @@ TEST_F(PlatformResources, TextExtensionsAndRootsInOrder) {
 }
 
 TEST_F(PlatformResources, PrefabsBuildUnderTheirParent) {
-    engine::Resources res({root_});
+    engine::Resources res({root_.path()});
     res.RegisterPrefab("Prefabs/Item", [](engine::Node* parent) {
         engine::Node* item = parent->AddChild("Item");
         item->AddChild("Label");

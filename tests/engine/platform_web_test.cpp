@@ -17,6 +17,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "common/temp_dir.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -137,8 +139,7 @@ TEST(PlatformWeb, TimeoutEndsASlowRequest) {
 }
 
 TEST(PlatformWeb, FileUrls) {
-    auto dir = std::filesystem::temp_directory_path() / ("kx_web_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const kxtest::TempDir dir("kx_web");
     auto file = dir / "conf.json";
     std::ofstream(file) << "{\"k\":2}";
 
@@ -155,7 +156,6 @@ TEST(PlatformWeb, FileUrls) {
     ASSERT_TRUE(Await(client, absent));
     EXPECT_FALSE(absent->ok());
     EXPECT_FALSE(absent->error.empty());
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PlatformWeb, CompletionRunsOnlyFromPollOnTheCallingThread) {

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/temp_dir.h"
+
 namespace engine {
 namespace {
 
@@ -41,15 +43,7 @@ private:
 
 class PreferencesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kx-prefs-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        file_ = dir_ / "prefs.sqlite";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { file_ = dir_ / "prefs.sqlite"; }
 
     // Runs `body` in a child process that is then killed with SIGKILL (it never exits normally).
     static void RunAndKill(const std::function<void()>& body) {
@@ -71,7 +65,7 @@ protected:
         return {std::istreambuf_iterator<char>(in), {}};
     }
 
-    fs::path dir_;
+    kxtest::TempDir dir_{"kx-prefs"};
     fs::path file_;
 };
 
@@ -186,8 +180,8 @@ TEST_F(PreferencesTest, DamagedStoreIsSetAsideUntouchedAndAFreshOneUsed) {
                  {Damage::WrongSchema, "wrong schema"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        fs::remove_all(dir_.path());
+        fs::create_directories(dir_.path());
         switch (c.damage) {
             case Damage::Garbage: {
                 std::ofstream out(file_, std::ios::binary);

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "common/temp_dir.h"
 #include "solver/difficulty.h"
 #include "solver/position.h"
 #include "solver/rules.h"
@@ -60,16 +61,11 @@ int RunBuilder(const std::string& args) {
 
 class Builder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("levels_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     fs::path Write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name) << text;
         return dir_ / name;
     }
-    fs::path dir_;
+    kxtest::TempDir dir_{"kx_levels"};
 };
 
 TEST_F(Builder, WritesSortedCheckedTablesWithTheExactStatement) {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 
+#include "common/temp_dir.h"
 #include "engine/preferences.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/prefs_key.h"
@@ -15,18 +15,10 @@ namespace {
 
 class GameSaveDataTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("kx-save-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        Open();
-    }
+    void SetUp() override { Open(); }
     void TearDown() override {
         KXPlayerPrefs::Bind(nullptr);
         prefs_.reset();
-        std::filesystem::remove_all(dir_);
     }
     // (Re)opens the store file, as a new run of the game would.
     void Open() {
@@ -59,7 +51,7 @@ protected:
         return d;
     }
 
-    std::filesystem::path dir_;
+    kxtest::TempDir dir_{"kx-save"};
     std::unique_ptr<engine::Preferences> prefs_;
 };
 

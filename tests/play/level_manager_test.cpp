@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include <numeric>
 #include <set>
 
+#include "common/temp_dir.h"
 #include "engine/resources.h"
 #include "foundation/kx_log.h"
 #include "play_fixture.h"
@@ -76,15 +76,7 @@ class LevelManagerTest : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        dir_ = fs::temp_directory_path() /
-               ("kx-levels-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
         file_ = dir_ / "level.bytes";
-    }
-    void TearDown() override {
-        PlayFixture::TearDown();
-        fs::remove_all(dir_);
     }
 
     // Opens `file_` as the scene's deal database and creates the manager over it.
@@ -98,7 +90,8 @@ protected:
     }
     void SetPlays(int plays) { PlayerManager::Instance()->PlayTime = plays; }
 
-    fs::path dir_, file_;
+    kxtest::TempDir dir_{"kx-levels"};
+    fs::path file_;
 };
 
 TEST_F(LevelManagerTest, CacheHoldsActiveCodesOfBothModesEasiestFirst) {

@@ -4,11 +4,11 @@
 // the engine; the store keeps only what was flushed when it is a file) and starts a new one.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
 
+#include "common/temp_dir.h"
 #include "engine/headless.h"
 #include "engine/preferences.h"
 #include "engine/wall_clock.h"
@@ -22,17 +22,12 @@ protected:
         engine::SetWallClock(&clock_);
         DataGameOpts::Reset();
         PlayerHooks::Reset();
-        file_ = std::filesystem::temp_directory_path() /
-                ("kx-player-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".sqlite");
-        std::filesystem::remove(file_);
         Start();
     }
     void TearDown() override {
         headless_.reset();
         KXPlayerPrefs::Bind(nullptr);
         store_.reset();
-        std::filesystem::remove(file_);
         engine::SetWallClock(nullptr);
         DataGameOpts::Reset();
         PlayerHooks::Reset();
@@ -54,7 +49,8 @@ protected:
     PlayerManager& player() { return *PlayerManager::Instance(); }
 
     engine::ManualWallClock clock_{{2024, 3, 15, 12, 0, 0}};
-    std::filesystem::path file_;
+    kxtest::TempDir dir_{"kx-player"};
+    std::filesystem::path file_ = dir_ / "prefs.sqlite";
     std::unique_ptr<engine::Preferences> store_;
     std::unique_ptr<engine::HeadlessEngine> headless_;
 };

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "engine/headless.h"
 #include "engine/preferences.h"
 #include "engine/resources.h"
@@ -25,18 +25,13 @@ using Ids = std::vector<std::string>;
 class BackdropCatalogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("kx_bgcat_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
         fs::create_directories(root_ / "text");
-        resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{root_});
+        resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{root_.path()});
     }
     void TearDown() override {
         headless_.reset();
         KX::Utils::SetRandomSource(nullptr);
         BackgroundManager::SetCurrentBgIdSource(nullptr);
-        fs::remove_all(root_);
     }
 
     // Starts a run whose catalogue is `csv` (no catalogue file when nullopt).
@@ -50,7 +45,7 @@ protected:
         return BackgroundManager::Instance();
     }
 
-    fs::path root_;
+    kxtest::TempDir root_{"kx_bgcat"};
     std::unique_ptr<engine::Resources> resources_;
     engine::Preferences prefs_;
     std::unique_ptr<engine::HeadlessEngine> headless_;

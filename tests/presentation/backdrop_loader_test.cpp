@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "engine/headless.h"
 #include "engine/png.h"
 #include "engine/resources.h"
@@ -47,10 +47,6 @@ struct Outcome {
 class BackdropLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("kx_bgload_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
         for (int i = 0; i < 12; ++i)
             WritePicture(root_ / "assets/bg" / ("b" + std::to_string(i) + ".png"), 4 + i, 3);
         WritePicture(root_ / "assets/bg/with space.png", 5, 5);
@@ -67,7 +63,6 @@ protected:
     void TearDown() override {
         headless_.reset();
         BackdropLoader::SetPersistentDataPath(".");
-        fs::remove_all(root_);
     }
 
     // Runs frames until every outcome has its callback (or a generous bound of real time).
@@ -91,7 +86,7 @@ protected:
         return o.picture;
     }
 
-    fs::path root_;
+    kxtest::TempDir root_{"kx_bgload"};
     std::unique_ptr<engine::Resources> resources_;
     std::unique_ptr<engine::HeadlessEngine> headless_;
     BackdropLoader* loader_ = nullptr;

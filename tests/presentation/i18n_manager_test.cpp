@@ -1,7 +1,6 @@
 #include "presentation/i18n_manager.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "engine/components.h"
 #include "engine/headless.h"
 #include "engine/preferences.h"
@@ -33,16 +33,12 @@ void WriteText(const fs::path& file, const std::string& text) {
 class I18NManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("kx_i18n_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
         WriteText(root_ / "Localization/English.json",
                   R"({"menu.hint": "Hint", "daily.progress": "{0} of {1} days solved"})");
         WriteText(root_ / "Localization/French.json",
                   R"({"menu.hint": "Indice", "daily.progress": "{1} jours, {0} résolus"})");
         WriteText(root_ / "Localization/German.json", R"({"menu.hint": "Tipp"})");
-        resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{root_});
+        resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{root_.path()});
         device_ = "French";
         I18NManager::SetDeviceLanguageSource([this] { return device_; });
         StartRun();
@@ -50,7 +46,6 @@ protected:
     void TearDown() override {
         headless_.reset();
         I18NManager::SetDeviceLanguageSource(nullptr);
-        fs::remove_all(root_);
     }
 
     // A new launch: the manager is created and chooses its language.
@@ -65,7 +60,7 @@ protected:
     }
     std::string Stored() { return prefs_.GetString(PrefsKey::Setting_Language); }
 
-    fs::path root_;
+    kxtest::TempDir root_{"kx_i18n"};
     std::unique_ptr<engine::Resources> resources_;
     engine::Preferences prefs_;
     std::unique_ptr<engine::HeadlessEngine> headless_;

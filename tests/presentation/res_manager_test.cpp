@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/temp_dir.h"
 #include "engine/components.h"
 #include "engine/headless.h"
 #include "engine/node.h"
@@ -47,15 +48,11 @@ void WriteAtlas(const fs::path& root, const std::string& path,
 class ResManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("kx_resm_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
-        WriteAtlas(root_, "Texture/Card", {"club_1", "heart_12", "back_0"});
-        WriteAtlas(root_, "Texture/UI", {"btn_ok"});
-        WriteAtlas(root_, "Texture/bg_thumbnail", {"bg_3"});
+        WriteAtlas(root_.path(), "Texture/Card", {"club_1", "heart_12", "back_0"});
+        WriteAtlas(root_.path(), "Texture/UI", {"btn_ok"});
+        WriteAtlas(root_.path(), "Texture/bg_thumbnail", {"bg_3"});
         WriteText(root_ / "Text/default.json", "{\"k\": 1}");
-        resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{root_});
+        resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{root_.path()});
         headless_->resources = resources_.get();
         ResManager::ResetForTests();
         ResourcesTools::ResetForTests();
@@ -63,10 +60,9 @@ protected:
     void TearDown() override {
         ResManager::ResetForTests();
         ResourcesTools::ResetForTests();
-        fs::remove_all(root_);
     }
 
-    fs::path root_;
+    kxtest::TempDir root_{"kx_resm"};
     engine::HeadlessEngine headless_;
     std::unique_ptr<engine::Resources> resources_;
     KXLogCapture log_;

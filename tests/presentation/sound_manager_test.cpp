@@ -1,7 +1,6 @@
 #include "presentation/sound_manager.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "common/test_wav.h"
 #include "engine/audio.h"
 #include "engine/headless.h"
@@ -28,7 +28,6 @@ class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SoundManager::SetSoundSwitch(nullptr);
-        dir_ = fs::temp_directory_path() / ("kx_sound_" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "Sound");
         // Every effect but two: "undo" is missing and "new_record" is not a sound at all.
         for (const char* name : SoundRes::All) {
@@ -41,7 +40,7 @@ protected:
             kxtest::WriteToneWav(dir_ / "Sound" / (n + ".wav"), 1.5, 44100, 330.0, 6000.0);
         }
         audio_ = engine::Audio::Open(8);
-        resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{dir_});
+        resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{dir_.path()});
         engine_ = std::make_unique<engine::HeadlessEngine>();
         (*engine_)->preferences = &prefs_;
         (*engine_)->resources = resources_.get();
@@ -51,10 +50,9 @@ protected:
         engine_.reset();  // the manager and its clips go before the mixer closes
         audio_.reset();
         SoundManager::SetSoundSwitch(nullptr);
-        fs::remove_all(dir_);
     }
 
-    fs::path dir_;
+    kxtest::TempDir dir_{"kx_sound"};
     engine::Preferences prefs_;
     std::unique_ptr<engine::Audio> audio_;
     std::unique_ptr<engine::Resources> resources_;
