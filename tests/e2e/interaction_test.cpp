@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 #include "common/temp_dir.h"
@@ -78,7 +79,8 @@ class Interaction : public ::testing::Test {
 protected:
     void SetUp() override {
         run_.reset();
-        run_ = std::make_unique<SceneRun>(dir_ / "prefs.db", &deals_);
+        dir_.emplace("kx-e2e-interaction");  // a test that sets up again starts on a fresh store
+        run_ = std::make_unique<SceneRun>(*dir_ / "prefs.db", &deals_);
         ASSERT_TRUE(run_->Settle(20));
         ShareData::sound = &sound_;
         run_->Manager()->hooks.showToast = [this](const std::string& t) { toasts_.push_back(t); };
@@ -93,7 +95,7 @@ protected:
     int Steps() { return run_->Manager()->Score().GetStep(); }
 
     FixedDeals deals_{SeededOrder(3)};
-    kxtest::TempDir dir_{"kx-e2e-interaction"};
+    std::optional<kxtest::TempDir> dir_;
     std::unique_ptr<SceneRun> run_;
     SoundSpy sound_;
     std::vector<std::string> toasts_;
