@@ -57,7 +57,7 @@ private:
     ListenerId nextId_ = 1;
 };
 
-class EventManager : public ManagerSingleton<EventManager> {
+class EventManager : public Singleton<EventManager> {
 public:
     using Handler = MessageDispatcher::Handler;
     using ListenerId = MessageDispatcher::ListenerId;

@@ -1,21 +1,23 @@
 #pragma once
-// The two kinds of run-long singletons.
+// Singleton<T>: the one way to make a run-long object (EventManager, PlayerManager, SettingManager,
+// the sound, localization and backdrop managers, the deal library, the ad library's classes).
 //
-// ManagerSingleton<T>: the game's managers (EventManager, PlayerManager, SettingManager, ...).
-// The first Instance() creates a node named after T under the scene root, attaches T and calls
-// T::Init() once. T derives from ManagerSingleton<T> and may override Init().
+// The scene makes each of them once, while it builds itself, with T::Create(): a node named
+// "(singleton) <type name>" under the scene root holding a new T, whose Init() runs once. The
+// scene hands the object to whatever it builds; T::Instance() is only a view of that same
+// object for the code that names the global access. The object is destroyed with the scene (its
+// node goes with the engine's root). Instance() answers nullptr with a logged warning before
+// Create(), after the object is gone, and once the engine has begun tearing down; the last save
+// on pause, which runs after a quit was requested, still reaches every manager.
 //
-// KX::Singleton<T>: the ad library's kind. Instance() first looks for an existing T anywhere in
-// the scene, otherwise creates a node "(singleton) <type name>" holding a new T. After the
-// application has begun to quit it answers nullptr and logs a warning.
-//
-// Both guard creation with a lock and forget the instance when its component is destroyed
-// (so a test that builds a new engine gets a new instance). Both need an engine: without one
-// Instance() logs an error and answers nullptr.
+// Create() is guarded by a lock and answers the existing object when there is one (an object of
+// T already placed in the scene by hand counts too). Without an engine it logs an error and
+// answers nullptr.
 
 #include <mutex>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/node.h"
@@ -27,71 +29,46 @@ std::string TypeName(const std::type_info& type);
 }  // namespace kx_detail
 
 template <class T>
-class ManagerSingleton : public engine::Component {
-    using Base = ManagerSingleton<T>;
-
-public:
-    static T* Instance() {
-        std::lock_guard lock(Mutex());
-        if (instance_) return instance_;
-        if (!engine::HasCurrent()) {
-            KXLog::Error("{}: no engine to create the manager in", kx_detail::TypeName(typeid(T)));
-            return nullptr;
-        }
-        engine::Node* node = engine::Current().CreateNode(kx_detail::TypeName(typeid(T)));
-        instance_ = node->AddComponent<T>();
-        static_cast<ManagerSingleton<T>*>(instance_)->Init();
-        return instance_;
-    }
-    static bool Exists() { return instance_ != nullptr; }
-
-    ~ManagerSingleton() override {
-        if (instance_ && static_cast<Base*>(instance_) == this) instance_ = nullptr;
-    }
-
-protected:
-    ManagerSingleton() = default;
-    // Called once, right after the instance was created.
-    virtual void Init() {}
-
-private:
-    static std::recursive_mutex& Mutex() {
-        static std::recursive_mutex mutex;
-        return mutex;
-    }
-    static inline T* instance_ = nullptr;
-};
-
-namespace KX {
-
-template <class T>
 class Singleton : public engine::Component {
     using Base = Singleton<T>;
 
 public:
-    static T* Instance() {
+    // Makes the object (once) on the current engine, constructed from `args`; the scene calls
+    // this and hands in what the object needs.
+    template <class... Args>
+    static T* Create(Args&&... args) {
         std::lock_guard lock(Mutex());
+        if (instance_) return instance_;
         if (!engine::HasCurrent()) {
-            KXLog::Error("[Singleton] no engine for an instance of '{}'",
-                         kx_detail::TypeName(typeid(T)));
+            KXLog::Error("[Singleton] no engine to create '{}' in", Name());
             return nullptr;
         }
         engine::Engine& engine = engine::Current();
-        if (engine.IsQuitting() || engine.QuitRequested()) {
-            KXLog::Warning(
-                "[Singleton] '{}' asked for after the application began to quit; "
-                "no instance given",
-                kx_detail::TypeName(typeid(T)));
-            return nullptr;
-        }
-        if (instance_) return instance_;
         if (T* found = engine.Root()->GetComponentInChildren<T>(true)) {
             instance_ = found;
             return instance_;
         }
-        engine::Node* node = engine.CreateNode("(singleton) " + kx_detail::TypeName(typeid(T)));
-        instance_ = node->AddComponent<T>();
+        engine::Node* node = engine.CreateNode("(singleton) " + Name());
+        instance_ = node->AddComponent<T>(std::forward<Args>(args)...);
+        static_cast<Base*>(instance_)->Init();
         return instance_;
+    }
+
+    // The object the scene made; nullptr (logged) when there is none.
+    static T* Instance() {
+        std::lock_guard lock(Mutex());
+        if (instance_ && engine::HasCurrent() && engine::Current().IsQuitting()) {
+            KXLog::Warning("[Singleton] '{}' asked for while the application quits; none given",
+                           Name());
+            return nullptr;
+        }
+        if (!instance_) KXLog::Warning("[Singleton] '{}' asked for before it was made", Name());
+        return instance_;
+    }
+    // Whether Instance() would answer an object (without logging).
+    static bool Exists() {
+        std::lock_guard lock(Mutex());
+        return instance_ && !(engine::HasCurrent() && engine::Current().IsQuitting());
     }
 
     ~Singleton() override {
@@ -100,8 +77,17 @@ public:
 
 protected:
     Singleton() = default;
+    // Called once, right after Create() made the object.
+    virtual void Init() {}
+    // For a T that builds itself in its own way (its own Create with arguments): the object it
+    // made becomes the one Instance() answers, unless there is one already.
+    static void Adopt(T* object) {
+        std::lock_guard lock(Mutex());
+        if (!instance_) instance_ = object;
+    }
 
 private:
+    static std::string Name() { return kx_detail::TypeName(typeid(T)); }
     static std::recursive_mutex& Mutex() {
         static std::recursive_mutex mutex;
         return mutex;
@@ -109,4 +95,8 @@ private:
     static inline T* instance_ = nullptr;
 };
 
+namespace KX {
+// The ad library names its singletons KX::Singleton; it is the same kind.
+template <class T>
+using Singleton = ::Singleton<T>;
 }  // namespace KX

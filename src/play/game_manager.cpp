@@ -17,9 +17,6 @@
 #include "table/share_data.h"
 #include "table/stack.h"
 #include "ui/ui_loading_scene.h"
-#include "ui/ui_manager.h"
-
-GameManager* GameManager::Instance = nullptr;
 
 namespace {
 
@@ -28,28 +25,22 @@ EventManager* Bus() { return EventManager::Instance(); }
 // The undo sound effect's name (the table's sound names cover only the card sounds).
 constexpr const char* kUndoSound = "undo";
 
-PlayerManager* Player() {
-    return PlayerManager::Exists() || engine::HasCurrent() ? PlayerManager::Instance() : nullptr;
-}
+PlayerManager* Player() { return PlayerManager::Exists() ? PlayerManager::Instance() : nullptr; }
 
 SettingManager* Settings() {
-    return SettingManager::Exists() || engine::HasCurrent() ? SettingManager::Instance() : nullptr;
+    return SettingManager::Exists() ? SettingManager::Instance() : nullptr;
 }
 
 }  // namespace
 
 GameManager::GameManager() = default;
 
-GameManager::~GameManager() {
-    if (Instance == this) Instance = nullptr;
-}
+GameManager::~GameManager() = default;
 
-void GameManager::Awake() { Instance = this; }
+// The scene adds the orchestrator to its table node; GameManager::Instance() is a view of it.
+void GameManager::Awake() { Adopt(this); }
 
-void GameManager::OnDestroy() {
-    RemoveListener();
-    if (Instance == this) Instance = nullptr;
-}
+void GameManager::OnDestroy() { RemoveListener(); }
 
 // ---- services (ITablePlay)
 
@@ -118,7 +109,7 @@ void GameManager::SetupOrientation() {
     if (SettingManager* settings = Settings()) choice = settings->GetScreenOrientation();
     if (choice == kAuto) choice = screen.width() > screen.height() ? kLandscape : kPortrait;
     isLandscape = choice == kLandscape;
-    if (UIManager::Instance()) UIManager::Instance()->ChangeUIOrientation(isLandscape);
+    if (hooks.changeUIOrientation) hooks.changeUIOrientation(isLandscape);
     // Fixing the orientation turns the window to that shape.
     screen.RequestOrientation(isLandscape ? engine::ScreenOrientation::LandscapeLeft
                                           : engine::ScreenOrientation::Portrait);
@@ -158,7 +149,7 @@ engine::Routine GameManager::LayoutRoutine(bool landscape) {
     // Cards in flight land first: the new layout places every card where it rests.
     co_await engine::WaitUntil(
         [this] { return !IsAutoPlay() && !(gameController && gameController->IsCardMoving()); });
-    if (UIManager::Instance()) UIManager::Instance()->ChangeUIOrientation(landscape);
+    if (hooks.changeUIOrientation) hooks.changeUIOrientation(landscape);
     ShareData::SetGameTableSize(landscape ? 1 : 0, 0, 0, 0, 0);
     if (landscape) gameController->ChangeLandscapeLayout();
     else gameController->ChangePortraitLayout();

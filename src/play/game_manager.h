@@ -16,6 +16,7 @@
 #include "engine/node.h"
 #include "engine/wall_clock.h"
 #include "foundation/event_manager.h"
+#include "foundation/singleton.h"
 #include "play/game_logic.h"
 #include "play/game_save_data.h"
 #include "play/game_score.h"
@@ -49,12 +50,14 @@ struct GameManagerHooks {
     std::function<bool()> closeTopView;
     // Shows the menu and the top bar once the table is set up.
     std::function<void()> showMenuAndTop;
+    // Lays the screens out for the new orientation.
+    std::function<void(bool landscape)> changeUIOrientation;
     // Analytics funnel and player steps.
     std::function<void(int step)> funnelStep;
     std::function<void(int step)> playerStep;
 };
 
-class GameManager : public engine::Component, public ITablePlay {
+class GameManager : public Singleton<GameManager>, public ITablePlay {
 public:
     // Wiggle of the shuffle power-up.
     static constexpr int kWiggleMaxCards = 10;
@@ -63,8 +66,6 @@ public:
     static constexpr float kWiggleInterval = 0.1f;
     static constexpr float kWiggleEndWait = 0.5f;
     static constexpr int kTargetFrameRate = 60;
-
-    static GameManager* Instance;
 
     GameManager();
     ~GameManager() override;

@@ -50,7 +50,7 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-class LevelManager : public ManagerSingleton<LevelManager> {
+class LevelManager : public Singleton<LevelManager> {
 public:
     // Only this many of the easiest deals are handed out as easy deals.
     static constexpr int kEasyLevelCount = 40;

@@ -83,8 +83,8 @@ void RecordList::Record::Undo() {
     // A flip is taken back by turning the card face down again (which also takes its points).
     for (Card* c : flipCards)
         if (c->isUp) c->FlipWithAnim();
-    // The chain may drop this record, so nothing here runs after the post.
-    if (EventManager* bus = EventManager::Instance()) bus->PostMessage(MsgType::Game_Undo);
+    if (EventManager* bus = EventManager::Exists() ? EventManager::Instance() : nullptr)
+        bus->PostMessage(MsgType::Game_Undo);
 }
 
 void RecordList::Record::UndoMore() {
@@ -137,21 +137,8 @@ RecordSaveData RecordList::Record::GetSaveData() const {
 
 // ---- RecordList
 
-RecordList::RecordList() {
-    if (EventManager* bus = EventManager::Instance())
-        listener_ = bus->AddListener(MsgType::Game_Undo, [this](const Message&) { OnUndo(); });
-}
-
-RecordList::~RecordList() {
-    if (listener_ && EventManager::Exists())
-        EventManager::Instance()->RemoveListener(MsgType::Game_Undo, listener_);
-}
-
-void RecordList::OnUndo() {
-    if (!HasMoreToUndo()) return;
-    UndoMore();
-    if (EventManager* bus = EventManager::Instance()) bus->PostMessage(MsgType::Game_Undo);
-}
+RecordList::RecordList() = default;
+RecordList::~RecordList() = default;
 
 void RecordList::Add(const std::vector<Card*>& cards) { records.emplace_back(cards); }
 void RecordList::Add(const std::vector<Card*>& cards, Stack* origin) {
@@ -189,7 +176,14 @@ bool RecordList::MovedRecentlyFrom(int cardId, int stackId, int maxRecords) cons
 
 bool RecordList::Undo() {
     if (records.empty()) return false;
+    // The flips first (announced with "Game_Undo"), then each layer, newest first, each followed
+    // by "Game_Undo" as well; once the record is empty HasMoreToUndo drops it.
     records.back().Undo();
+    while (HasMoreToUndo()) {
+        UndoMore();
+        if (EventManager* bus = EventManager::Exists() ? EventManager::Instance() : nullptr)
+            bus->PostMessage(MsgType::Game_Undo);
+    }
     return true;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The undo history. Every user action that changes the table leaves one record: for each card it
 // moved, the stack the card came from, in layers (0 newest, undone first), and the cards turned
-// face up as a consequence. Undo takes a whole record back through a chain of "Game_Undo" posts,
-// one layer per post.
+// face up as a consequence. Undo takes a whole record back in one call, layer by layer, and posts
+// "Game_Undo" after the flips and after each layer.
 
 #include <optional>
 #include <string>
@@ -48,7 +48,6 @@ public:
         std::vector<Card*> flipCards;
     };
 
-    // Registers for "Game_Undo" on the event bus.
     RecordList();
     ~RecordList() override;
     RecordList(const RecordList&) = delete;
@@ -76,8 +75,4 @@ public:
     bool Load(const std::vector<RecordSaveData>& saved);
 
     std::vector<Record> records;
-
-private:
-    void OnUndo();
-    EventManager::ListenerId listener_ = 0;
 };

@@ -2,11 +2,15 @@
 
 #include "engine/components.h"
 #include "engine/engine.h"
+#include "foundation/data_save_helper.h"
+#include "foundation/event_manager.h"
 #include "foundation/kx_log.h"
 #include "play/level_manager.h"
+#include "player/data_login_gift.h"
 #include "player/player_hooks.h"
 #include "player/player_manager.h"
 #include "player/setting_manager.h"
+#include "presentation/backdrop_loader.h"
 #include "presentation/background_manager.h"
 #include "presentation/i18n_manager.h"
 #include "presentation/res_manager.h"
@@ -42,7 +46,7 @@ public:
     static constexpr const char* kCardAtlas = "Texture/card";
 };
 
-// Table sounds through the sound manager, once it exists.
+// Table sounds through the sound manager, once the loading cover has brought it up.
 class ManagerSound : public ITableSound {
 public:
     void Play(std::string_view name) override {
@@ -120,9 +124,6 @@ private:
     float quiet_ = 0.0f;
 };
 
-PlayerManager* Player() { return engine::HasCurrent() ? PlayerManager::Instance() : nullptr; }
-SettingManager* Settings() { return engine::HasCurrent() ? SettingManager::Instance() : nullptr; }
-
 // The backdrop picture, the picture that dissolves when it changes, and the tap area, drawn
 // under everything else of the table; the menu finds them by their tags.
 void AddBackdrop(engine::Node* sceneNode, GameController* controller) {
@@ -146,54 +147,79 @@ void AddBackdrop(engine::Node* sceneNode, GameController* controller) {
     tap->AddComponent<engine::Button>();
 }
 
-// The screens the menu opens and the answers they need from player data and the game.
-void WireScreens(GameManager* manager) {
-    UIOption::settings = &UIOptionSettingManager::Shared();
-    RateManager::Instance();
+// The run-long managers of one table, made by the scene before anything that uses them.
+struct Managers {
+    EventManager* events = nullptr;
+    SettingManager* settings = nullptr;
+    PlayerManager* player = nullptr;
+    BackgroundManager* backgrounds = nullptr;
+};
 
-    UIStartGameBox::hooks.gameState = [manager] {
-        return static_cast<int>(manager->GetGameState());
+// What the menu, the top bar and the power-up counters need from the table and player data.
+UIMenuHooks MenuHooks(GameManager* manager, const Managers& m) {
+    UIMenuHooks h;
+    h.isAutoPlay = [manager] { return manager->IsAutoPlay(); };
+    h.gameState = [manager] { return static_cast<int>(manager->GetGameState()); };
+    h.isAutoCompleteShown = [manager] {
+        AutoComplete* ac =
+            manager->gameController ? manager->gameController->GetAutoComplete() : nullptr;
+        return ac && ac->IsShowAutoButton();
     };
-    UIStartGameBox::hooks.isTodayDailySolved = [] {
-        PlayerManager* player = Player();
-        if (!player) return false;
+    h.isLeftHand = [] { return ShareData::IsLeftHand(); };
+    h.isMagicWanbOpen = [settings = m.settings] { return settings->IsMagicWanbOpen(); };
+    h.magicWandCount = [player = m.player] { return player->MagicWandCount; };
+    h.shuffleCount = [player = m.player] { return player->ShuffleCount; };
+    h.addOpenOption = [player = m.player] { player->AddOpenOption(); };
+    h.addOpenTheme = [player = m.player] { player->AddOpenTheme(); };
+    h.reportOptionClick = [] {};
+    h.backdropId = [settings = m.settings] { return settings->GetBackdropId(); };
+    return h;
+}
+
+UITopHooks TopHooks(GameManager* manager) {
+    UITopHooks h;
+    h.currentScore = [manager]() -> std::optional<UITopScore> {
+        if (!manager->Logic()) return std::nullopt;
+        GameScore& s = manager->Score();
+        return UITopScore{s.GetScore(), s.TimeString(), s.GetStep()};
+    };
+    h.isLeftHand = [] { return ShareData::IsLeftHand(); };
+    // The landscape menu is the same bottom bar: no side room to keep free.
+    h.menuLandscapeWidth = [] { return 0.0f; };
+    return h;
+}
+
+UIStartGameBoxHooks StartBoxHooks(GameManager* manager, const Managers& m) {
+    UIStartGameBoxHooks h;
+    h.gameState = [manager] { return static_cast<int>(manager->GetGameState()); };
+    h.isTodayDailySolved = [player = m.player] {
         const engine::CivilTime today = engine::Now().Local();
         return player->GetDataDaily().Solved(today.year, today.month, today.day);
     };
-    UIStartGameBox::hooks.showInterstitial = [](std::function<void()>) { return false; };
-    UIStartGameBox::hooks.reportPlayClick = [](const std::string&) {};
+    h.showInterstitial = [](std::function<void()>) { return false; };
+    h.reportPlayClick = [](const std::string&) {};
+    return h;
+}
 
-    UIOption::hooks.isAndroid = false;
+UIOptionHooks OptionHooks(const Managers& m) {
+    UIOptionHooks h;
+    h.isAndroid = false;
     // Leaving stores the game: the app pauses the scene before its last save.
-    UIOption::hooks.quitGame = [] {
+    h.quitGame = [] {
         if (engine::HasCurrent()) engine::Current().Quit();
     };
-    UIOption::hooks.muteAdSound = [] {};
-    UIOption::hooks.enableNotifications = [](bool) {};
-    UIOption::hooks.reportMagicWandSwitch = [](bool) {};
-    UIOption::hooks.showIntiAfterOption = [] { return 0; };
-    UIOption::hooks.openOptionCount = [] {
-        PlayerManager* player = Player();
-        return player ? player->OpenOption : 0;
-    };
-    UIOption::hooks.requestInterstitial = [] {};
-    UIOption::hooks.showGiftIcon = [] {};
+    h.muteAdSound = [] {};
+    h.enableNotifications = [](bool) {};
+    h.reportMagicWandSwitch = [](bool) {};
+    h.showIntiAfterOption = [] { return 0; };
+    h.openOptionCount = [player = m.player] { return player->OpenOption; };
+    h.requestInterstitial = [] {};
+    h.showGiftIcon = [] {};
+    return h;
+}
 
-    UIMenu::hooks.addOpenOption = [] {
-        if (PlayerManager* player = Player()) player->AddOpenOption();
-    };
-    UIMenu::hooks.addOpenTheme = [] {
-        if (PlayerManager* player = Player()) player->AddOpenTheme();
-    };
-    UIMenu::hooks.reportOptionClick = [] {};
-    UIMenu::hooks.backdropId = [] {
-        SettingManager* settings = Settings();
-        return settings ? settings->GetBackdropId() : std::string();
-    };
-    // The landscape menu is the same bottom bar: no side room to keep free.
-    UITop::hooks.menuLandscapeWidth = [] { return 0.0f; };
-
-    UIGameCompleteHooks& g = UIGameComplete::hooks;
+UIGameCompleteHooks GameCompleteHooks(GameManager* manager, const Managers& m) {
+    UIGameCompleteHooks g;
     g.setGameStateUnStart = [manager] {
         if (manager->Logic()) manager->Logic()->SetGameState(GameState::UnStart);
     };
@@ -201,35 +227,57 @@ void WireScreens(GameManager* manager) {
         return manager->Logic() ? static_cast<int>(manager->Logic()->GetGameType()) : 0;
     };
     g.resetGameScore = [manager] { manager->Score().Reset(); };
-    g.dailySolved = [](const engine::CivilTime& day) {
-        PlayerManager* player = Player();
-        return player && player->GetDataDaily().Solved(day.year, day.month, day.day);
+    g.dailySolved = [player = m.player](const engine::CivilTime& day) {
+        return player->GetDataDaily().Solved(day.year, day.month, day.day);
     };
-    g.dailySolvedCount = [](int year, int month) {
-        PlayerManager* player = Player();
-        return player ? player->GetDataDaily().GetCompleteCount(year, month) : 0;
+    g.dailySolvedCount = [player = m.player](int year, int month) {
+        return player->GetDataDaily().GetCompleteCount(year, month);
     };
-    g.dailyStoreScore = [](const engine::CivilTime& day, int score) {
-        if (PlayerManager* player = Player())
-            player->GetDataDaily().SetTodayScore(day.year, day.month, day.day, score);
+    g.dailyStoreScore = [player = m.player](const engine::CivilTime& day, int score) {
+        player->GetDataDaily().SetTodayScore(day.year, day.month, day.day, score);
     };
     g.shouldAskRating = [](int totalWins) {
-        RateManager* rate = RateManager::Instance();
+        RateManager* rate = RateManager::Exists() ? RateManager::Instance() : nullptr;
         return rate && rate->on && rate->ShowRate(totalWins);
     };
     g.showRating = [](std::function<void()> onClosed) {
         if (!UIRate::Show(onClosed) && onClosed) onClosed();
     };
     g.showInterstitial = [](std::function<void()>) { return false; };
+    return g;
 }
 
-void WireInterface(GameManager* manager, UIManager* ui) {
+// The screens the orchestrator and the menu open, each registered with its collaborators.
+void RegisterScreens(GameManager* manager, const Managers& m) {
+    // Outlives the scene's screens: the registry keeps the factory, and the factory this.
+    auto optionSettings = std::make_shared<UIOptionSettingManager>(m.settings);
+    UIMenu::RegisterPrefab(MenuHooks(manager, m));
+    UITop::RegisterPrefab(TopHooks(manager));
+    UIGameComplete::RegisterPrefab(GameCompleteHooks(manager, m));
+    UIMessageBox::RegisterPrefabs();
+    UIToast::RegisterPrefab();
+    UITipGuide::RegisterPrefab();
+    ui::RegisterPrefab("Prefabs/UITipGuideItem", [](engine::Node* parent) {
+        return UITipGuideItem::Create(parent, {600.0f, 700.0f});
+    });
+    UIStartGameBox::RegisterPrefab(StartBoxHooks(manager, m));
+    ui::RegisterPrefab(std::string("Prefabs/") + UIOption::kAssetName,
+                       [optionSettings, hooks = OptionHooks(m)](engine::Node* parent) {
+                           return UIOption::Create(parent, optionSettings.get(), hooks);
+                       });
+    ui::RegisterPrefab(std::string("Prefabs/") + UILanguages::kAssetName,
+                       [optionSettings](engine::Node* parent) {
+                           return UILanguages::Create(parent, optionSettings.get());
+                       });
+    UILanguagesItem::RegisterPrefab();
+    UIRate::RegisterPrefab(RateManager::Exists() ? RateManager::Instance()->hooks : UIRateHooks{});
+    UIMoreGame::RegisterPrefab();
+}
+
+void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
     GameManagerHooks& h = manager->hooks;
     // The back key closes the topmost view; the start box is not on the back stack.
-    h.closeTopView = [] {
-        UIManager* views = UIManager::Instance();
-        return views && (views->CloseTop() || views->Close<UIStartGameBox>());
-    };
+    h.closeTopView = [ui] { return ui->CloseTop() || ui->Close<UIStartGameBox>(); };
     h.localize = [](const std::string& key) {
         std::string text =
             I18NManager::Exists() ? I18NManager::Instance()->Localize(key) : std::string();
@@ -246,26 +294,20 @@ void WireInterface(GameManager* manager, UIManager* ui) {
             },
             nullptr);
     };
-    h.showGameComplete = [](const UDGameScore& result) {
-        if (UIManager::Instance()) UIManager::Instance()->Show("UIGameComplete", result);
-    };
-    h.showFirstOpenGuide = [] {
-        if (UIManager::Instance()) UIManager::Instance()->Show("UITipGuide", 1);
-    };
-    h.loadCardBack = []() -> std::shared_ptr<engine::Sprite> {
-        SettingManager* settings = engine::HasCurrent() ? SettingManager::Instance() : nullptr;
-        if (!settings) return nullptr;
+    h.showGameComplete = [ui](const UDGameScore& result) { ui->Show("UIGameComplete", result); };
+    h.showFirstOpenGuide = [ui] { ui->Show("UITipGuide", 1); };
+    h.loadCardBack = [settings = m.settings]() -> std::shared_ptr<engine::Sprite> {
         const std::string id = settings->GetCardBackStyleId();
         return id.empty() ? nullptr : g_cardSprites.LoadCardSprite(id);
     };
-    h.showMenuAndTop = [] {
-        if (!UIManager::Instance()) return;
-        UIManager::Instance()->Show<UIMenu>();
-        UIManager::Instance()->Show<UITop>();
+    h.showMenuAndTop = [ui] {
+        ui->Show<UIMenu>();
+        ui->Show<UITop>();
     };
-    h.randomOtherBackdrop = [] {
-        return BackgroundManager::Instance()->RandomBgId().value_or(std::string());
+    h.randomOtherBackdrop = [backgrounds = m.backgrounds] {
+        return backgrounds->RandomBgId().value_or(std::string());
     };
+    h.changeUIOrientation = [ui](bool landscape) { ui->ChangeUIOrientation(landscape); };
     // The dialogs slide over the table's width and cover the larger side of the screen.
     ui->gameTableWidth = [](bool landscape) {
         return static_cast<float>(ShareData::GetGameTableWidth(landscape));
@@ -273,34 +315,50 @@ void WireInterface(GameManager* manager, UIManager* ui) {
     ui->maxReferenceScreenSize = [] {
         return static_cast<float>(ShareData::GetMaxReferenceScreenSzie());
     };
+    ui->playSound = [](std::string_view name) {
+        // The loading cover brings the sound manager up in its turn; until then, silence.
+        if (SoundManager::Exists()) SoundManager::Instance()->PlaySound(name);
+    };
     // The interface canvas turns with the table.
     manager->canvasList.push_back(ui->node());
-    WireScreens(manager);
+    if (engine::Current().resources) RegisterScreens(manager, m);
+}
 
-    // What the menu and the top bar ask about the game on the table.
-    UIMenu::hooks.isAutoPlay = [manager] { return manager->IsAutoPlay(); };
-    UIMenu::hooks.gameState = [manager] { return static_cast<int>(manager->GetGameState()); };
-    UIMenu::hooks.isAutoCompleteShown = [manager] {
-        AutoComplete* ac =
-            manager->gameController ? manager->gameController->GetAutoComplete() : nullptr;
-        return ac && ac->IsShowAutoButton();
-    };
-    UIMenu::hooks.isLeftHand = [] { return ShareData::IsLeftHand(); };
-    UIMenu::hooks.isMagicWanbOpen = [] {
-        return !engine::HasCurrent() || SettingManager::Instance()->IsMagicWanbOpen();
-    };
-    UIMenu::hooks.magicWandCount = [] {
-        return engine::HasCurrent() ? PlayerManager::Instance()->MagicWandCount : 0;
-    };
-    UIMenu::hooks.shuffleCount = [] {
-        return engine::HasCurrent() ? PlayerManager::Instance()->ShuffleCount : 0;
-    };
-    UITop::hooks.currentScore = [manager]() -> std::optional<UITopScore> {
-        if (!manager->Logic()) return std::nullopt;
-        GameScore& s = manager->Score();
-        return UITopScore{s.GetScore(), s.TimeString(), s.GetStep()};
-    };
-    UITop::hooks.isLeftHand = [] { return ShareData::IsLeftHand(); };
+// The card backs the settings offer are the card atlas's back pictures.
+std::vector<std::string> CardSpriteNames() {
+    std::vector<std::string> names;
+    if (engine::HasCurrent() && engine::Current().resources)
+        for (const auto& s : ResManager::LoadAll(AtlasCardSprites::kCardAtlas))
+            if (s) names.push_back(s->name);
+    return names;
+}
+
+void MakeSoundManager(SettingManager* settings) {
+    SoundManager::Create([settings] { return settings->IsPlaySound(); });
+}
+
+// The managers, lowest first: the backdrop catalogue before the settings, which take its ids as
+// the valid backdrops, while the catalogue reads the chosen one back from the settings.
+Managers MakeManagers(const TableSceneOptions& options) {
+    Managers m;
+    m.events = EventManager::Create();
+    m.backgrounds = BackgroundManager::Create([] {
+        return SettingManager::Exists() ? SettingManager::Instance()->GetBackdropId()
+                                        : std::string();
+    });
+    PlayerHooks playerHooks;
+    playerHooks.cardSpriteNames = CardSpriteNames;
+    playerHooks.backdropIds = [backgrounds = m.backgrounds] { return backgrounds->GetBgIds(); };
+    m.settings = SettingManager::Create(std::move(playerHooks));
+    m.player = PlayerManager::Create();
+    DataLoginGift::Create(m.player);
+    I18NManager::Create();
+    BackdropLoader::Create();
+    DataSaveHelper::Create();
+    RateManager::Create();
+    // The sound and the deal library are brought up by the loading cover when there is one.
+    if (!options.withLoadingScreen) MakeSoundManager(m.settings);
+    return m;
 }
 
 }  // namespace
@@ -310,29 +368,7 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
     TableScene scene;
     ShareData::cardSprites = &g_cardSprites;
     ShareData::sound = &g_sound;
-    // The card backs the settings offer are the card atlas's back pictures.
-    if (!PlayerHooks::cardSpriteNames)
-        PlayerHooks::cardSpriteNames = [] {
-            std::vector<std::string> names;
-            if (engine::HasCurrent() && engine::Current().resources)
-                for (const auto& s : ResManager::LoadAll(AtlasCardSprites::kCardAtlas))
-                    if (s) names.push_back(s->name);
-            return names;
-        };
-
-    // The backdrop catalogue first: the settings take its ids as the valid backdrops, and the
-    // catalogue reads the chosen one back from the settings.
-    BackgroundManager::Instance();
-    if (!PlayerHooks::backdropIds)
-        PlayerHooks::backdropIds = [] { return BackgroundManager::Instance()->GetBgIds(); };
-    BackgroundManager::SetCurrentBgIdSource([] {
-        SettingManager* settings = Settings();
-        return settings ? settings->GetBackdropId() : std::string();
-    });
-    SoundManager::SetSoundSwitch([] {
-        SettingManager* settings = Settings();
-        return !settings || settings->IsPlaySound();
-    });
+    const Managers managers = MakeManagers(options);
 
     const float refW = static_cast<float>(ShareData::GetReferenceScreenWidth());
     const float refH = static_cast<float>(ShareData::GetReferenceScreenHeight());
@@ -365,33 +401,20 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
     sceneNode->AddComponent<WindowShapeFollower>()->manager = scene.manager;
 
     if (options.withInterface) {
-        // The screens the orchestrator opens (each registration needs the engine's resources).
-        if (eng.resources) {
-            UIMenu::RegisterPrefab();
-            UITop::RegisterPrefab();
-            UIGameComplete::RegisterPrefab();
-            UIMessageBox::RegisterPrefabs();
-            UIToast::RegisterPrefab();
-            UITipGuide::RegisterPrefab();
-            ui::RegisterPrefab("Prefabs/UITipGuideItem", [](engine::Node* parent) {
-                return UITipGuideItem::Create(parent, {600.0f, 700.0f});
-            });
-            UIStartGameBox::RegisterPrefab();
-            UIOption::RegisterPrefab();
-            UILanguages::RegisterPrefab();
-            UIRate::RegisterPrefab();
-            UIMoreGame::RegisterPrefab();
-        }
         scene.ui = UIManager::Create(nullptr, 10);
-        WireInterface(scene.manager, scene.ui);
+        WireInterface(scene.manager, scene.ui, managers);
     }
     if (options.withLoadingScreen) {
         engine::Canvas* cover = eng.CreateCanvas("LoadingCanvas", {refW, refH}, 0.5f, 100);
         scene.loading = UILoadingScene::Create(cover->node());
-        scene.loading->steps.createSoundManager = [] { SoundManager::Instance(); };
-        scene.loading->steps.createSettingManager = [] { SettingManager::Instance(); };
-        scene.loading->steps.createPlayerManager = [] { PlayerManager::Instance(); };
-        scene.loading->steps.createLevelManager = [] { LevelManager::Instance(); };
+        // The settings and player data exist already (the table's start-up reads them); the
+        // sound and the deal library come up in their steps.
+        scene.loading->steps.createSoundManager = [settings = managers.settings] {
+            MakeSoundManager(settings);
+        };
+        scene.loading->steps.createSettingManager = [] {};
+        scene.loading->steps.createPlayerManager = [] {};
+        scene.loading->steps.createLevelManager = [] { LevelManager::Create(); };
         scene.manager->uiLoadingScene = scene.loading;
     }
 

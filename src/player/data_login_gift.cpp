@@ -54,8 +54,7 @@ engine::CivilTime DataLoginGift::LastGiftTime() const {
 }
 
 bool DataLoginGift::ShowLoginGift() const {
-    const PlayerManager* player = PlayerManager::Instance();
-    if (!player || player->IsFirstPlay()) return false;
+    if (!player_ || player_->IsFirstPlay()) return false;
     const engine::CivilTime last = LastGiftTime();
     const engine::CivilTime now = engine::Now().Local();
     // Whole days from the last gift day's midnight to now: any moment of a later calendar day.

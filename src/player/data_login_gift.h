@@ -21,11 +21,17 @@ struct DataGift {
         : rewardType(type), count(amount), from(origin) {}
 };
 
-class DataLoginGift : public ManagerSingleton<DataLoginGift> {
+class PlayerManager;
+
+class DataLoginGift : public Singleton<DataLoginGift> {
 public:
     static constexpr const char* Prefs_LoginGift_LastDate = "Prefs_LoginGift_LastDate";
     static constexpr const char* Prefs_LoginGift_Coin = "Prefs_LoginGift_Coin";
     static constexpr const char* Prefs_LoginGift_MagicWand = "Prefs_LoginGift_MagicWand";
+
+    // `player` (not owned) tells whether this is the first play; the scene makes the gift
+    // after player data.
+    explicit DataLoginGift(const PlayerManager* player = nullptr) : player_(player) {}
 
     int giftCoinTime = 0;
     int giftMagicWandTime = 0;
@@ -44,4 +50,7 @@ public:
 
 protected:
     void Init() override;
+
+private:
+    const PlayerManager* player_;
 };

@@ -1,7 +1,8 @@
 #pragma once
-// What player data and the settings need from higher layers, as narrow interfaces. The app wires
-// the real implementations in (the ad configuration, the analytics manager, the resource
-// manager, the backdrop catalogue); until then each answers its harmless default.
+// What player data and the settings need from higher layers, as narrow interfaces. The scene
+// hands the real implementations in when it makes the managers (the ad configuration, the
+// analytics manager, the resource manager, the backdrop catalogue); each left empty answers its
+// harmless default.
 
 #include <functional>
 #include <string>
@@ -23,19 +24,12 @@ public:
     virtual void LogEvent(std::string_view name) = 0;
 };
 
+// What the settings are made with.
 struct PlayerHooks {
-    // Not owned; nullptr means "not ready" / "no analytics".
-    static inline IRemoteValues* remoteValues = nullptr;
-    static inline IAnalyticsEvents* analytics = nullptr;
+    // Not owned; nullptr means "no analytics".
+    IAnalyticsEvents* analytics = nullptr;
     // Names of every sprite of the card atlas "Texture/card", in the atlas's order.
-    static inline std::function<std::vector<std::string>()> cardSpriteNames;
+    std::function<std::vector<std::string>()> cardSpriteNames;
     // The backdrop ids of the backdrop catalogue, in its order.
-    static inline std::function<std::vector<std::string>()> backdropIds;
-
-    static void Reset() {
-        remoteValues = nullptr;
-        analytics = nullptr;
-        cardSpriteNames = nullptr;
-        backdropIds = nullptr;
-    }
+    std::function<std::vector<std::string>()> backdropIds;
 };

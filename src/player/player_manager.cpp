@@ -142,7 +142,8 @@ void DataGameOpts::Reset() {
 
 void DataGameOpts::InitGameOpts() {
     if (ready) return;
-    const IRemoteValues* remote = PlayerHooks::remoteValues;
+    const IRemoteValues* remote =
+        PlayerManager::Exists() ? PlayerManager::Instance()->remoteValues : nullptr;
     if (!remote || !remote->IsReady()) return;
     const std::string text = remote->GetString("inti_after_round", "");
     if (!text.empty()) {

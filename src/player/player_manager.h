@@ -10,11 +10,17 @@
 #include "player/data_daily.h"
 #include "player/data_game_score.h"
 #include "player/data_statistics.h"
+#include "player/player_hooks.h"
 
-class PlayerManager : public ManagerSingleton<PlayerManager> {
+class PlayerManager : public Singleton<PlayerManager> {
 public:
     static constexpr int kDefaultMagicWands = 3;
     static constexpr int kDefaultShuffles = 1;
+
+    // `remoteValues` (not owned, may be null until the ad configuration exists) tunes the
+    // interstitial spacing of DataGameOpts.
+    explicit PlayerManager(IRemoteValues* remote = nullptr) : remoteValues(remote) {}
+    IRemoteValues* remoteValues = nullptr;
 
     int PlayTime = 0;
     bool FirstWin = false;

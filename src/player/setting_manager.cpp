@@ -7,21 +7,17 @@
 #include "foundation/prefs_key.h"
 #include "player/player_hooks.h"
 
-namespace {
-
-void Report(const std::string& event) {
-    if (PlayerHooks::analytics) PlayerHooks::analytics->LogEvent(event);
+void SettingManager::Report(const std::string& event) const {
+    if (hooks_.analytics) hooks_.analytics->LogEvent(event);
 }
 
-}  // namespace
-
 void SettingManager::Init() {
-    if (PlayerHooks::backdropIds) {
-        const auto ids = PlayerHooks::backdropIds();
+    if (hooks_.backdropIds) {
+        const auto ids = hooks_.backdropIds();
         backdropList.insert(backdropList.end(), ids.begin(), ids.end());
     }
-    if (PlayerHooks::cardSpriteNames) {
-        for (const std::string& name : PlayerHooks::cardSpriteNames()) {
+    if (hooks_.cardSpriteNames) {
+        for (const std::string& name : hooks_.cardSpriteNames()) {
             if (name.compare(0, std::char_traits<char>::length(kCardBackPrefix), kCardBackPrefix) ==
                 0) {
                 cardBackStyleList.push_back(name);

@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "foundation/singleton.h"
+#include "player/player_hooks.h"
 
-class SettingManager : public ManagerSingleton<SettingManager> {
+class SettingManager : public Singleton<SettingManager> {
 public:
     static constexpr const char* kCardBackPrefix = "Card-Back-BG-";
+
+    // The scene makes it (SettingManager::Create(hooks)) with the providers of the backdrop and
+    // card back lists and the analytics it reports to.
+    explicit SettingManager(PlayerHooks hooks = {}) : hooks_(std::move(hooks)) {}
 
     // Default of the automatic backdrop change; set from the remote configuration for new players.
     bool autoBgSwitch = false;
@@ -66,4 +71,8 @@ public:
 protected:
     // Fills the backdrop and card back lists from their providers.
     void Init() override;
+
+private:
+    void Report(const std::string& event) const;
+    PlayerHooks hooks_;
 };

@@ -35,7 +35,7 @@ namespace engine {
 class WebClient;
 }
 
-class BackdropLoader : public ManagerSingleton<BackdropLoader> {
+class BackdropLoader : public Singleton<BackdropLoader> {
 public:
     using Picture = std::shared_ptr<engine::Sprite>;
     using Callback = std::function<void(Picture)>;

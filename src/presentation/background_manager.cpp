@@ -8,17 +8,6 @@
 #include "foundation/kx_utils.h"
 #include "foundation/prefs_key.h"
 
-namespace {
-std::function<std::string()>& CurrentSource() {
-    static std::function<std::string()> source;
-    return source;
-}
-}  // namespace
-
-void BackgroundManager::SetCurrentBgIdSource(std::function<std::string()> source) {
-    CurrentSource() = std::move(source);
-}
-
 void BackgroundManager::Init() {
     engine::Resources* resources = engine::HasCurrent() ? engine::Current().resources : nullptr;
     std::optional<std::string> text;
@@ -49,7 +38,7 @@ void BackgroundManager::Init() {
 }
 
 std::string BackgroundManager::CurrentBgId() const {
-    if (CurrentSource()) return CurrentSource()();
+    if (currentBgIdSource_) return currentBgIdSource_();
     const std::string fallback = bgIds.empty() ? std::string() : bgIds.front();
     const std::string stored = KXPlayerPrefs::GetString(PrefsKey::Setting_Backdrop, fallback);
     return std::find(bgIds.begin(), bgIds.end(), stored) != bgIds.end() ? stored : fallback;

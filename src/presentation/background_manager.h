@@ -18,13 +18,18 @@
 #include "foundation/singleton.h"
 #include "presentation/data_bg.h"
 
-class BackgroundManager : public ManagerSingleton<BackgroundManager> {
+class BackgroundManager : public Singleton<BackgroundManager> {
 public:
     static constexpr const char* kCatalogPath = "text/bg";
 
-    // The current backdrop id. Default: the stored "Setting_Backdrop", or the first id when
-    // nothing valid is stored. nullptr restores the default.
-    static void SetCurrentBgIdSource(std::function<std::string()> source);
+    // `currentBgIdSource` answers the current backdrop id (the scene hands in the settings').
+    // Empty: the stored "Setting_Backdrop", or the first id when nothing valid is stored.
+    explicit BackgroundManager(std::function<std::string()> currentBgIdSource = {})
+        : currentBgIdSource_(std::move(currentBgIdSource)) {}
+    // nullptr restores the default.
+    void SetCurrentBgIdSource(std::function<std::string()> source) {
+        currentBgIdSource_ = std::move(source);
+    }
 
     const std::vector<std::string>& GetBgIds() const { return bgIds; }
     const std::vector<DataBg>& Bgs() const { return bgs; }
@@ -36,6 +41,7 @@ protected:
     void Init() override;
 
 private:
+    std::function<std::string()> currentBgIdSource_;
     std::vector<DataBg> bgs;
     std::vector<std::string> bgIds;
 };

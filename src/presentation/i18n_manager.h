@@ -24,7 +24,7 @@
 #include "foundation/singleton.h"
 #include "presentation/localization_table.h"
 
-class I18NManager : public ManagerSingleton<I18NManager> {
+class I18NManager : public Singleton<I18NManager> {
 public:
     static constexpr const char* kTableFolder = "Localization";
     static constexpr const char* kDefaultLanguage = "English";

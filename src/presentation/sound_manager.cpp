@@ -10,30 +10,16 @@
 #include "foundation/prefs_key.h"
 #include "presentation/sound_res.h"
 
-namespace {
-
-std::mutex& SwitchMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-SoundManager::SoundSwitch& Switch() {
-    static SoundManager::SoundSwitch isPlaySound;
-    return isPlaySound;
-}
-
-}  // namespace
-
 void SoundManager::SetSoundSwitch(SoundSwitch isPlaySound) {
-    std::lock_guard lock(SwitchMutex());
-    Switch() = std::move(isPlaySound);
+    std::lock_guard lock(switchMutex_);
+    isPlaySound_ = std::move(isPlaySound);
 }
 
-bool SoundManager::IsPlaySound() {
+bool SoundManager::IsPlaySound() const {
     SoundSwitch isPlaySound;
     {
-        std::lock_guard lock(SwitchMutex());
-        isPlaySound = Switch();
+        std::lock_guard lock(switchMutex_);
+        isPlaySound = isPlaySound_;
     }
     if (isPlaySound) return isPlaySound();
     return KXPlayerPrefs::GetBool(PrefsKey::Setting_Sound_1, true);

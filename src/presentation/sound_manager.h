@@ -30,14 +30,16 @@ class Resources;
 class SoundClip;
 }  // namespace engine
 
-class SoundManager : public ManagerSingleton<SoundManager> {
+class SoundManager : public Singleton<SoundManager> {
 public:
     using SoundSwitch = std::function<bool()>;
 
-    // Replaces the sound switch (nullptr restores the stored setting). Static, so the app can
-    // install it before the manager exists.
-    static void SetSoundSwitch(SoundSwitch isPlaySound);
-    static bool IsPlaySound();
+    // `isPlaySound` answers whether sound is on (the scene hands in the setting's); empty reads
+    // the stored setting.
+    explicit SoundManager(SoundSwitch isPlaySound = {}) : isPlaySound_(std::move(isPlaySound)) {}
+    // Replaces the sound switch (nullptr restores the stored setting).
+    void SetSoundSwitch(SoundSwitch isPlaySound);
+    bool IsPlaySound() const;
 
     // Plays the effect once if sound is on. Answers the channel, or -1 when nothing played
     // (sound off, an unknown or unloaded name, no free channel, no audio device).
@@ -58,6 +60,8 @@ private:
     std::vector<std::string> audioFileList;
     std::map<std::string, std::shared_ptr<engine::SoundClip>, std::less<>> cachedAudios;
     mutable std::mutex sourceListMutex;
+    mutable std::mutex switchMutex_;
+    SoundSwitch isPlaySound_;
     std::vector<int> sourceList;
     engine::Audio* audio_ = nullptr;
 };

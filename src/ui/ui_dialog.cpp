@@ -17,7 +17,7 @@ void UIDialog::Init() {
     if (engine::Node* close = node()->Find("Panel/TopBar/CloseButton"))
         if (auto* button = close->GetComponent<engine::Button>())
             button->onClick.AddListener([this] { OnCloseButtonClick(); });
-    if (UIManager* manager = UIManager::Instance()) SetupMask(manager->MaxReferenceScreenSize());
+    if (UIManager* manager = Manager()) SetupMask(manager->MaxReferenceScreenSize());
 }
 
 void UIDialog::Layout() {
@@ -31,22 +31,22 @@ void UIDialog::PlacePanel(engine::Vec2 position, engine::Vec2 size) {
     uiPanel->SetSize(size);
 }
 
-static float TableWidth() {
-    UIManager* manager = UIManager::Instance();
+static float TableWidth(const UIView& view) {
+    UIManager* manager = view.Manager();
     return manager ? manager->GameTableWidth() : 0.0f;
 }
 
 void UIDialog::Active() {
     UIView::Active();
     if (uiMask) uiMask->SetActive(false);
-    node()->SetLocalPosition({-TableWidth(), 0.0f, 1.0f});
+    node()->SetLocalPosition({-TableWidth(*this), 0.0f, 1.0f});
     SlideTo(0.0f, &UIDialog::OnActiveAnimComplete);
 }
 
 void UIDialog::Hide() {
     OnClose();
     if (uiMask) uiMask->SetActive(false);
-    SlideTo(TableWidth(), &UIDialog::OnHideAnimComplete);
+    SlideTo(TableWidth(*this), &UIDialog::OnHideAnimComplete);
 }
 
 void UIDialog::SlideTo(float x, void (UIDialog::*onEnd)()) {
@@ -69,12 +69,12 @@ bool UIDialog::IsMoving() const { return move_ && move_->IsActive(); }
 void UIDialog::OnActiveAnimComplete() {
     if (uiMask) uiMask->SetActive(true);
     KXLog::Debug("OnActiveAnimComplete");
-    UIManager::PlaySound(kSoundSlideIn);
+    if (UIManager* manager = Manager()) manager->PlaySound(kSoundSlideIn);
 }
 
 void UIDialog::OnHideAnimComplete() {
     KXLog::Debug("OnHideAnimComplete");
-    UIManager::PlaySound(kSoundSlideOut);
+    if (UIManager* manager = Manager()) manager->PlaySound(kSoundSlideOut);
     node()->SetActive(false);
     isActived = false;
     SafeOnHideCallback();

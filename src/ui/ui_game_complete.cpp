@@ -10,8 +10,6 @@
 #include "ui/ui_prefabs.h"
 #include "ui/ui_widgets.h"
 
-UIGameCompleteHooks UIGameComplete::hooks;
-
 namespace {
 
 using engine::Color;
@@ -105,11 +103,12 @@ void Run(const std::function<void()>& hook) {
 
 }  // namespace
 
-UIGameComplete* UIGameComplete::Create(engine::Node* parent) {
+UIGameComplete* UIGameComplete::Create(engine::Node* parent, UIGameCompleteHooks hooks) {
     engine::Node* root = parent->AddChild("UIGameComplete");
     ui::Stretch(root);
     root->SetActive(false);
     auto* view = root->AddComponent<UIGameComplete>();
+    view->hooks = std::move(hooks);
 
     engine::Node* mask = root->AddChild("Mask");
     mask->SetSize({1280.0f, 1280.0f});
@@ -165,14 +164,15 @@ UIGameComplete* UIGameComplete::Create(engine::Node* parent) {
     return view;
 }
 
-bool UIGameComplete::RegisterPrefab() {
+bool UIGameComplete::RegisterPrefab(UIGameCompleteHooks hooks) {
     UIGameCompleteAnim::RegisterClip();
-    return ui::RegisterPrefab(kPrefabPath,
-                              [](engine::Node* parent) { return Create(parent)->node(); });
+    return ui::RegisterPrefab(kPrefabPath, [hooks = std::move(hooks)](engine::Node* parent) {
+        return Create(parent, hooks)->node();
+    });
 }
 
 void UIGameComplete::Init() {
-    UIManager* manager = UIManager::Instance();
+    UIManager* manager = Manager();
     if (manager) SetupMask(manager->MaxReferenceScreenSize());
     if (newGameButton) newGameButton->onClick.AddListener([this] { OnNewGameButtonClick(); });
     if (dailyCompleteButton)
@@ -211,7 +211,7 @@ void UIGameComplete::Refresh() {
     }
     if (!soundPlay) {
         soundPlay = true;
-        UIManager::PlaySound(SoundRes::victory);
+        if (UIManager* manager = Manager()) manager->PlaySound(SoundRes::victory);
     }
     const UDGameScore& score = Score();
     if (scoreText) scoreText->text = std::to_string(score.score);
@@ -307,7 +307,7 @@ void UIGameComplete::StartNewGame(bool showInti) {
     if (hooks.reportStep) hooks.reportStep(kNewGameStep);
     Run(hooks.setGameStateUnStart);
     const int fallbackType = Score().type;
-    auto next = [fallbackType] {
+    auto next = [this, fallbackType] {
         const int type = hooks.currentGameType ? hooks.currentGameType() : fallbackType;
         ui::menukit::Post(type == kWinnableType ? MsgType::UI_Menu_NewWinableGame
                                                 : MsgType::UI_Menu_NewGame);
@@ -318,6 +318,6 @@ void UIGameComplete::StartNewGame(bool showInti) {
 
 void UIGameComplete::OnDailyCompleteButtonClick() {
     if (Score().type == kDailyType) Run(hooks.setGameStateUnStart);
-    if (UIManager* manager = UIManager::Instance()) manager->Show("UIDaily", currentUDDaily);
+    if (UIManager* manager = Manager()) manager->Show("UIDaily", currentUDDaily);
     Hide();
 }

@@ -79,7 +79,7 @@ public:
     static constexpr float kBadgeGrow = 0.5f;
     static constexpr float kBadgePause = 0.5f;
 
-    static UIGameCompleteHooks hooks;
+    UIGameCompleteHooks hooks;
 
     engine::Text* scoreText = nullptr;
     engine::Text* moveText = nullptr;
@@ -98,9 +98,9 @@ public:
     bool soundPlay = false;
     UDDaily currentUDDaily;
 
-    static UIGameComplete* Create(engine::Node* parent);
+    static UIGameComplete* Create(engine::Node* parent, UIGameCompleteHooks hooks = {});
     // Registers Create under kPrefabPath and the win clip.
-    static bool RegisterPrefab();
+    static bool RegisterPrefab(UIGameCompleteHooks hooks = {});
 
     UIType GetUIType() const override { return UIType::Normal; }
     UIMode GetUIMode() const override { return UIMode::None; }

@@ -61,7 +61,7 @@ void UILanguagesItem::OnSelectedButtonClick() {
     if (selectedCallback) selectedCallback(id);
 }
 
-engine::Node* UILanguages::Create(engine::Node* parent) {
+engine::Node* UILanguages::Create(engine::Node* parent, IUIOptionSettings* settings) {
     engine::Node* root = ui::MakeDialogSkeleton(parent, kAssetName, "");
     if (engine::Node* title = root->Find("Panel/TopBar/Title")) {
         ui::BindText(title->GetComponent<engine::Text>(), "option.language");
@@ -74,21 +74,23 @@ engine::Node* UILanguages::Create(engine::Node* parent) {
     layout->spacing = kCellSpacing;
     layout->padding = {kGridMargin, kGridMargin, kTopBarHeight + kGridMargin, kGridMargin};
     auto* view = root->AddComponent<UILanguages>();
+    view->settings = settings;
     view->gridTrans = gridNode;
     view->grid = layout;
     root->SetActive(false);
     return root;
 }
 
-bool UILanguages::RegisterPrefab() {
+bool UILanguages::RegisterPrefab(IUIOptionSettings* settings) {
     const bool item = UILanguagesItem::RegisterPrefab();
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
-                              [](engine::Node* parent) { return Create(parent); }) &&
+    return ui::RegisterPrefab(
+               std::string("Prefabs/") + kAssetName,
+               [settings](engine::Node* parent) { return Create(parent, settings); }) &&
            item;
 }
 
-std::string UILanguages::StoredLanguage() {
-    if (UIOption::settings) return UIOption::settings->GetLanguage();
+std::string UILanguages::StoredLanguage() const {
+    if (settings) return settings->GetLanguage();
     I18NManager* i18n = I18NManager::Instance();
     return i18n ? i18n->GetLanguage() : std::string();
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ui/ui_dialog.h"
+#include "ui/ui_option_settings.h"
 
 namespace engine {
 class Button;
@@ -47,9 +48,10 @@ public:
     std::map<std::string, UILanguagesItem*, std::less<>> itemDict;
     std::string currentSelectedId;
 
-    static engine::Node* Create(engine::Node* parent);
+    // `settings` (not owned, may be null) hold the stored language.
+    static engine::Node* Create(engine::Node* parent, IUIOptionSettings* settings = nullptr);
     // Registers the dialog and its item template.
-    static bool RegisterPrefab();
+    static bool RegisterPrefab(IUIOptionSettings* settings = nullptr);
 
     UIMode GetUIMode() const override { return UIMode::None; }
     void Init() override;
@@ -60,5 +62,6 @@ public:
 
 private:
     // The stored language: the settings' when installed, else the current one.
-    static std::string StoredLanguage();
+    std::string StoredLanguage() const;
+    IUIOptionSettings* settings = nullptr;
 };

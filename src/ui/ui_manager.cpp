@@ -6,13 +6,7 @@
 #include "engine/engine.h"
 #include "foundation/kx_log.h"
 #include "foundation/singleton.h"
-#include "presentation/sound_manager.h"
 #include "ui/ui_prefabs.h"
-
-UIManager* UIManager::m_Instance = nullptr;
-std::map<std::string, UIView*, std::less<>> UIManager::viewDict;
-std::vector<UIView*> UIManager::viewList;
-std::function<void(std::string_view)> UIManager::playSound;
 
 namespace {
 
@@ -28,6 +22,7 @@ void Stretch(engine::Node* node) {
 }  // namespace
 
 UIManager* UIManager::Create(engine::Node* parent, int sortOrder) {
+    if (Exists()) KXLog::Warning("[UI] a second UI manager is made; Instance() keeps the first");
     engine::Engine& engine = engine::Current();
     engine::Canvas* canvas = engine.CreateCanvas("UICanvas", kReferenceResolution, 0.0f, sortOrder);
     engine::Node* root = canvas->node();
@@ -43,6 +38,7 @@ UIManager* UIManager::Create(engine::Node* parent, int sortOrder) {
     manager->popupRoot = popup;
     manager->uiRoot = root;
     manager->FitCanvas();
+    Adopt(manager);
     return manager;
 }
 
@@ -62,14 +58,7 @@ void UIManager::FitCanvas() {
     canvas->Fit(screen);
 }
 
-void UIManager::Awake() {
-    // Set at once rather than at the first frame, so start-up code that runs before it (the
-    // table orchestrator's own start) can already show views.
-    m_Instance = this;
-}
-
 void UIManager::Start() {
-    m_Instance = this;
     if (!uiRoot) uiRoot = node();
     if (preLoadChildTrans) {
         PreLoad(normalRoot);
@@ -78,25 +67,14 @@ void UIManager::Start() {
     }
 }
 
-void UIManager::OnDestroy() { Forget(); }
-
-UIManager::~UIManager() { Forget(); }
-
-void UIManager::Forget() {
-    if (m_Instance != this) return;
-    m_Instance = nullptr;
+void UIManager::OnDestroy() {
     // The views die with the scene; pointers to them must not outlive it.
     viewDict.clear();
     viewList.clear();
 }
 
-void UIManager::PlaySound(std::string_view name) {
-    if (playSound) {
-        playSound(name);
-    } else if (SoundManager::Exists()) {
-        // Not created from here: the loading cover brings the sound manager up in its turn.
-        SoundManager::Instance()->PlaySound(name);
-    }
+void UIManager::PlaySound(std::string_view name) const {
+    if (playSound) playSound(name);
 }
 
 float UIManager::GameTableWidth() const {

@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "foundation/singleton.h"
 #include "ui/ui_view.h"
 
 namespace engine {
 class Canvas;
 }
 
-class UIManager : public engine::Component {
+class UIManager : public Singleton<UIManager> {
 public:
     // ---- scene references
     engine::Node* normalRoot = nullptr;
@@ -40,16 +41,14 @@ public:
     // canvas's own match setting alone).
     bool expandToScreen = true;
 
-    static UIManager* m_Instance;
-    // Every view ever created, by asset path.
-    static std::map<std::string, UIView*, std::less<>> viewDict;
+    // Every view this manager created, by asset path.
+    std::map<std::string, UIView*, std::less<>> viewDict;
     // The back stack, bottom first.
-    static std::vector<UIView*> viewList;
-
-    static UIManager* Instance() { return m_Instance; }
+    std::vector<UIView*> viewList;
 
     // Builds the UI canvas (720x1280 reference) with its three layers and the manager under
-    // `parent` (the scene root when nullptr).
+    // `parent` (the scene root when nullptr). The scene makes one; UIManager::Instance() is a
+    // view of it, and each view reaches the manager it lives under through UIView::Manager().
     static UIManager* Create(engine::Node* parent = nullptr, int sortOrder = 10);
 
     // ---- hooks the application wires (defaults make the framework usable on its own)
@@ -59,9 +58,9 @@ public:
     // The larger side of the reference screen; dialog masks are squares of this size.
     // Default: the larger side of the canvas.
     std::function<float()> maxReferenceScreenSize;
-    // Plays a named sound effect. When not set, the sound manager plays it if it exists yet.
-    static std::function<void(std::string_view name)> playSound;
-    static void PlaySound(std::string_view name);
+    // Plays a named sound effect; the scene hands in the sound manager's. Silent when unset.
+    std::function<void(std::string_view name)> playSound;
+    void PlaySound(std::string_view name) const;
 
     float GameTableWidth() const;
     float MaxReferenceScreenSize() const;
@@ -106,14 +105,9 @@ public:
     }
     static std::string UnqualifiedTypeName(const std::type_info& type);
 
-    void Awake() override;
     void Start() override;
     void Update(float dt) override { FitCanvas(); }
     // Applies expandToScreen now.
     void FitCanvas();
     void OnDestroy() override;
-    ~UIManager() override;
-
-private:
-    void Forget();
 };

@@ -10,8 +10,6 @@
 #include "ui/ui_prefabs.h"
 #include "ui/ui_widgets.h"
 
-UIMenuHooks UIMenu::hooks;
-
 namespace {
 
 using engine::Vec2;
@@ -70,7 +68,7 @@ engine::Button* PowerUpButton(engine::Node* parent, const char* name, std::strin
 
 }  // namespace
 
-UIMenu* UIMenu::Create(engine::Node* parent) {
+UIMenu* UIMenu::Create(engine::Node* parent, UIMenuHooks hooks) {
     using ui::menukit::MakeIconButton;
     using ui::menukit::Tr;
     engine::Node* root = parent->AddChild("UIMenu");
@@ -83,6 +81,7 @@ UIMenu* UIMenu::Create(engine::Node* parent) {
     root->SetActive(false);
 
     auto* menu = root->AddComponent<UIMenu>();
+    menu->hooks = std::move(hooks);
     engine::Node* portrait = root->AddChild("Portrait");
     BottomCentre(portrait);
     portrait->SetSize({720.0f, 300.0f});
@@ -97,12 +96,13 @@ UIMenu* UIMenu::Create(engine::Node* parent) {
     menu->bg_L = Strip(bar, "Bg_L", -30.0f, 175.0f, "Menu-Bar", kBarColor);
 
     auto* buttons = bar->AddComponent<UIMenuButtons>();
+    buttons->menu = menu;
     menu->menuButtons = buttons;
     auto* portraitMenu = portrait->AddComponent<UIMenuPortrait>();
     menu->menuPortrait = portraitMenu;
     portraitMenu->buttonsGo = bar;
     portraitMenu->view = menu;
-    portraitMenu->isLeftHand = &UIMenu::IsLeftHand;
+    portraitMenu->isLeftHand = [menu] { return menu->IsLeftHand(); };
 
     // Bar order, left to right for right-handed players: the screens at the far side, the
     // start button in the middle, hint and undo under the playing thumb.
@@ -163,9 +163,10 @@ UIMenu* UIMenu::Create(engine::Node* parent) {
     return menu;
 }
 
-bool UIMenu::RegisterPrefab() {
-    return ui::RegisterPrefab(kPrefabPath,
-                              [](engine::Node* parent) { return Create(parent)->node(); });
+bool UIMenu::RegisterPrefab(UIMenuHooks hooks) {
+    return ui::RegisterPrefab(kPrefabPath, [hooks = std::move(hooks)](engine::Node* parent) {
+        return Create(parent, hooks)->node();
+    });
 }
 
 void UIMenu::Init() {

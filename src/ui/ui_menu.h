@@ -16,9 +16,9 @@
 //     Magic                            the power-up group
 //       MagicButton/Count/Text, ShuffleButton/Count/Text
 //
-// What the menu needs from the table and the player's data comes through UIMenu::hooks, which
-// the app wires before the menu is shown; a hook left empty answers "not playing by itself, no
-// game, right-handed, power-ups on, none owned".
+// What the menu needs from the table and the player's data comes through the UIMenuHooks it is
+// created with; a hook left empty answers "not playing by itself, no game, right-handed, power-ups
+// on, none owned".
 
 #include <functional>
 #include <memory>
@@ -71,7 +71,7 @@ public:
     static constexpr engine::Vec2 kPortraitLandscapePos{0.0f, 0.0f};
     static constexpr engine::Vec2 kPortraitPortraitPos{0.0f, 130.0f};
 
-    static UIMenuHooks hooks;
+    UIMenuHooks hooks;
 
     // ---- parts of the asset
     UIMenuPortrait* menuPortrait = nullptr;
@@ -93,9 +93,9 @@ public:
     bool showMenu = true;
 
     // Builds the menu's node tree with its components under `parent`.
-    static UIMenu* Create(engine::Node* parent);
-    // Registers Create under kPrefabPath on the engine's resources.
-    static bool RegisterPrefab();
+    static UIMenu* Create(engine::Node* parent, UIMenuHooks hooks = {});
+    // Registers Create under kPrefabPath on the engine's resources, with these collaborators.
+    static bool RegisterPrefab(UIMenuHooks hooks = {});
 
     UIType GetUIType() const override { return UIType::Fixed; }
     UIMode GetUIMode() const override { return UIMode::None; }
@@ -113,10 +113,10 @@ public:
     void OnDestroy() override;
 
     // Hook readers with the defaults described above.
-    static bool IsAutoPlay() { return hooks.isAutoPlay && hooks.isAutoPlay(); }
-    static int GameState() { return hooks.gameState ? hooks.gameState() : 0; }
-    static bool IsLeftHand() { return hooks.isLeftHand && hooks.isLeftHand(); }
-    static bool IsMagicWanbOpen() { return !hooks.isMagicWanbOpen || hooks.isMagicWanbOpen(); }
+    bool IsAutoPlay() const { return hooks.isAutoPlay && hooks.isAutoPlay(); }
+    int GameState() const { return hooks.gameState ? hooks.gameState() : 0; }
+    bool IsLeftHand() const { return hooks.isLeftHand && hooks.isLeftHand(); }
+    bool IsMagicWanbOpen() const { return !hooks.isMagicWanbOpen || hooks.isMagicWanbOpen(); }
     // "+" for none left (a tap then offers a free one), otherwise the number owned.
     static std::string CounterText(int count);
 

@@ -7,9 +7,9 @@
 
 namespace {
 
-void ShowView(const char* name) {
+void ShowView(const UIMenu* menu, const char* name) {
     // A screen that is not built yet is simply absent; the menu carries on.
-    if (UIManager* manager = UIManager::Instance()) manager->Show(name);
+    if (UIManager* manager = menu ? menu->Manager() : nullptr) manager->Show(name);
 }
 
 void Run(const std::function<void()>& hook) {
@@ -33,8 +33,8 @@ void UIMenuButtons::Start() {
 }
 
 void UIMenuButtons::OnStartButtonClick() {
-    if (UIMenu::IsAutoPlay()) return;
-    ShowView("UIStartGameBox");
+    if ((menu && menu->IsAutoPlay())) return;
+    ShowView(menu, "UIStartGameBox");
 }
 
 void UIMenuButtons::OnHitButtonClick() { ui::menukit::Post(MsgType::UI_Menu_Hit); }
@@ -42,14 +42,15 @@ void UIMenuButtons::OnHitButtonClick() { ui::menukit::Post(MsgType::UI_Menu_Hit)
 void UIMenuButtons::OnUndoButtonClick() { ui::menukit::Post(MsgType::UI_Menu_Undo); }
 
 void UIMenuButtons::OnSettingButtonClick() {
-    if (UIMenu::IsAutoPlay()) return;
-    ShowView("UIOption");
-    Run(UIMenu::hooks.addOpenOption);
-    Run(UIMenu::hooks.reportOptionClick);
+    if ((menu && menu->IsAutoPlay())) return;
+    ShowView(menu, "UIOption");
+    if (!menu) return;
+    Run(menu->hooks.addOpenOption);
+    Run(menu->hooks.reportOptionClick);
 }
 
 void UIMenuButtons::OnThemeButtonClick() {
-    if (UIMenu::IsAutoPlay()) return;
-    Run(UIMenu::hooks.addOpenTheme);
-    ShowView("UITheme");
+    if ((menu && menu->IsAutoPlay())) return;
+    if (menu) Run(menu->hooks.addOpenTheme);
+    ShowView(menu, "UITheme");
 }

@@ -8,6 +8,8 @@
 #include "engine/components.h"
 #include "engine/node.h"
 
+class UIMenu;
+
 class UIMenuButtons : public engine::Component {
 public:
     engine::Button* startButton = nullptr;
@@ -15,6 +17,8 @@ public:
     engine::Button* undoButton = nullptr;
     engine::Button* settingButton = nullptr;
     engine::Button* themeButton = nullptr;
+    // The menu this bar belongs to: its hooks answer whether the game plays by itself.
+    UIMenu* menu = nullptr;
 
     void OnStartButtonClick();
     void OnHitButtonClick();

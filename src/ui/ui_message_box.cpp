@@ -128,7 +128,7 @@ bool UIMessageBox::RegisterPrefabs() {
 void UIMessageBox::Init() {
     if (okButton) okButton->onClick.AddListener([this] { OnOkClick(); });
     if (cancelButton) cancelButton->onClick.AddListener([this] { OnCancelClick(); });
-    if (UIManager* manager = UIManager::Instance()) SetupMask(manager->MaxReferenceScreenSize());
+    if (UIManager* manager = Manager()) SetupMask(manager->MaxReferenceScreenSize());
 }
 
 void UIMessageBox::Refresh() {

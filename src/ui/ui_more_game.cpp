@@ -23,12 +23,13 @@ std::string UIMoreGameIcon::StoreUrl(UIStorePlatform platform) const {
 }
 
 void UIMoreGameIcon::OnClick() {
-    const std::string url = StoreUrl(UIMoreGame::hooks.platform);
-    if (!url.empty() && UIMoreGame::hooks.openUrl) UIMoreGame::hooks.openUrl(url);
-    if (!key.empty() && UIMoreGame::hooks.reportClick) UIMoreGame::hooks.reportClick(key);
+    if (!hooks) return;
+    const std::string url = StoreUrl(hooks->platform);
+    if (!url.empty() && hooks->openUrl) hooks->openUrl(url);
+    if (!key.empty() && hooks->reportClick) hooks->reportClick(key);
 }
 
-engine::Node* UIMoreGame::Create(engine::Node* parent) {
+engine::Node* UIMoreGame::Create(engine::Node* parent, UIMoreGameHooks hooks) {
     engine::Node* root = parent->AddChild(kAssetName);
     ui::Stretch(root);
     engine::Node* mask = root->AddChild("Mask");
@@ -43,6 +44,7 @@ engine::Node* UIMoreGame::Create(engine::Node* parent) {
     ui::BindText(title, "more.title");
 
     auto* view = root->AddComponent<UIMoreGame>();
+    view->hooks = std::move(hooks);
     const float count = static_cast<float>(catalogue.size());
     const float start = -(count - 1.0f) * (kIconSize.x + kIconGap) * 0.5f;
     for (size_t i = 0; i < catalogue.size(); ++i) {
@@ -63,6 +65,7 @@ engine::Node* UIMoreGame::Create(engine::Node* parent) {
         name->node()->anchoredPosition = {0.0f, -(kIconSize.y * 0.5f) - 10.0f};
 
         auto* icon = slot->AddComponent<UIMoreGameIcon>();
+        icon->hooks = &view->hooks;
         icon->btnIcon = button;
         icon->androidId = entry.androidId;
         icon->iOSAppId = entry.iOSAppId;
@@ -89,14 +92,15 @@ engine::Node* UIMoreGame::Create(engine::Node* parent) {
     return root;
 }
 
-bool UIMoreGame::RegisterPrefab() {
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
-                              [](engine::Node* parent) { return Create(parent); });
+bool UIMoreGame::RegisterPrefab(UIMoreGameHooks hooks) {
+    return ui::RegisterPrefab(
+        std::string("Prefabs/") + kAssetName,
+        [hooks = std::move(hooks)](engine::Node* parent) { return Create(parent, hooks); });
 }
 
 void UIMoreGame::Init() {
     if (cancelButton) cancelButton->onClick.AddListener([this] { Hide(); });
-    if (UIManager* manager = UIManager::Instance()) SetupMask(manager->MaxReferenceScreenSize());
+    if (UIManager* manager = Manager()) SetupMask(manager->MaxReferenceScreenSize());
 }
 
 void UIMoreGame::Refresh() {

@@ -32,6 +32,8 @@ public:
     std::string androidId;
     std::string iOSAppId;
     std::string key;
+    // The panel the icon belongs to: its hooks open the store and report the click.
+    const UIMoreGameHooks* hooks = nullptr;
 
     // The store address a click opens on `platform`; empty when none.
     std::string StoreUrl(UIStorePlatform platform) const;
@@ -41,7 +43,7 @@ public:
 class UIMoreGame : public UIPopUp {
 public:
     static constexpr const char* kAssetName = "UIMoreGame";
-    static inline UIMoreGameHooks hooks;
+    UIMoreGameHooks hooks;
 
     // One icon of the panel: its picture, title key and store identities.
     struct Entry {
@@ -64,8 +66,8 @@ public:
     engine::Node* messageBoxTrans = nullptr;
     engine::Node* queenGO = nullptr;
 
-    static engine::Node* Create(engine::Node* parent);
-    static bool RegisterPrefab();
+    static engine::Node* Create(engine::Node* parent, UIMoreGameHooks hooks = {});
+    static bool RegisterPrefab(UIMoreGameHooks hooks = {});
 
     void Init() override;
     void Refresh() override;

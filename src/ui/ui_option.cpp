@@ -21,11 +21,6 @@ constexpr float kSectionGap = 16.0f;
 constexpr float kSideMargin = 30.0f;
 constexpr engine::Color kRowLine = engine::Color::FromRGBA8(0, 0, 0, 24);
 
-IUIOptionSettings* Settings() {
-    if (!UIOption::settings) KXLog::Warning("UIOption: no settings installed");
-    return UIOption::settings;
-}
-
 void Post(const char* message) {
     if (EventManager* bus = EventManager::Instance()) bus->PostMessage(message);
 }
@@ -84,7 +79,8 @@ engine::Button* AddButtonRow(engine::Node* content, std::vector<engine::Node*>& 
 
 }  // namespace
 
-engine::Node* UIOption::Create(engine::Node* parent) {
+engine::Node* UIOption::Create(engine::Node* parent, IUIOptionSettings* settings,
+                               UIOptionHooks hooks) {
     engine::Node* root = ui::MakeDialogSkeleton(parent, kAssetName, "");
     if (engine::Node* title = root->Find("Panel/TopBar/Title")) {
         ui::BindText(title->GetComponent<engine::Text>(), "option.title");
@@ -93,6 +89,8 @@ engine::Node* UIOption::Create(engine::Node* parent) {
     ui::Stretch(content);
 
     auto* view = root->AddComponent<UIOption>();
+    view->settings = settings;
+    view->hooks = std::move(hooks);
     auto& sw = view->switchRows;
     view->hintToggle = AddSwitchRow(content, sw, "HintToggle", "option.autoHint",
                                     [view](bool on) { view->OnHintChanged(on); });
@@ -123,9 +121,16 @@ engine::Node* UIOption::Create(engine::Node* parent) {
     return root;
 }
 
-bool UIOption::RegisterPrefab() {
+bool UIOption::RegisterPrefab(IUIOptionSettings* settings, UIOptionHooks hooks) {
     return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
-                              [](engine::Node* parent) { return Create(parent); });
+                              [settings, hooks = std::move(hooks)](engine::Node* parent) {
+                                  return Create(parent, settings, hooks);
+                              });
+}
+
+IUIOptionSettings* UIOption::Settings() const {
+    if (!settings) KXLog::Warning("UIOption: no settings installed");
+    return settings;
 }
 
 void UIOption::Init() {
@@ -237,21 +242,21 @@ void UIOption::OnMagicWandOpenChanged(bool on) {
 }
 
 void UIOption::OnLanguageClick() {
-    if (UIManager* manager = UIManager::Instance()) manager->Show("UILanguages");
+    if (UIManager* manager = Manager()) manager->Show("UILanguages");
 }
 
 void UIOption::OnStatisticsClick() {
-    if (UIManager* manager = UIManager::Instance()) manager->Show("UIStatistics");
+    if (UIManager* manager = Manager()) manager->Show("UIStatistics");
 }
 
 void UIOption::OnGuideClick() {
-    if (UIManager* manager = UIManager::Instance()) manager->Show("UITipGuide", kGuideStyleOption);
+    if (UIManager* manager = Manager()) manager->Show("UITipGuide", kGuideStyleOption);
 }
 
 void UIOption::OnQuitGameClick() {
     UIMessageBox::Show(UIMessageBoxStyle::Quit, ui::Localized("option.quitGame"),
-                       [] {
-                           if (hooks.quitGame) hooks.quitGame();
+                       [quit = hooks.quitGame] {
+                           if (quit) quit();
                        },
                        {});
 }

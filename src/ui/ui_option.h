@@ -3,7 +3,7 @@
 // notifications, power-up buttons, automatic backdrop) and the doors to the language picker,
 // the statistics, the guide and, on Android, the quit question.
 //
-// Each switch writes its setting through UIOption::settings at once and, where the table must
+// Each switch writes its setting through the settings the dialog was created with, at once and, where the table must
 // react, posts its message on the game bus. Refresh() sets every switch from the settings
 // without raising their change handlers. When the dialog has finished sliding out, every n-th
 // opening of the options (n from the remote value "ShowIntiAfterOption") asks for an
@@ -52,8 +52,9 @@ public:
     // The guide's style when opened from here.
     static constexpr int kGuideStyleOption = 0;
 
-    static inline IUIOptionSettings* settings = nullptr;
-    static inline UIOptionHooks hooks;
+    // Not owned; the dialog logs a warning and changes nothing while it is null.
+    IUIOptionSettings* settings = nullptr;
+    UIOptionHooks hooks;
 
     ui::UIToggleSwitch* hintToggle = nullptr;
     ui::UIToggleSwitch* difficultyToggle = nullptr;
@@ -68,8 +69,9 @@ public:
     engine::Button* quitGameButton = nullptr;
     engine::Node* quitCellGo = nullptr;
 
-    static engine::Node* Create(engine::Node* parent);
-    static bool RegisterPrefab();
+    static engine::Node* Create(engine::Node* parent, IUIOptionSettings* settings = nullptr,
+                                UIOptionHooks hooks = {});
+    static bool RegisterPrefab(IUIOptionSettings* settings = nullptr, UIOptionHooks hooks = {});
 
     void Init() override;
     void Refresh() override;
@@ -96,5 +98,6 @@ public:
     std::vector<engine::Node*> buttonRows;
 
 private:
+    IUIOptionSettings* Settings() const;
     static void SetSwitch(ui::UIToggleSwitch* sw, bool on);
 };

@@ -1,17 +1,14 @@
 #pragma once
-// The options' settings over SettingManager. Header only, so that the interface layer itself
-// does not link the player data: include it where the app wires the screens, then
-//   UIOption::settings = &UIOptionSettingManager::Shared();
+// The options' settings over SettingManager: the scene makes one over its settings and hands it
+// to the options dialog when it creates it.
 
 #include "player/setting_manager.h"
 #include "ui/ui_option_settings.h"
 
 class UIOptionSettingManager : public IUIOptionSettings {
 public:
-    static UIOptionSettingManager& Shared() {
-        static UIOptionSettingManager adapter;
-        return adapter;
-    }
+    // Not owned; null reads the defaults and writes nothing.
+    explicit UIOptionSettingManager(SettingManager* settings) : settings_(settings) {}
     bool IsAutoHint() const override { return S() && S()->IsAutoHint(); }
     void SetAutoHint(bool on) override {
         if (S()) S()->SetAutoHint(on);
@@ -44,5 +41,6 @@ public:
     std::string GetLanguage() const override { return S() ? S()->GetLanguage() : std::string(); }
 
 private:
-    static SettingManager* S() { return SettingManager::Instance(); }
+    SettingManager* S() const { return settings_; }
+    SettingManager* settings_;
 };

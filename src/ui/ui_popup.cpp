@@ -18,12 +18,14 @@ void UIPopUp::Active() {
     if (scaleBoxFromZero) Box()->localScale = {0.0f, 0.0f};
     UIView::Active();
     Animator()->Play(openClip);
-    if (!openSound.empty()) UIManager::PlaySound(openSound);
+    if (UIManager* manager = Manager(); manager && !openSound.empty())
+        manager->PlaySound(openSound);
 }
 
 void UIPopUp::Hide() {
     Animator()->Play(closeClip);
-    if (!closeSound.empty()) UIManager::PlaySound(closeSound);
+    if (UIManager* manager = Manager(); manager && !closeSound.empty())
+        manager->PlaySound(closeSound);
     if (closing_) engine::StopRoutine(closing_);
     closing_ = engine::StartRoutine(CloseAfterClip(), node());
 }

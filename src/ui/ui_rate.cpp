@@ -30,9 +30,10 @@ bool ParseInt(std::string_view text, int& out) {
 
 void OnAdConfigReady() {
     if (!RateManager::Exists()) return;
+    RateManager* rate = RateManager::Instance();
     const std::string value =
-        RateManager::hooks.remoteString ? RateManager::hooks.remoteString("rate_switch") : "";
-    RateManager::Instance()->ReadSwitch(value);
+        rate->hooks.remoteString ? rate->hooks.remoteString("rate_switch") : "";
+    rate->ReadSwitch(value);
 }
 
 }  // namespace
@@ -66,7 +67,7 @@ UIRate* UIRate::Show(std::function<void()> callback) {
         manager->Show(kAssetName, UDMessageBox{"", std::move(callback), {}}));
 }
 
-engine::Node* UIRate::Create(engine::Node* parent) {
+engine::Node* UIRate::Create(engine::Node* parent, UIRateHooks hooks) {
     engine::Node* root = parent->AddChild(kAssetName);
     ui::Stretch(root);
     engine::Node* mask = root->AddChild("Mask");
@@ -74,6 +75,7 @@ engine::Node* UIRate::Create(engine::Node* parent) {
     ui::AddImage(mask, "", ui::palette::kMask);
     engine::Node* box = ui::MakePanel(root, "MessageBox", kBoxSize);
     auto* view = root->AddComponent<UIRate>();
+    view->hooks = std::move(hooks);
 
     engine::Text* title =
         ui::MakeLabel(box, "Title", "", {kBoxSize.x - 60.0f, 70.0f}, 40, ui::palette::kDarkLabel);
@@ -127,20 +129,21 @@ engine::Node* UIRate::Create(engine::Node* parent) {
     return root;
 }
 
-bool UIRate::RegisterPrefab() {
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
-                              [](engine::Node* parent) { return Create(parent); });
+bool UIRate::RegisterPrefab(UIRateHooks hooks) {
+    return ui::RegisterPrefab(
+        std::string("Prefabs/") + kAssetName,
+        [hooks = std::move(hooks)](engine::Node* parent) { return Create(parent, hooks); });
 }
 
 void UIRate::Init() {
     for (engine::Button* star : stars)
         star->onClick.AddListener([this, star] { OnStarChanged(star); });
     if (closeButton) closeButton->onClick.AddListener([this] { OnRateCloseClick(); });
-    if (UIManager* manager = UIManager::Instance()) SetupMask(manager->MaxReferenceScreenSize());
+    if (UIManager* manager = Manager()) SetupMask(manager->MaxReferenceScreenSize());
 }
 
 void UIRate::Refresh() {
-    const bool iOS = RateManager::hooks.platform == UIStorePlatform::IOS;
+    const bool iOS = hooks.platform == UIStorePlatform::IOS;
     if (rateTip) rateTip->SetActive(!iOS);
     if (rateiOSBlank) rateiOSBlank->SetActive(iOS);
     hadRate = false;
@@ -148,7 +151,7 @@ void UIRate::Refresh() {
     const auto* data = DataAs<UDMessageBox>();
     closeCallback = data ? data->okCallback : nullptr;
     // Asked once: from now on the request is not made again, rated or not.
-    if (RateManager::hooks.setRated) RateManager::hooks.setRated();
+    if (hooks.setRated) hooks.setRated();
 }
 
 void UIRate::Active() {
@@ -197,7 +200,7 @@ void UIRate::OnStarChanged(engine::Button* star) {
     if (count == 0) return;
     hadRate = true;
     SelectStars(count);
-    const auto& h = RateManager::hooks;
+    const auto& h = hooks;
     const std::string storeId = h.platform == UIStorePlatform::IOS ? h.iOSStoreId : std::string();
     if (h.rate) h.rate(count, storeId);
     if (h.reportStars) h.reportStars(count);

@@ -21,7 +21,8 @@ namespace engine {
 class Button;
 }
 
-// The ad library's rate controller and the analytics report; the app wires them.
+// The ad library's rate controller and the analytics report, handed to the rate manager and the
+// dialog when the scene makes them.
 struct UIRateHooks {
     UIStorePlatform platform = UIStorePlatform::Other;
     // The store identifier sent with a rating on iOS (empty elsewhere).
@@ -35,9 +36,10 @@ struct UIRateHooks {
     std::function<std::string(const std::string& key)> remoteString;
 };
 
-class RateManager : public ManagerSingleton<RateManager> {
+class RateManager : public Singleton<RateManager> {
 public:
-    static inline UIRateHooks hooks;
+    explicit RateManager(UIRateHooks rateHooks = {}) : hooks(std::move(rateHooks)) {}
+    UIRateHooks hooks;
 
     bool on = false;
     int showAfterWin = 2;
@@ -65,11 +67,12 @@ public:
     engine::Node* rateiOSBlank = nullptr;
     engine::Button* closeButton = nullptr;
     bool hadRate = false;
+    UIRateHooks hooks;
 
     // Shows the dialog; `callback` runs once it has closed. Nothing without a UI manager.
     static UIRate* Show(std::function<void()> callback);
-    static engine::Node* Create(engine::Node* parent);
-    static bool RegisterPrefab();
+    static engine::Node* Create(engine::Node* parent, UIRateHooks hooks = {});
+    static bool RegisterPrefab(UIRateHooks hooks = {});
 
     void Init() override;
     void Refresh() override;

@@ -70,13 +70,9 @@ void SetChoiceEnabled(engine::Button* button, bool enabled) {
     }
 }
 
-void Report(const char* click) {
-    if (UIStartGameBox::hooks.reportPlayClick) UIStartGameBox::hooks.reportPlayClick(click);
-}
-
 }  // namespace
 
-engine::Node* UIStartGameBox::Create(engine::Node* parent) {
+engine::Node* UIStartGameBox::Create(engine::Node* parent, UIStartGameBoxHooks hooks) {
     engine::Node* root = parent->AddChild(kAssetName);
     ui::Stretch(root);
     engine::Node* background = root->AddChild("Background");
@@ -98,6 +94,7 @@ engine::Node* UIStartGameBox::Create(engine::Node* parent) {
     layout->childAlignment = engine::TextAnchor::UpperCenter;
 
     auto* view = root->AddComponent<UIStartGameBox>();
+    view->hooks = std::move(hooks);
     view->newGameButton =
         MakeChoice(grid, {"NewGameButton", "Icon-Start", "menu.newGame", "Button-Green"});
     view->replayButton =
@@ -130,9 +127,10 @@ engine::Node* UIStartGameBox::Create(engine::Node* parent) {
     return root;
 }
 
-bool UIStartGameBox::RegisterPrefab() {
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
-                              [](engine::Node* parent) { return Create(parent); });
+bool UIStartGameBox::RegisterPrefab(UIStartGameBoxHooks hooks) {
+    return ui::RegisterPrefab(
+        std::string("Prefabs/") + kAssetName,
+        [hooks = std::move(hooks)](engine::Node* parent) { return Create(parent, hooks); });
 }
 
 void UIStartGameBox::Init() {
@@ -179,9 +177,9 @@ void UIStartGameBox::StartGame(const char* message, const char* click) {
     if (!Choosable()) return;
     std::string name = message;
     std::string report = click;
-    auto continuation = [name, report] {
+    auto continuation = [name, report, reportClick = hooks.reportPlayClick] {
         if (EventManager* bus = EventManager::Instance()) bus->PostMessage(name);
-        if (hooks.reportPlayClick) hooks.reportPlayClick(report);
+        if (reportClick) reportClick(report);
     };
     const bool deferred = hooks.showInterstitial && hooks.showInterstitial(continuation);
     if (!deferred) continuation();
@@ -197,14 +195,14 @@ void UIStartGameBox::OnReplayClick() {
 
 void UIStartGameBox::OnDailyClick() {
     if (!Choosable()) return;
-    if (UIManager* manager = UIManager::Instance()) manager->Show("UIDaily");
-    Report("daily");
+    if (UIManager* manager = Manager()) manager->Show("UIDaily");
+    if (hooks.reportPlayClick) hooks.reportPlayClick("daily");
     Hide();
 }
 
 void UIStartGameBox::OnMoreGameClick() {
     if (!Choosable()) return;
-    if (UIManager* manager = UIManager::Instance()) manager->Show(UIMoreGame::kAssetName);
-    Report("more_game");
+    if (UIManager* manager = Manager()) manager->Show(UIMoreGame::kAssetName);
+    if (hooks.reportPlayClick) hooks.reportPlayClick("more_game");
     Hide();
 }

@@ -34,7 +34,7 @@ struct UIStartGameBoxHooks {
 class UIStartGameBox : public UIPopUp {
 public:
     static constexpr const char* kAssetName = "UIStartGameBox";
-    static inline UIStartGameBoxHooks hooks;
+    UIStartGameBoxHooks hooks;
 
     engine::Button* newGameButton = nullptr;
     engine::Button* replayButton = nullptr;
@@ -48,8 +48,8 @@ public:
     engine::GridLayoutGroup* tipBogGrid = nullptr;
     engine::Node* dailyTipGo = nullptr;
 
-    static engine::Node* Create(engine::Node* parent);
-    static bool RegisterPrefab();
+    static engine::Node* Create(engine::Node* parent, UIStartGameBoxHooks hooks = {});
+    static bool RegisterPrefab(UIStartGameBoxHooks hooks = {});
 
     UIType GetUIType() const override { return UIType::Fixed; }
     void Init() override;

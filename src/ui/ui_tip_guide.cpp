@@ -177,13 +177,14 @@ void UITipGuideItem::ShowPage(int page) {
         mGuideList[i]->SetActive(static_cast<int>(i) == page);
 }
 
-engine::Node* UITipGuide::Create(engine::Node* parent) {
+engine::Node* UITipGuide::Create(engine::Node* parent, UITipGuideHooks hooks) {
     engine::Node* root = ui::MakeDialogSkeleton(parent, kAssetName, "");
     engine::Node* panel = root->Find("Panel");
     if (engine::Node* title = root->Find("Panel/TopBar/Title")) {
         ui::BindText(title->GetComponent<engine::Text>(), "guide.title");
     }
     auto* view = root->AddComponent<UITipGuide>();
+    view->hooks = std::move(hooks);
 
     engine::Node* viewport = panel->AddChild("PageList");
     viewport->anchorMin = {0.0f, 0.0f};
@@ -232,9 +233,10 @@ engine::Node* UITipGuide::Create(engine::Node* parent) {
     return root;
 }
 
-bool UITipGuide::RegisterPrefab() {
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
-                              [](engine::Node* parent) { return Create(parent); });
+bool UITipGuide::RegisterPrefab(UITipGuideHooks hooks) {
+    return ui::RegisterPrefab(
+        std::string("Prefabs/") + kAssetName,
+        [hooks = std::move(hooks)](engine::Node* parent) { return Create(parent, hooks); });
 }
 
 void UITipGuide::Init() {

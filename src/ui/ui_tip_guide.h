@@ -53,7 +53,7 @@ public:
     static constexpr float kSlowDragSpeed = 50.0f;
     static constexpr int kCloseStep = 7;
 
-    static inline UITipGuideHooks hooks;
+    UITipGuideHooks hooks;
 
     engine::ScrollRect* scrollRect = nullptr;
     engine::Node* pageContent = nullptr;
@@ -70,8 +70,8 @@ public:
     double startTime = 0.0;
     int logTurnPage = 0;
 
-    static engine::Node* Create(engine::Node* parent);
-    static bool RegisterPrefab();
+    static engine::Node* Create(engine::Node* parent, UITipGuideHooks hooks = {});
+    static bool RegisterPrefab(UITipGuideHooks hooks = {});
 
     void Init() override;
     void Layout() override;

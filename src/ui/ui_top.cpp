@@ -5,8 +5,6 @@
 #include "ui/ui_prefabs.h"
 #include "ui/ui_widgets.h"
 
-UITopHooks UITop::hooks;
-
 namespace {
 
 using engine::Color;
@@ -32,7 +30,7 @@ constexpr Item kItems[] = {
 
 }  // namespace
 
-UITop* UITop::Create(engine::Node* parent) {
+UITop* UITop::Create(engine::Node* parent, UITopHooks hooks) {
     engine::Node* root = parent->AddChild("UITop");
     root->anchorMin = {0.0f, 1.0f};
     root->anchorMax = {1.0f, 1.0f};
@@ -40,6 +38,7 @@ UITop* UITop::Create(engine::Node* parent) {
     root->sizeDelta = {0.0f, 0.0f};
     root->SetActive(false);
     auto* top = root->AddComponent<UITop>();
+    top->hooks = std::move(hooks);
 
     // Portrait: a strip across the top, the three values side by side with small captions.
     engine::Node* strip = root->AddChild("Protrait");
@@ -97,9 +96,10 @@ UITop* UITop::Create(engine::Node* parent) {
     return top;
 }
 
-bool UITop::RegisterPrefab() {
-    return ui::RegisterPrefab(kPrefabPath,
-                              [](engine::Node* parent) { return Create(parent)->node(); });
+bool UITop::RegisterPrefab(UITopHooks hooks) {
+    return ui::RegisterPrefab(kPrefabPath, [hooks = std::move(hooks)](engine::Node* parent) {
+        return Create(parent, hooks)->node();
+    });
 }
 
 void UITop::Init() {
@@ -114,7 +114,7 @@ void UITop::Layout() {
     if (!isLandscape || !landspace) return;
     const bool left = hooks.isLeftHand && hooks.isLeftHand();
     const float menuWidth = hooks.menuLandscapeWidth ? hooks.menuLandscapeWidth() : 0.0f;
-    UIManager* manager = UIManager::Instance();
+    UIManager* manager = Manager();
     const float tableWidth = manager ? manager->GameTableWidth() : 0.0f;
     // Measured from the right edge: the block's right side sits a little inside the table on
     // the stock's side.

@@ -43,7 +43,7 @@ public:
     static constexpr float kLandscapeLeftGap = 30.0f;
     static constexpr float kLandscapeRightGap = 10.0f;
 
-    static UITopHooks hooks;
+    UITopHooks hooks;
 
     engine::Text* pScoreText = nullptr;
     engine::Text* pTimeText = nullptr;
@@ -54,8 +54,8 @@ public:
     engine::Node* protrait = nullptr;
     engine::Node* landspace = nullptr;
 
-    static UITop* Create(engine::Node* parent);
-    static bool RegisterPrefab();
+    static UITop* Create(engine::Node* parent, UITopHooks hooks = {});
+    static bool RegisterPrefab(UITopHooks hooks = {});
 
     UIType GetUIType() const override { return UIType::Fixed; }
     UIMode GetUIMode() const override { return UIMode::None; }

@@ -17,8 +17,14 @@ void UIView::Hide() {
     SafeOnHideCallback();
 }
 
+UIManager* UIView::Manager() const {
+    for (engine::Node* n = node() ? node()->parent() : nullptr; n; n = n->parent())
+        if (auto* manager = n->GetComponent<UIManager>()) return manager;
+    return UIManager::Exists() ? UIManager::Instance() : nullptr;
+}
+
 void UIView::AnchorUI() {
-    UIManager* manager = UIManager::Instance();
+    UIManager* manager = Manager();
     if (!manager) return;
     engine::Node* layer = manager->LayerFor(GetUIType());
     engine::Node* self = node();

@@ -16,6 +16,8 @@ enum class UIMode : int { None = 0, HideOther = 1 };
 // Kept for completeness of the view vocabulary; nothing reads it.
 enum class UICollider : int { None = 0 };
 
+class UIManager;
+
 using UIViewOnShowCallback = std::function<void()>;
 using UIViewOnHideCallback = std::function<void()>;
 
@@ -37,6 +39,9 @@ public:
     virtual void Active();
     virtual void Hide();
 
+    // The UI manager this view lives under (the nearest one among its node's ancestors), or the
+    // scene's one while the view is not under any yet; nullptr when there is none.
+    UIManager* Manager() const;
     // Moves the node under the manager's layer for GetUIType(), keeping its local placement.
     // Does nothing while no manager exists or when the node is already there.
     void AnchorUI();

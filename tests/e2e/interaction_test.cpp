@@ -89,7 +89,7 @@ protected:
     void TearDown() override { ShareData::sound = nullptr; }
 
     void Post(const char* msg) {
-        EventManager::Instance()->PostMessage(msg);
+        EventManager::Create()->PostMessage(msg);
         run_->Frames(1);
     }
     int Steps() { return run_->Manager()->Score().GetStep(); }
@@ -292,7 +292,7 @@ TEST_F(Interaction, MagicWandPullsAHiddenAceOutAndNothingBeforeItCanBeUndone) {
     Arrange(*run_, {{0, "5C"}, {2, "#3S #AH #9D 9S"}});
     run_->Tap(run_->CardPoint(C("5C")));  // a move that undo could take back
     run_->Settle();
-    const int wands = PlayerManager::Instance()->MagicWandCount;
+    const int wands = PlayerManager::Create()->MagicWandCount;
     const int score = run_->Manager()->Score().GetScore();
     Post(MsgType::UI_MagicWand_Use);
     EXPECT_TRUE(run_->Controller()->IsAutoPlay());
@@ -302,7 +302,7 @@ TEST_F(Interaction, MagicWandPullsAHiddenAceOutAndNothingBeforeItCanBeUndone) {
     EXPECT_EQ(C("AH")->GetStackId(), 7);
     EXPECT_TRUE(C("AH")->isUp);
     EXPECT_EQ(S(2)->GetSaveData(), (std::vector<int>{Id("3S"), Id("9D"), Id("9S")}));
-    EXPECT_EQ(PlayerManager::Instance()->MagicWandCount, wands - 1);
+    EXPECT_EQ(PlayerManager::Create()->MagicWandCount, wands - 1);
     EXPECT_EQ(run_->Manager()->Score().GetScore(), score + 10);
     EXPECT_EQ(run_->Manager()->Records()->Count(), 0u);
     EXPECT_FALSE(run_->Controller()->IsAutoPlay());
@@ -310,18 +310,18 @@ TEST_F(Interaction, MagicWandPullsAHiddenAceOutAndNothingBeforeItCanBeUndone) {
 
 TEST_F(Interaction, MagicWandWithoutHiddenTableauCardsShowsTheToastAndKeepsTheWand) {
     Arrange(*run_, {{0, "5C"}, {1, "2C"}});
-    const int wands = PlayerManager::Instance()->MagicWandCount;
+    const int wands = PlayerManager::Create()->MagicWandCount;
     Post(MsgType::UI_MagicWand_Use);
     ASSERT_EQ(toasts_.size(), 1u);
     EXPECT_EQ(toasts_[0], "menu.magic_fail");
-    EXPECT_EQ(PlayerManager::Instance()->MagicWandCount, wands);
+    EXPECT_EQ(PlayerManager::Create()->MagicWandCount, wands);
     EXPECT_FALSE(run_->Controller()->IsAutoPlay());
 }
 
 TEST_F(Interaction, ShuffleTradesHiddenColumnCardsWithTheFirstStockCards) {
     Arrange(*run_, {{0, "#KS #QD 5H"}, {7, "AC"}});
     const std::vector<int> stockBottom{S(14)->GetCard(0)->Id(), S(14)->GetCard(1)->Id()};
-    const int shuffles = PlayerManager::Instance()->ShuffleCount;
+    const int shuffles = PlayerManager::Create()->ShuffleCount;
     Post(MsgType::UI_Shuffle_Use);
     EXPECT_TRUE(run_->Manager()->touchMaskGo->activeSelf());
     EXPECT_TRUE(run_->Controller()->IsAutoPlay());
@@ -339,7 +339,7 @@ TEST_F(Interaction, ShuffleTradesHiddenColumnCardsWithTheFirstStockCards) {
     EXPECT_EQ(C("KS")->GetStackId(), 14);
     EXPECT_EQ(C("QD")->GetStackId(), 14);
     EXPECT_EQ(S(7)->GetSaveData(), std::vector<int>{Id("AC")});
-    EXPECT_EQ(PlayerManager::Instance()->ShuffleCount, shuffles - 1);
+    EXPECT_EQ(PlayerManager::Create()->ShuffleCount, shuffles - 1);
     EXPECT_FALSE(run_->Manager()->touchMaskGo->activeSelf());
     EXPECT_FALSE(run_->Controller()->IsAutoPlay());
     EXPECT_EQ(run_->Manager()->Records()->Count(), 0u);
@@ -347,7 +347,7 @@ TEST_F(Interaction, ShuffleTradesHiddenColumnCardsWithTheFirstStockCards) {
 
 TEST_F(Interaction, ShuffleWithoutShufflesLeftOrWithoutStockAndWasteOffersTheVideo) {
     Arrange(*run_, {{0, "#KS 5H"}});
-    PlayerManager::Instance()->AddShuffleCount(-PlayerManager::Instance()->ShuffleCount);
+    PlayerManager::Create()->AddShuffleCount(-PlayerManager::Create()->ShuffleCount);
     Post(MsgType::UI_Shuffle_Use);
     ASSERT_EQ(offers_.size(), 1u);
     EXPECT_EQ(offers_[0], RewardType::Shuffle);
@@ -362,8 +362,8 @@ TEST_F(Interaction, PowerUpsAndUndoAreRefusedDuringAnimations) {
         SCOPED_TRACE(request);
         // While a card flies.
         Arrange(*run_, {{0, "AH"}, {1, "2C"}, {2, "#9S 3D"}});
-        const int wands = PlayerManager::Instance()->MagicWandCount;
-        const int shuffles = PlayerManager::Instance()->ShuffleCount;
+        const int wands = PlayerManager::Create()->MagicWandCount;
+        const int shuffles = PlayerManager::Create()->ShuffleCount;
         run_->Tap(run_->CardPoint(C("AH")));
         ASSERT_FALSE(C("AH")->IsIdel());
         Post(request);
@@ -371,8 +371,8 @@ TEST_F(Interaction, PowerUpsAndUndoAreRefusedDuringAnimations) {
         EXPECT_EQ(C("AH")->GetStackId(), 7);
         EXPECT_EQ(C("9S")->GetStackId(), 2);
         EXPECT_EQ(run_->Manager()->Records()->Count(), 1u);
-        EXPECT_EQ(PlayerManager::Instance()->MagicWandCount, wands);
-        EXPECT_EQ(PlayerManager::Instance()->ShuffleCount, shuffles);
+        EXPECT_EQ(PlayerManager::Create()->MagicWandCount, wands);
+        EXPECT_EQ(PlayerManager::Create()->ShuffleCount, shuffles);
         EXPECT_TRUE(offers_.empty());
 
         // During a deal.
@@ -383,8 +383,8 @@ TEST_F(Interaction, PowerUpsAndUndoAreRefusedDuringAnimations) {
         ASSERT_TRUE(run_->Settle(20));
         EXPECT_EQ(run_->Manager()->Score().GetScore(), score);
         EXPECT_EQ(run_->Manager()->Records()->Count(), 0u);
-        EXPECT_EQ(PlayerManager::Instance()->MagicWandCount, wands);
-        EXPECT_EQ(PlayerManager::Instance()->ShuffleCount, shuffles);
+        EXPECT_EQ(PlayerManager::Create()->MagicWandCount, wands);
+        EXPECT_EQ(PlayerManager::Create()->ShuffleCount, shuffles);
         int faceDown = 0;
         for (int s = 0; s <= 6; ++s) faceDown += S(s)->GetSize() - 1;
         EXPECT_EQ(faceDown, 21) << "the fresh deal is untouched";
@@ -427,7 +427,7 @@ TEST_F(Interaction, KeysPostTheMenuMessages) {
     for (const char* m : {MsgType::UI_Menu_NewGame, MsgType::UI_Menu_Replay, MsgType::UI_Menu_Undo,
                           MsgType::UI_Menu_Hit, MsgType::UI_MagicWand_Use, MsgType::UI_Shuffle_Use,
                           MsgType::Game_AutoComplete})
-        ids.emplace_back(m, EventManager::Instance()->AddListener(
+        ids.emplace_back(m, EventManager::Create()->AddListener(
                                 m, [&heard](const Message& msg) { heard.push_back(msg.name); }));
     Arrange(*run_, {{0, "#KS 5H"}, {1, "2C"}});
     // Every request is refused while the game plays by itself: only the posts are observed.
@@ -444,7 +444,7 @@ TEST_F(Interaction, KeysPostTheMenuMessages) {
         }
     }
     run_->Controller()->currentGame->SetAutoPlay(false);
-    for (auto& [name, id] : ids) EventManager::Instance()->RemoveListener(name, id);
+    for (auto& [name, id] : ids) EventManager::Create()->RemoveListener(name, id);
 }
 
 TEST_F(Interaction, TheBackKeyAsksBeforeQuittingAndConfirmingStoresTheGame) {
@@ -524,18 +524,18 @@ TEST_F(Interaction, TheAutomaticHintShowsNothingWithAnEmptyStockAndNoMove) {
 }
 
 TEST_F(Interaction, ANewGameCountsTheAbandonedOneAsLostAndAReplayDoesNot) {
-    DataStatistics& stats = PlayerManager::Instance()->GetDataStatistics();
+    DataStatistics& stats = PlayerManager::Create()->GetDataStatistics();
     const int played = stats.Get(1).gamePlayed;
-    const int plays = PlayerManager::Instance()->PlayTime;
+    const int plays = PlayerManager::Create()->PlayTime;
     Post(MsgType::UI_Menu_Replay);
     ASSERT_TRUE(run_->Settle(20));
     EXPECT_EQ(stats.Get(1).gamePlayed, played);
-    EXPECT_EQ(PlayerManager::Instance()->PlayTime, plays);
+    EXPECT_EQ(PlayerManager::Create()->PlayTime, plays);
     EXPECT_FALSE(run_->Manager()->isNewGame);
     Post(MsgType::UI_Menu_NewGame);
     ASSERT_TRUE(run_->Settle(20));
     EXPECT_EQ(stats.Get(1).gamePlayed, played + 1);
     EXPECT_EQ(stats.Get(1).gameWin, 0);
-    EXPECT_EQ(PlayerManager::Instance()->PlayTime, plays + 1);
+    EXPECT_EQ(PlayerManager::Create()->PlayTime, plays + 1);
     EXPECT_TRUE(run_->Manager()->isNewGame);
 }

@@ -41,7 +41,7 @@ TEST(Launch, FirstLaunchDealsAfterTheLoadingCoverAndLaterLaunchesNeverDealByThem
         ASSERT_TRUE(run.Settle(10));
         EXPECT_EQ(CardsOnTableau(), 28);
         EXPECT_EQ(run.Manager()->Logic()->GetGameType(), GameType::Winnable);
-        EXPECT_EQ(PlayerManager::Instance()->PlayTime, 1);
+        EXPECT_EQ(PlayerManager::Create()->PlayTime, 1);
         // Leaving with nothing in progress.
         run.Manager()->Logic()->SetGameState(GameState::UnStart);
         run.Headless()->SetPaused(true);
@@ -90,7 +90,7 @@ TEST(Launch, AWinStoresStateThreeSoTheNextLaunchStartsEmpty) {
                 ShareData::stacks[7 + suit]->AddCard(c);
                 c->Flip(true, false);
             }
-        EventManager::Instance()->PostMessage(MsgType::Game_Card_Move);
+        EventManager::Create()->PostMessage(MsgType::Game_Card_Move);
         run.Settle();
         ASSERT_TRUE(run.Manager()->Logic()->IsWin());
         EXPECT_EQ(KXPlayerPrefs::GetInt(PrefsKey::GameData_State, -1), 3);
@@ -120,7 +120,7 @@ TEST(Launch, TheDailyWandGiftComesOnceADayNeverOnTheFirstPlayNorWithTheWandOptio
             ++gifts;
         };
         EXPECT_TRUE(run.Settle(20));
-        const int wands = PlayerManager::Instance()->MagicWandCount;
+        const int wands = PlayerManager::Create()->MagicWandCount;
         run.Headless()->SetPaused(true);
         return std::make_pair(gifts, wands);
     };
@@ -157,9 +157,9 @@ TEST(Launch, ADamagedSavedGameStartsAnEmptyTableThatCanDealAgain) {
     SceneRun run(dir / "prefs.db", &deals);
     ASSERT_TRUE(run.Settle(5));
     EXPECT_EQ(CardsOnTableau(), 0);
-    EventManager::Instance()->PostMessage(MsgType::UI_Menu_Replay);
+    EventManager::Create()->PostMessage(MsgType::UI_Menu_Replay);
     run.Settle(20);
-    EventManager::Instance()->PostMessage(MsgType::UI_Menu_NewGame);
+    EventManager::Create()->PostMessage(MsgType::UI_Menu_NewGame);
     ASSERT_TRUE(run.Settle(20));
     EXPECT_EQ(CardsOnTableau(), 28);
     EXPECT_TRUE(run.Manager()->Logic()->IsGamePlayStete());

@@ -86,10 +86,10 @@ TEST_P(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
     EXPECT_FALSE(run.Manager()->isLandscape);
     EXPECT_LE(screen.width(), screen.height());
     if (shape.landscapeSetting) {
-        EventManager::Instance()->PostMessageData(MsgType::UI_Setting_Orientation_Changed, 1);
+        EventManager::Create()->PostMessageData(MsgType::UI_Setting_Orientation_Changed, 1);
         run.Headless().RunFor(0.5);
         EXPECT_TRUE(run.Manager()->isChangeOrientation);
-        EventManager::Instance()->PostMessageData(MsgType::UI_Setting_Orientation_Changed, 0);
+        EventManager::Create()->PostMessageData(MsgType::UI_Setting_Orientation_Changed, 0);
         run.Headless().RunFor(2.0);
         ASSERT_TRUE(run.Manager()->isLandscape) << "a second request within 2 s is dropped";
         EXPECT_GT(screen.width(), screen.height());
@@ -120,7 +120,7 @@ TEST_P(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
     const int bonus = steps < GameScore::kStepBonusLimit ? GameScore::kStepBonusLimit - steps : 0;
     EXPECT_EQ(run.Manager()->Score().GetScore(), points + bonus);
     EXPECT_FALSE(run.Controller()->IsTimerRunning());
-    PlayerManager* player = PlayerManager::Instance();
+    PlayerManager* player = PlayerManager::Create();
     EXPECT_EQ(player->GetSuitStatisticsWin(1), 1);
     EXPECT_EQ(player->GetTotalWin(), 1);
     EXPECT_EQ(player->GetSuitStatisticsBestScore(1), points + bonus);

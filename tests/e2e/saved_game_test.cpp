@@ -120,7 +120,7 @@ TEST(SavedGame, RestoredInANewProcessWithTheSameTableAndUndoWorks) {
     EXPECT_EQ(m->Logic()->GetGameType(), GameType::Winnable);
     EXPECT_EQ(m->Logic()->GetLevelCode(), 4242);
 
-    EventManager::Instance()->PostMessage(MsgType::UI_Menu_Undo);
+    EventManager::Create()->PostMessage(MsgType::UI_Menu_Undo);
     ASSERT_TRUE(run.Settle(5));
     EXPECT_EQ(run.Snapshot(), FromJson(expect["beforeLast"]));
     EXPECT_EQ(m->Score().GetStep(), expect["step"].get<int>() + 1);

@@ -15,9 +15,9 @@ namespace {
 
 TEST(EventManagerTest, NestedPostRunsInsideTheFirstAndCarriesData) {
     engine::HeadlessEngine headless;
-    EventManager* bus = EventManager::Instance();
+    EventManager* bus = EventManager::Create();
     ASSERT_NE(bus, nullptr);
-    EXPECT_EQ(EventManager::Instance(), bus);
+    EXPECT_EQ(EventManager::Create(), bus);
 
     // An undo-like chain: each delivery posts again until nothing is left.
     std::vector<std::string> trace;

@@ -89,7 +89,7 @@ TEST_F(StorageTest, SerializationMapKeepsOnlyCompletePairs) {
 
 TEST_F(StorageTest, DataSaveHelperRecordsUnderAName) {
     engine::HeadlessEngine headless;
-    DataSaveHelper* helper = DataSaveHelper::Instance();
+    DataSaveHelper* helper = DataSaveHelper::Create();
     ASSERT_NE(helper, nullptr);
     EXPECT_FALSE(helper->Exist("AnalysicSave"));
     EXPECT_FALSE(helper->Load<Sample>("AnalysicSave").has_value());

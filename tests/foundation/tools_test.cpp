@@ -61,35 +61,59 @@ TEST_F(UtilsTest, ShuffleSwapsWithEachDrawFromTheTop) {
     KX::Utils::Shuffle<int>(nullptr);
 }
 
-struct Counter : ManagerSingleton<Counter> {
+struct Counter : Singleton<Counter> {
+    explicit Counter(int first = 0) : value(first) {}
+    int value;
     int inits = 0;
     void Init() override { ++inits; }
 };
 struct Service : KX::Singleton<Service> {};
 
-TEST(SingletonTest, ManagerCreatedOnceAndServiceNamedAndGoneAfterQuit) {
+// Asks for the counter while the engine tears down, as a component's clean-up may.
+struct AsksOnDestroy : engine::Component {
+    Counter** seen = nullptr;
+    void OnDestroy() override { *seen = Counter::Instance(); }
+};
+
+TEST(SingletonTest, MadeOnceByTheSceneAndAViewOfItUntilTheEngineGoes) {
+    Counter* seenAtTeardown = reinterpret_cast<Counter*>(1);
     {
         engine::HeadlessEngine headless;
-        Counter* counter = Counter::Instance();
+        {
+            KXLogCapture log;
+            EXPECT_EQ(Counter::Instance(), nullptr);  // nobody made it yet
+            EXPECT_FALSE(Counter::Exists());
+            EXPECT_EQ(log.Count(KXLog::Level::Warning), 1);
+        }
+        Counter* counter = Counter::Create(7);
         ASSERT_NE(counter, nullptr);
+        EXPECT_EQ(counter->value, 7);
+        EXPECT_EQ(Counter::Create(8), counter);  // once: a second Create answers the first
         EXPECT_EQ(Counter::Instance(), counter);
         EXPECT_EQ(counter->inits, 1);
+        EXPECT_EQ(counter->node()->name, "(singleton) (anonymous namespace)::Counter");
 
-        Service* service = Service::Instance();
+        // Both names are the same kind.
+        Service* service = Service::Create();
         ASSERT_NE(service, nullptr);
         EXPECT_EQ(service->node()->name, "(singleton) (anonymous namespace)::Service");
         EXPECT_EQ(Service::Instance(), service);
 
+        // A quit request does not take them away: the last save on pause still needs them.
         headless->Quit();
-        KXLogCapture log;
-        EXPECT_EQ(Service::Instance(), nullptr);
-        EXPECT_EQ(log.Count(KXLog::Level::Warning), 1);
+        EXPECT_EQ(Service::Instance(), service);
+        headless->CreateNode("Watcher")->AddComponent<AsksOnDestroy>()->seen = &seenAtTeardown;
     }
+    // Asked for while the engine tore down: none was given; afterwards it is gone.
+    EXPECT_EQ(seenAtTeardown, nullptr);
+    EXPECT_FALSE(Counter::Exists());
+    EXPECT_EQ(Counter::Instance(), nullptr);
+
     // A new engine gets new instances; an instance already in the scene is found, not doubled.
     engine::HeadlessEngine next;
-    EXPECT_EQ(Counter::Instance()->inits, 1);
+    EXPECT_EQ(Counter::Create()->inits, 1);
     Service* placed = next->CreateNode("Services")->AddChild("Ads")->AddComponent<Service>();
-    EXPECT_EQ(Service::Instance(), placed);
+    EXPECT_EQ(Service::Create(), placed);
 }
 
 }  // namespace

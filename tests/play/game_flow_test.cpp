@@ -54,7 +54,7 @@ TEST_F(GameFlow, KnownDealIsPlayedToAWin) {
     logic_->dealSource = &library;
     std::vector<int> states;
     int moves = 0;
-    EventManager* bus = EventManager::Instance();
+    EventManager* bus = EventManager::Create();
     bus->AddListener(MsgType::Game_StateChange,
                      [&](const Message& m) { states.push_back(m.Get<int>(-1)); });
     bus->AddListener(MsgType::Game_Card_Move, [&](const Message&) {

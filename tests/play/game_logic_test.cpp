@@ -47,7 +47,7 @@ class GameLogicTest : public PlayFixture {
 protected:
     void SetUp() override {
         PlayFixture::SetUp();
-        EventManager::Instance()->AddListener(MsgType::Game_StateChange, [this](const Message& m) {
+        EventManager::Create()->AddListener(MsgType::Game_StateChange, [this](const Message& m) {
             states_.push_back(m.Get<int>(-1));
         });
     }
@@ -187,7 +187,7 @@ TEST_F(GameLogicTest, NothingHappensWhileTheDealAnimates) {
 
 TEST_F(GameLogicTest, AutoCompleteButtonIsPostedEveryTime) {
     std::vector<bool> shown;
-    EventManager::Instance()->AddListener(MsgType::Game_ShowAutoComplete, [&](const Message& m) {
+    EventManager::Create()->AddListener(MsgType::Game_ShowAutoComplete, [&](const Message& m) {
         shown.push_back(m.Get<bool>(false));
     });
     ClearTable();

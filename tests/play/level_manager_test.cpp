@@ -86,9 +86,9 @@ protected:
     }
     LevelManager& StartOnFile(const fs::path& file) {
         LevelDBManager::Create(file);
-        return *LevelManager::Instance();
+        return *LevelManager::Create();
     }
-    void SetPlays(int plays) { PlayerManager::Instance()->PlayTime = plays; }
+    void SetPlays(int plays) { PlayerManager::Create()->PlayTime = plays; }
 
     kxtest::TempDir dir_{"kx-levels"};
     fs::path file_;
@@ -111,7 +111,7 @@ TEST_F(LevelManagerTest, CacheHoldsActiveCodesOfBothModesEasiestFirst) {
     Exec(db, "INSERT INTO Level_1 (Code, Cards, Active, Step) VALUES (99, '" + CardsFor(99) +
                  "', 1, 1)");
     sqlite3_close(db);
-    EXPECT_EQ(LevelManager::Instance()->cache[1].size(), 3u);
+    EXPECT_EQ(LevelManager::Create()->cache[1].size(), 3u);
 }
 
 TEST_F(LevelManagerTest, GetLevelFindsTheRowByCode) {
@@ -289,7 +289,7 @@ TEST_F(LevelManagerTest, UnusableDatabasesLeaveTheDrawModeWithoutDeals) {
         // The next case builds its manager over its own file.
         for (engine::Node* node : engine::FindAllWithTag(LevelDBManager::kTag))
             engine::Destroy(node);
-        engine::Destroy(LevelManager::Instance()->node());
+        engine::Destroy(LevelManager::Create()->node());
         headless_.Run(1);
         ASSERT_FALSE(LevelManager::Exists());
     }
@@ -322,8 +322,7 @@ TEST_F(LevelManagerTest, GameLogicDealsLibraryDealsThroughTheDealSource) {
     const int code = logic_->GetLevelCode();
     ASSERT_GE(code, 1000);
     ASSERT_LT(code, 1000 + LevelManager::kEasyLevelCount);
-    EXPECT_EQ(logic_->GetRandomCardIds(),
-              LevelManager::Instance()->GetLevel(1, code)->GetCardIds());
+    EXPECT_EQ(logic_->GetRandomCardIds(), LevelManager::Create()->GetLevel(1, code)->GetCardIds());
     Settle(3.0);
     headless_.RunFor(0.5);  // the deal routine ends after the last card lands
 
@@ -355,7 +354,7 @@ TEST_F(LevelManagerTest, ShippedDatabaseGivesFullDecksForEveryActiveDeal) {
     engine::Resources resources({assets});
     headless_->resources = &resources;
     LevelDBManager::CreateFromAssets();
-    LevelManager& levels = *LevelManager::Instance();
+    LevelManager& levels = *LevelManager::Create();
     for (int difficulty : {1, 3}) {
         const std::vector<int>& codes = levels.cache[difficulty];
         ASSERT_GE(codes.size(), 2000u) << difficulty;
@@ -376,7 +375,7 @@ TEST_F(LevelManagerTest, ShippedDatabaseGivesFullDecksForEveryActiveDeal) {
 
 TEST_F(LevelManagerTest, NoAssetsMeansNoDeals) {
     KXLogCapture log;
-    LevelManager& levels = *LevelManager::Instance();  // no database node, no resources
+    LevelManager& levels = *LevelManager::Create();  // no database node, no resources
     EXPECT_TRUE(log.Contains("\"level.bytes\" is not among the assets"));
     EXPECT_TRUE(levels.cache[1].empty());
     EXPECT_FALSE(LevelManager::DealSource()->Next(1));

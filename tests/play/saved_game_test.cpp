@@ -46,7 +46,7 @@ TEST_F(SavedGameTest, GameInProgressRoundTrip) {
     score_->Reset();
     store_.game->time = "123";
     std::vector<bool> shown;
-    EventManager::Instance()->AddListener(MsgType::Game_ShowAutoComplete, [&](const Message& m) {
+    EventManager::Create()->AddListener(MsgType::Game_ShowAutoComplete, [&](const Message& m) {
         shown.push_back(m.Get<bool>(true));
     });
     logic_->state = GameState::UnStart;

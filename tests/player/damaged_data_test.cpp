@@ -93,7 +93,7 @@ TEST_F(DamagedDataTest, StatisticsTodayGiftAndCountersFallBackToDefaults) {
         EXPECT_EQ(player().MagicWandCount, 0);
         EXPECT_EQ(player().GetDaily().totalCrown, 0);
 
-        DataLoginGift& gift = *DataLoginGift::Instance();
+        DataLoginGift& gift = *DataLoginGift::Create(&player());
         EXPECT_EQ(gift.LastGiftTime().day, 15);  // unreadable date: taken as now
         EXPECT_EQ(gift.giftCoinTime, 0);
     }

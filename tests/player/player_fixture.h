@@ -12,16 +12,17 @@
 #include "engine/headless.h"
 #include "engine/preferences.h"
 #include "engine/wall_clock.h"
+#include "foundation/event_manager.h"
 #include "foundation/kx_player_prefs.h"
 #include "player/player_hooks.h"
 #include "player/player_manager.h"
+#include "player/setting_manager.h"
 
 class PlayerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::SetWallClock(&clock_);
         DataGameOpts::Reset();
-        PlayerHooks::Reset();
         Start();
     }
     void TearDown() override {
@@ -30,13 +31,13 @@ protected:
         store_.reset();
         engine::SetWallClock(nullptr);
         DataGameOpts::Reset();
-        PlayerHooks::Reset();
     }
 
     void Start() {
         store_ = std::make_unique<engine::Preferences>(file_);
         KXPlayerPrefs::Bind(store_.get());
         headless_ = std::make_unique<engine::HeadlessEngine>();
+        EventManager::Create();
     }
     void Restart() {
         headless_.reset();
@@ -46,7 +47,12 @@ protected:
     }
 
     engine::Preferences& store() { return *store_; }
-    PlayerManager& player() { return *PlayerManager::Instance(); }
+    // The managers are made on first use, as a scene would make them, after whatever the test
+    // stored beforehand.
+    PlayerManager& player() { return *PlayerManager::Create(); }
+    SettingManager& settings() { return *SettingManager::Create(settingHooks_); }
+
+    PlayerHooks settingHooks_;
 
     engine::ManualWallClock clock_{{2024, 3, 15, 12, 0, 0}};
     kxtest::TempDir dir_{"kx-player"};

@@ -20,7 +20,7 @@ TEST_F(PlayerManagerTest, FreshInstallationDefaults) {
     EXPECT_FALSE(p.IsRandomDeal);
     EXPECT_TRUE(DataGameOpts::IsWinningDeal());  // the first deal is a winnable one
 
-    SettingManager& s = *SettingManager::Instance();
+    SettingManager& s = settings();
     EXPECT_EQ(s.GetDifficulty(), 1);
     EXPECT_TRUE(s.IsPlaySound());
     EXPECT_FALSE(s.IsAutoHint());
@@ -37,8 +37,8 @@ TEST_F(PlayerManagerTest, FreshInstallationDefaults) {
 
 TEST_F(PlayerManagerTest, PowerUpCountsNeverGoBelowZeroAndRefreshTheMenu) {
     int refreshes = 0;
-    EventManager::Instance()->AddListener(MsgType::UI_MagicWand_Refresh,
-                                          [&](const Message&) { ++refreshes; });
+    EventManager::Create()->AddListener(MsgType::UI_MagicWand_Refresh,
+                                        [&](const Message&) { ++refreshes; });
     PlayerManager& p = player();
     const struct {
         bool wand;
@@ -127,13 +127,13 @@ TEST_F(PlayerManagerTest, IntiAfterRoundWaitsForTheConfiguration) {
         DataGameOpts::Reset();
         FakeRemote remote;
         remote.value = c.text;
-        PlayerHooks::remoteValues = &remote;
+        player().remoteValues = &remote;
         EXPECT_EQ(DataGameOpts::GetIntiAfterRound(), 1) << "not ready yet";
         remote.ready = true;
         EXPECT_EQ(DataGameOpts::GetIntiAfterRound(), c.expected) << '"' << c.text << '"';
         remote.value = "9";  // taken over once only
         EXPECT_EQ(DataGameOpts::GetIntiAfterRound(), c.expected);
-        PlayerHooks::remoteValues = nullptr;
+        player().remoteValues = nullptr;
     }
 }
 

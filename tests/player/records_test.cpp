@@ -115,7 +115,7 @@ TEST_F(RecordsTest, TodaysBestAndTheMidnightRollOver) {
 
 TEST_F(RecordsTest, LoginGiftOncePerCalendarDayNoneOnFirstPlay) {
     clock_.Set({2024, 2, 28, 23, 50, 0});
-    DataLoginGift& gift = *DataLoginGift::Instance();
+    DataLoginGift& gift = *DataLoginGift::Create(&player());
     EXPECT_EQ(store().GetString(DataLoginGift::Prefs_LoginGift_LastDate), "2024-02-28");
     EXPECT_FALSE(gift.ShowLoginGift());  // first play
     player().SavePlayTime();
@@ -131,7 +131,7 @@ TEST_F(RecordsTest, LoginGiftOncePerCalendarDayNoneOnFirstPlay) {
     for (const auto& m : moments) {
         clock_.Set(m.now);
         Restart();  // each moment is a new start of the app
-        DataLoginGift& g = *DataLoginGift::Instance();
+        DataLoginGift& g = *DataLoginGift::Create(&player());
         ASSERT_EQ(g.ShowLoginGift(), m.show) << m.now.day << " " << m.now.hour;
         if (m.show) {
             const DataGift given = g.GetDataGift();

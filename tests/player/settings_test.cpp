@@ -15,16 +15,15 @@ class SettingsTest : public PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        PlayerHooks::backdropIds = [] {
+        settingHooks_.backdropIds = [] {
             return std::vector<std::string>{"bg_01", "bg_02", "bg_03"};
         };
-        PlayerHooks::cardSpriteNames = [] {
+        settingHooks_.cardSpriteNames = [] {
             return std::vector<std::string>{"Card-Front-01", "Card-Back-BG-02", "card-back-bg-x",
                                             "Card-Back-BG-01", "X-Card-Back-BG-03"};
         };
-        PlayerHooks::analytics = &events_;
+        settingHooks_.analytics = &events_;
     }
-    SettingManager& settings() { return *SettingManager::Instance(); }
     RecordedEvents events_;
 };
 

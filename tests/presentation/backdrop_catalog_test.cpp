@@ -31,7 +31,6 @@ protected:
     void TearDown() override {
         headless_.reset();
         KX::Utils::SetRandomSource(nullptr);
-        BackgroundManager::SetCurrentBgIdSource(nullptr);
     }
 
     // Starts a run whose catalogue is `csv` (no catalogue file when nullopt).
@@ -42,7 +41,7 @@ protected:
         headless_ = std::make_unique<engine::HeadlessEngine>();
         (*headless_)->resources = resources_.get();
         (*headless_)->preferences = &prefs_;
-        return BackgroundManager::Instance();
+        return BackgroundManager::Create();
     }
 
     kxtest::TempDir root_{"kx_bgcat"};
@@ -153,7 +152,7 @@ TEST_F(BackdropCatalogTest, RandomBackdropNeverRepeatsTheCurrentOne) {
         EXPECT_EQ(asked, 2);
     }
 
-    BackgroundManager::SetCurrentBgIdSource([] { return std::string("c"); });
+    manager->SetCurrentBgIdSource([] { return std::string("c"); });
     KX::Utils::SetRandomSource([](int n) { return n - 1; });
     EXPECT_EQ(manager->RandomBgId(), "b");
 }
@@ -167,9 +166,9 @@ TEST(ShippedBackdropCatalogue, ListsBackdropsInOrder) {
     engine::Resources resources({fs::path(KX_SOURCE_DIR) / "assets"});
     engine::HeadlessEngine headless;
     headless->resources = &resources;
-    const Ids& ids = BackgroundManager::Instance()->GetBgIds();
+    const Ids& ids = BackgroundManager::Create()->GetBgIds();
     ASSERT_GE(ids.size(), 2u);
-    const std::vector<DataBg>& bgs = BackgroundManager::Instance()->Bgs();
+    const std::vector<DataBg>& bgs = BackgroundManager::Create()->Bgs();
     for (size_t i = 1; i < bgs.size(); ++i) EXPECT_LE(bgs[i - 1].order, bgs[i].order);
 }
 

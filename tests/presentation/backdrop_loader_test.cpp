@@ -57,7 +57,7 @@ protected:
         headless_ = std::make_unique<engine::HeadlessEngine>();
         (*headless_)->resources = resources_.get();
         BackdropLoader::SetPersistentDataPath(root_ / "data");
-        loader_ = BackdropLoader::Instance();
+        loader_ = BackdropLoader::Create();
         ASSERT_NE(loader_, nullptr);
     }
     void TearDown() override {

@@ -54,7 +54,7 @@ protected:
         headless_ = std::make_unique<engine::HeadlessEngine>();
         (*headless_)->preferences = &prefs_;
         (*headless_)->resources = resources_.get();
-        I18NManager* manager = I18NManager::Instance();
+        I18NManager* manager = I18NManager::Create();
         manager->InitLanguage();
         return manager;
     }
@@ -103,7 +103,7 @@ TEST_F(I18NManagerTest, StoredChoiceWinsOverTheDeviceAndBadChoicesAreChosenAgain
 }
 
 TEST_F(I18NManagerTest, LocalizeFillsTheTranslatedPattern) {
-    I18NManager* manager = I18NManager::Instance();
+    I18NManager* manager = I18NManager::Create();
     EXPECT_EQ(manager->GetLanguage(), "French");
     EXPECT_EQ(manager->Localize("daily.progress", {"3", "31"}), "31 jours, 3 résolus");
     manager->SetLanguage("English");
@@ -130,7 +130,7 @@ TEST(I18NFormatPattern, Placeholders) {
 
 TEST_F(I18NManagerTest, MissingKeyAnswersItselfAndIsLoggedOnce) {
     KXLogCapture log;
-    I18NManager* manager = I18NManager::Instance();
+    I18NManager* manager = I18NManager::Create();
     EXPECT_EQ(manager->Localize("menu.nothing"), "menu.nothing");
     EXPECT_EQ(manager->Localize("menu.nothing"), "menu.nothing");
     int lines = 0;
@@ -143,7 +143,7 @@ TEST_F(I18NManagerTest, MissingKeyAnswersItselfAndIsLoggedOnce) {
 }
 
 TEST_F(I18NManagerTest, LanguageChangeIsNotifiedOnlyForARealChange) {
-    I18NManager* manager = I18NManager::Instance();
+    I18NManager* manager = I18NManager::Create();
     std::vector<std::string> heard;
     manager->HandleLocalizationChanged(
         [&](const std::string& language) { heard.push_back(language); });
@@ -266,7 +266,7 @@ TEST_F(I18NManagerTest, BoundTextFollowsTheLanguageUntilItsNodeIsGone) {
     EXPECT_EQ(text->language, "fr");
     EXPECT_EQ(progressText->text, "30 jours, 2 résolus");
 
-    I18NManager::Instance()->SetLanguage("English");
+    I18NManager::Create()->SetLanguage("English");
     EXPECT_EQ(text->text, "Hint");
     EXPECT_EQ(text->language, "en");
     EXPECT_EQ(progressText->text, "2 of 30 days solved");
@@ -275,7 +275,7 @@ TEST_F(I18NManagerTest, BoundTextFollowsTheLanguageUntilItsNodeIsGone) {
     headless_->Run(1);
     // The freed label no longer listens (a stale listener would touch freed memory); the other
     // text still follows.
-    I18NManager::Instance()->SetLanguage("German");
+    I18NManager::Create()->SetLanguage("German");
     EXPECT_EQ(progressText->text, "daily.progress");
 }
 

@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        SoundManager::SetSoundSwitch(nullptr);
         fs::create_directories(dir_ / "Sound");
         // Every effect but two: "undo" is missing and "new_record" is not a sound at all.
         for (const char* name : SoundRes::All) {
@@ -49,7 +48,6 @@ protected:
     void TearDown() override {
         engine_.reset();  // the manager and its clips go before the mixer closes
         audio_.reset();
-        SoundManager::SetSoundSwitch(nullptr);
     }
 
     kxtest::TempDir dir_{"kx_sound"};
@@ -61,7 +59,7 @@ protected:
 
 TEST_F(SoundManagerTest, PreloadsEveryEffectAndReportsEachBadFileOnce) {
     KXLogCapture log;
-    SoundManager* sounds = SoundManager::Instance();
+    SoundManager* sounds = SoundManager::Create();
     ASSERT_NE(sounds, nullptr);
     const std::vector<std::string> expected{"achievement",
                                             "card_error-wav",
@@ -99,14 +97,14 @@ TEST_F(SoundManagerTest, SoundSwitchedOffPlaysAndLogsNothing) {
     };
     for (Case c : {Case{"stored setting off", false}, Case{"injected switch off", true}}) {
         SCOPED_TRACE(c.what);
+        SoundManager* sounds = SoundManager::Create();
         if (c.injected) {
             prefs_.DeleteKey(PrefsKey::Setting_Sound_1);
-            SoundManager::SetSoundSwitch([] { return false; });
+            sounds->SetSoundSwitch([] { return false; });
         } else {
-            SoundManager::SetSoundSwitch(nullptr);
+            sounds->SetSoundSwitch(nullptr);
             prefs_.SetInt(PrefsKey::Setting_Sound_1, 0);
         }
-        SoundManager* sounds = SoundManager::Instance();
         KXLogCapture log;
         EXPECT_EQ(sounds->PlaySound(SoundRes::place_card), -1);
         EXPECT_EQ(sounds->PlaySound(SoundRes::victory), -1);
@@ -117,7 +115,7 @@ TEST_F(SoundManagerTest, SoundSwitchedOffPlaysAndLogsNothing) {
 
 TEST_F(SoundManagerTest, SoundIsOnWhenTheSettingWasNeverStored) {
     if (!audio_->IsOpen()) GTEST_SKIP() << "no audio device, not even the dummy one";
-    SoundManager* sounds = SoundManager::Instance();
+    SoundManager* sounds = SoundManager::Create();
     KXLogCapture log;
     EXPECT_GE(sounds->PlaySound(SoundRes::place_card), 0);
     EXPECT_TRUE(log.Contains(KXLog::Level::Debug, "SoundManager PlaySound:place_card-wav"));
@@ -125,7 +123,7 @@ TEST_F(SoundManagerTest, SoundIsOnWhenTheSettingWasNeverStored) {
 
 TEST_F(SoundManagerTest, OverlappingRequestsEachGetAChannelAndThePoolNeverShrinks) {
     if (!audio_->IsOpen()) GTEST_SKIP() << "no audio device, not even the dummy one";
-    SoundManager* sounds = SoundManager::Instance();
+    SoundManager* sounds = SoundManager::Create();
     const int first = sounds->PlaySound(SoundRes::new_deal);
     const int second = sounds->PlaySound(SoundRes::new_deal);
     ASSERT_GE(first, 0);
@@ -141,7 +139,7 @@ TEST_F(SoundManagerTest, OverlappingRequestsEachGetAChannelAndThePoolNeverShrink
 }
 
 TEST_F(SoundManagerTest, UnknownNamePlaysNothing) {
-    SoundManager* sounds = SoundManager::Instance();
+    SoundManager* sounds = SoundManager::Create();
     EXPECT_EQ(sounds->PlaySound("no-such-effect"), -1);
     EXPECT_EQ(sounds->PlaySound(""), -1);
     EXPECT_EQ(sounds->PoolSize(), 0u);
@@ -150,7 +148,7 @@ TEST_F(SoundManagerTest, UnknownNamePlaysNothing) {
 TEST_F(SoundManagerTest, WithoutAudioInstalledTheGameStaysSilent) {
     (*engine_)->audio = nullptr;
     KXLogCapture log;
-    SoundManager* sounds = SoundManager::Instance();
+    SoundManager* sounds = SoundManager::Create();
     EXPECT_TRUE(log.Contains(KXLog::Level::Warning, "SoundManager"));
     EXPECT_FALSE(sounds->IsLoaded(SoundRes::place_card));
     EXPECT_EQ(sounds->PlaySound(SoundRes::place_card), -1);

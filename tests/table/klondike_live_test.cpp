@@ -73,8 +73,7 @@ TEST_F(KlondikeLive, StacksArePlacedAndOrdered) {
 
 TEST_F(KlondikeLive, SharedMovePostsOnceWhenTheLastCardLands) {
     int posts = 0;
-    EventManager::Instance()->AddListener(MsgType::Game_Card_Move,
-                                          [&](const Message&) { ++posts; });
+    EventManager::Create()->AddListener(MsgType::Game_Card_Move, [&](const Message&) { ++posts; });
     ClearTable();
     Place(0, {Id("KS"), Id("QH")});
     Place(1, {});
@@ -105,8 +104,8 @@ TEST_F(KlondikeLive, DealRoutineTimingAndTriangle) {
     for (int i = 0; i < 52; ++i) order[i] = i;
     StackOnStock(order);
     int dealt = 0;
-    EventManager::Instance()->AddListener(MsgType::Game_Deal_Complete,
-                                          [&](const Message&) { ++dealt; });
+    EventManager::Create()->AddListener(MsgType::Game_Deal_Complete,
+                                        [&](const Message&) { ++dealt; });
     game_->DealNewGame();
     EXPECT_TRUE(game_->IsAutoPlay());
     // 28 cards 0.01 s apart, then 0.1 s, the flips, then 0.3 s.

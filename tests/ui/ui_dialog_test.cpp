@@ -122,7 +122,7 @@ TEST_F(DialogTest, CloseButtonTappedThroughInputHidesTheDialogButKeepsItStacked)
     head_.Tap({r.x + r.w / 2, r.y + r.h / 2});
     Settle();
     EXPECT_FALSE(dialog->IsActive());
-    EXPECT_EQ(UIManager::viewList, std::vector<UIView*>{dialog});
+    EXPECT_EQ(manager_->viewList, std::vector<UIView*>{dialog});
     EXPECT_FALSE(manager_->CloseTop());
 }
 

@@ -10,6 +10,7 @@
 #include "engine/components.h"
 #include "engine/headless.h"
 #include "engine/resources.h"
+#include "foundation/event_manager.h"
 #include "presentation/i18n_manager.h"
 #include "ui/ui_dialog.h"
 #include "ui/ui_manager.h"
@@ -32,9 +33,9 @@ inline void UseInterfaceAtlas(engine::Resources& resources) {
 
 // Screen texts in English, from the shipped translation tables.
 inline void UseEnglishTexts(engine::Resources& resources) {
-    I18NManager::Instance()->Table().Load(resources, I18NManager::kTableFolder,
-                                          I18NManager::suportLanguages);
-    I18NManager::Instance()->Table().SetCurrentLanguage("English");
+    I18NManager::Create()->Table().Load(resources, I18NManager::kTableFolder,
+                                        I18NManager::suportLanguages);
+    I18NManager::Create()->Table().SetCurrentLanguage("English");
 }
 
 // The stage of the tests that render frames to look at: a headless engine over the shipped
@@ -48,6 +49,7 @@ struct FrameStage {
 
     explicit FrameStage(int width = 720, int height = 1280) : head(width, height) {
         head->resources = &resources;
+        EventManager::Create();
         UseInterfaceAtlas(resources);
         UseEnglishTexts(resources);
         const engine::Vec2 reference{static_cast<float>(width), static_cast<float>(height)};
@@ -95,14 +97,12 @@ protected:
     UITest() : resources_(std::vector<std::filesystem::path>{}) {
         head_->resources = &resources_;
         NoAtlas();
+        EventManager::Create();
         manager_ = UIManager::Create();
-        UIManager::playSound = [this](std::string_view name) { sounds_.emplace_back(name); };
+        manager_->playSound = [this](std::string_view name) { sounds_.emplace_back(name); };
         head_.Run(1);
     }
-    ~UITest() override {
-        UIManager::playSound = nullptr;
-        ui::SetUISpriteLoader(nullptr);
-    }
+    ~UITest() override { ui::SetUISpriteLoader(nullptr); }
 
 public:
     // Widgets drawn in plain colours, as before the artwork exists.

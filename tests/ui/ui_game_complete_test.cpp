@@ -37,21 +37,23 @@ class DailyView : public Counted<UIView> {};
 class GameCompleteTest : public UITest {
 protected:
     GameCompleteTest() {
-        UIGameComplete::hooks = {};
-        auto& h = UIGameComplete::hooks;
+        auto& h = hooks;
         h.reportStep = [this](int step) { steps.push_back(step); };
         h.setGameStateUnStart = [this] { ++unStarts; };
         h.currentGameType = [this] { return gameType; };
         h.resetGameScore = [this] { ++resets; };
         for (const char* name : {MsgType::UI_Menu_NewGame, MsgType::UI_Menu_NewWinableGame})
-            EventManager::Instance()->AddListener(
+            EventManager::Create()->AddListener(
                 name, [this](const Message& m) { posted.push_back(m.name); });
         RegisterView<DailyView>("UIDaily");
-        EXPECT_TRUE(UIGameComplete::RegisterPrefab());
+        resources_.RegisterPrefab(UIGameComplete::kPrefabPath, [this](engine::Node* parent) {
+            return UIGameComplete::Create(parent, hooks)->node();
+        });
     }
-    ~GameCompleteTest() override { UIGameComplete::hooks = {}; }
 
+    // Shows the screen with the fixture's hooks as they are now.
     UIGameComplete* Show(const UDGameScore& result) {
+        if (auto* made = manager_->GetUIView<UIGameComplete>()) made->hooks = hooks;
         view = dynamic_cast<UIGameComplete*>(manager_->Show("UIGameComplete", result));
         head_.Run(1);
         return view;
@@ -68,6 +70,7 @@ protected:
     }
 
     UIGameComplete* view = nullptr;
+    UIGameCompleteHooks hooks;
     std::vector<int> steps;
     std::vector<std::string> posted;
     int unStarts = 0, resets = 0, gameType = 0;
@@ -161,7 +164,7 @@ TEST_P(DailyRewardTest, FlagsTheRewardAndStoresOnlyAFirstSolve) {
     const DailyCase& c = GetParam();
     std::optional<std::pair<engine::CivilTime, int>> stored;
     std::pair<int, int> askedMonth;
-    auto& h = UIGameComplete::hooks;
+    auto& h = hooks;
     h.dailySolved = [&](const engine::CivilTime& day) { return day == c.date && c.solvedBefore; };
     h.dailySolvedCount = [&](int y, int m) {
         askedMonth = {y, m};
@@ -221,7 +224,7 @@ TEST_F(GameCompleteTest, NewGameFollowsTheGameTypeReadWhenItStarts) {
 
 TEST_F(GameCompleteTest, InterstitialHoldsTheNewGameUntilItCloses) {
     std::function<void()> onAdClosed;
-    UIGameComplete::hooks.showInterstitial = [&](std::function<void()> closed) {
+    hooks.showInterstitial = [&](std::function<void()> closed) {
         onAdClosed = std::move(closed);
         return true;
     };
@@ -236,7 +239,7 @@ TEST_F(GameCompleteTest, InterstitialHoldsTheNewGameUntilItCloses) {
 }
 
 TEST_F(GameCompleteTest, NoInterstitialAvailableStartsAtOnce) {
-    UIGameComplete::hooks.showInterstitial = [](std::function<void()>) { return false; };
+    hooks.showInterstitial = [](std::function<void()>) { return false; };
     Show(Result());
     Tap(view->newGameButton->node());
     EXPECT_EQ(posted, std::vector<std::string>{MsgType::UI_Menu_NewGame});
@@ -245,7 +248,7 @@ TEST_F(GameCompleteTest, NoInterstitialAvailableStartsAtOnce) {
 TEST_F(GameCompleteTest, RatingDialogReplacesTheInterstitial) {
     int interstitials = 0, askedWith = -1;
     std::function<void()> onRated;
-    auto& h = UIGameComplete::hooks;
+    auto& h = hooks;
     h.showInterstitial = [&](std::function<void()>) { return ++interstitials > 0; };
     h.shouldAskRating = [&](int wins) {
         askedWith = wins;
@@ -264,7 +267,7 @@ TEST_F(GameCompleteTest, RatingDialogReplacesTheInterstitial) {
 }
 
 TEST_F(GameCompleteTest, DailyButtonOpensTheCalendarWithTheReward) {
-    UIGameComplete::hooks.dailySolvedCount = [](int, int) { return 19; };
+    hooks.dailySolvedCount = [](int, int) { return 19; };
     Show(Result(1));
     Tap(view->dailyCompleteButton->node());
     EXPECT_EQ(unStarts, 1);
@@ -337,7 +340,6 @@ TEST(GameCompleteRenderLandscape, DailyResultInLandscape) {
     table->node()->AddComponent<engine::Image>()->color = engine::Color::FromRGBA8(30, 110, 60);
     UIManager* manager = UIManager::Create();
     manager->uiRoot->GetComponent<engine::Canvas>()->referenceResolution = {1280, 720};
-    UIGameComplete::hooks = {};
     ASSERT_TRUE(UIGameComplete::RegisterPrefab());
     manager->ChangeUIOrientation(true);
     ASSERT_NE(manager->Show("UIGameComplete", Result(1, true, false)), nullptr);

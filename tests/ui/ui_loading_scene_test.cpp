@@ -32,11 +32,10 @@ protected:
             events_.push_back(cover_->IsShow() ? "complete while shown" : "complete");
             completedAt_ = head_.clock().Seconds();
         };
-        EventManager::Instance()->AddListener(
-            MsgType::UI_Backdrop_Changed, [this](const Message& m) {
-                events_.push_back(std::string("backdrop(") +
-                                  (m.Get<bool>(true) ? "fade" : "no fade") + ")@" + Text());
-            });
+        EventManager::Create()->AddListener(MsgType::UI_Backdrop_Changed, [this](const Message& m) {
+            events_.push_back(std::string("backdrop(") + (m.Get<bool>(true) ? "fade" : "no fade") +
+                              ")@" + Text());
+        });
         head_->SetTargetFrameRate(30);
     }
     std::string Text() const { return cover_->textLoading->text; }

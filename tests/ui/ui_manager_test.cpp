@@ -32,19 +32,19 @@ protected:
 
     std::string Stack() const {
         std::string out;
-        for (UIView* view : UIManager::viewList) out += (out.empty() ? "" : ",") + NameOf(view);
+        for (UIView* view : manager_->viewList) out += (out.empty() ? "" : ",") + NameOf(view);
         return out;
     }
     std::string Shown() const {
         std::set<std::string> names;
-        for (auto& [path, view] : UIManager::viewDict)
+        for (auto& [path, view] : manager_->viewDict)
             if (view->IsActive()) names.insert(NameOf(view));
         std::string out;
         for (auto& n : names) out += (out.empty() ? "" : ",") + n;
         return out;
     }
-    static std::string NameOf(const UIView* view) {
-        for (auto& [path, v] : UIManager::viewDict)
+    std::string NameOf(const UIView* view) const {
+        for (auto& [path, v] : manager_->viewDict)
             if (v == view) return path.substr(std::string("Prefabs/").size());
         return "?";
     }
@@ -75,7 +75,7 @@ TEST_P(BackStackScript, Runs) {
         } else if (colon != std::string::npos && step.substr(0, colon) == "show") {
             ASSERT_NE(manager_->Show(step.substr(colon + 1)), nullptr);
         } else if (colon != std::string::npos && step.substr(0, colon) == "close") {
-            UIManager::viewDict.at("Prefabs/" + step.substr(colon + 1))->Hide();
+            manager_->viewDict.at("Prefabs/" + step.substr(colon + 1))->Hide();
         } else if (eq != std::string::npos && step.substr(0, eq) == "stack") {
             EXPECT_EQ(Stack(), step.substr(eq + 1));
         } else if (eq != std::string::npos && step.substr(0, eq) == "shown") {
@@ -137,7 +137,7 @@ TEST_F(BackStackTest, ShowByClassUsesTheClassName) {
     EXPECT_EQ(UIManager::ViewName<NoneDialog>(), "NoneDialog");
     auto* view = manager_->Show<NoneDialog>();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(UIManager::viewDict.at("Prefabs/NoneDialog"), view);
+    EXPECT_EQ(manager_->viewDict.at("Prefabs/NoneDialog"), view);
 }
 
 TEST_F(BackStackTest, RotationRelaysOutTheShownDialogAtOnceAndHiddenOnesWhenNextShown) {
@@ -214,8 +214,8 @@ TEST_P(ShowFaultTest, ReturnsNoneWithItsMessage) {
     } else {
         EXPECT_TRUE(log.Lines().empty());
     }
-    EXPECT_TRUE(UIManager::viewList.empty());
-    EXPECT_FALSE(UIManager::viewDict.contains("Prefabs/UIBroken"));
+    EXPECT_TRUE(manager_->viewList.empty());
+    EXPECT_FALSE(manager_->viewDict.contains("Prefabs/UIBroken"));
     head_.Run(1);
     EXPECT_EQ(manager_->uiRoot->Find("UIBroken"), nullptr);  // a half-built view is not left
 }
@@ -236,7 +236,7 @@ TEST_F(UITest, PopViewOfNothingIsLogged) {
     KXLogCapture log;
     manager_->PopView(nullptr);
     EXPECT_TRUE(log.Contains(KXLog::Level::Error, "[UI] view popup is null."));
-    EXPECT_TRUE(UIManager::viewList.empty());
+    EXPECT_TRUE(manager_->viewList.empty());
 }
 
 TEST(UIManagerLifetime, ForgetsItsViewsWithTheScene) {
@@ -252,9 +252,9 @@ TEST(UIManagerLifetime, ForgetsItsViewsWithTheScene) {
         });
         ASSERT_NE(UIManager::Instance()->Show("UIDaily"), nullptr);
     }
+    // The manager and its views went with the scene: nothing answers for them any more.
+    EXPECT_FALSE(UIManager::Exists());
     EXPECT_EQ(UIManager::Instance(), nullptr);
-    EXPECT_TRUE(UIManager::viewDict.empty());
-    EXPECT_TRUE(UIManager::viewList.empty());
 }
 
 }  // namespace

@@ -29,20 +29,22 @@ class PlainView : public Counted<UIView> {};
 class MenuTest : public UITest {
 protected:
     MenuTest() {
-        UIMenu::hooks = {};
-        UIMenu::hooks.isAutoPlay = [this] { return autoPlay; };
-        UIMenu::hooks.isLeftHand = [this] { return leftHand; };
-        UIMenu::hooks.isMagicWanbOpen = [this] { return magicOpen; };
-        UIMenu::hooks.magicWandCount = [this] { return wands; };
-        UIMenu::hooks.shuffleCount = [this] { return shuffles; };
-        UIMenu::hooks.gameState = [this] { return gameState; };
-        UIMenu::hooks.addOpenOption = [this] { ++openOption; };
-        UIMenu::hooks.addOpenTheme = [this] { ++openTheme; };
-        UIMenu::hooks.reportOptionClick = [this] { ++optionReports; };
+        hooks.isAutoPlay = [this] { return autoPlay; };
+        hooks.isLeftHand = [this] { return leftHand; };
+        hooks.isMagicWanbOpen = [this] { return magicOpen; };
+        hooks.magicWandCount = [this] { return wands; };
+        hooks.shuffleCount = [this] { return shuffles; };
+        hooks.gameState = [this] { return gameState; };
+        hooks.addOpenOption = [this] { ++openOption; };
+        hooks.addOpenTheme = [this] { ++openTheme; };
+        hooks.reportOptionClick = [this] { ++optionReports; };
         for (const char* name : kPosted)
-            EventManager::Instance()->AddListener(
+            EventManager::Create()->AddListener(
                 name, [this](const Message& m) { posted.push_back(m.name); });
-        EXPECT_TRUE(UIMenu::RegisterPrefab());
+        // Built with the fixture's hooks as they are when the menu is first shown.
+        resources_.RegisterPrefab(UIMenu::kPrefabPath, [this](engine::Node* parent) {
+            return UIMenu::Create(parent, hooks)->node();
+        });
     }
     // The screens the menu opens; without them Show answers none.
     void RegisterScreens() {
@@ -50,7 +52,6 @@ protected:
         RegisterDialog<HideOtherDialog>("UIOption");
         RegisterDialog<HideOtherDialog>("UITheme");
     }
-    ~MenuTest() override { UIMenu::hooks = {}; }
 
     UIMenu* ShowMenu() {
         if (withScreens) RegisterScreens();
@@ -66,13 +67,13 @@ protected:
         head_.Run(1);
     }
     bool Shown(const char* name) const {
-        auto it = UIManager::viewDict.find(std::string("Prefabs/") + name);
-        return it != UIManager::viewDict.end() && it->second->IsActive();
+        auto it = manager_->viewDict.find(std::string("Prefabs/") + name);
+        return it != manager_->viewDict.end() && it->second->IsActive();
     }
-    static void Post(const char* name) { EventManager::Instance()->PostMessage(name); }
+    static void Post(const char* name) { EventManager::Create()->PostMessage(name); }
     template <class T>
     static void Post(const char* name, T value) {
-        EventManager::Instance()->PostMessageData(name, value);
+        EventManager::Create()->PostMessageData(name, value);
     }
 
     bool withScreens = true;
@@ -81,6 +82,7 @@ protected:
     int openOption = 0, openTheme = 0, optionReports = 0;
     std::vector<std::string> posted;
     UIMenu* menu = nullptr;
+    UIMenuHooks hooks;
 };
 
 // ---- the button table
@@ -145,7 +147,7 @@ TEST_F(MenuTest, ButtonsWithoutTheirScreensDoNothingElse) {
 }
 
 TEST_F(MenuTest, AutoCompleteOfferedBeforeTheMenuIsShownIsShownWithIt) {
-    UIMenu::hooks.isAutoCompleteShown = [] { return true; };
+    hooks.isAutoCompleteShown = [] { return true; };
     ShowMenu();
     EXPECT_TRUE(Part("Portrait/AutoCompleteButton")->activeInHierarchy());
 }
@@ -194,7 +196,7 @@ TEST_F(MenuTest, LayoutPlacesTheGroupsForEachOrientation) {
     const Case cases[] = {{false, {300, 160}, {0, 130}}, {true, {420, 60}, {0, 0}}};
     ShowMenu();
     // A fixed view: never on the back stack, never closed by the back key.
-    EXPECT_TRUE(UIManager::viewList.empty());
+    EXPECT_TRUE(manager_->viewList.empty());
     EXPECT_FALSE(manager_->CloseTop());
     EXPECT_TRUE(menu->IsActive());
     for (const Case& c : cases) {
@@ -347,8 +349,8 @@ TEST_F(MenuSlideTest, BackdropChangeCrossFadesFromTheOldPicture) {
         pictures[id] = sprite;
     }
     std::string chosen = "felt_green";
-    UIMenu::hooks.backdropId = [&] { return chosen; };
-    UIMenu::hooks.loadBackdrop = [&](const std::string& id, auto done) {
+    hooks.backdropId = [&] { return chosen; };
+    hooks.loadBackdrop = [&](const std::string& id, auto done) {
         auto it = pictures.find(id);
         done(it == pictures.end() ? nullptr : it->second);
     };
@@ -388,11 +390,10 @@ protected:
             return nullptr;
         });
         std::filesystem::create_directories(Dir());
-        UITop::hooks = {};
-        UITop::hooks.currentScore = [] { return UITopScore{1285, "07:42", 96}; };
-        EXPECT_TRUE(UITop::RegisterPrefab());
+        UITopHooks top;
+        top.currentScore = [] { return UITopScore{1285, "07:42", 96}; };
+        EXPECT_TRUE(UITop::RegisterPrefab(top));
     }
-    ~MenuRenderTest() override { UITop::hooks = {}; }
     static std::filesystem::path Dir() {
         return std::filesystem::path(KX_BINARY_DIR) / "ui_frames";
     }
@@ -439,12 +440,12 @@ TEST(MenuRenderLandscape, LandscapeMenuAndTopBar) {
     table->node()->AddComponent<engine::Image>()->color = engine::Color::FromRGBA8(30, 110, 60);
     UIManager* manager = UIManager::Create();
     manager->uiRoot->GetComponent<engine::Canvas>()->referenceResolution = {1280, 720};
-    UIMenu::hooks = {};
-    UIMenu::hooks.magicWandCount = [] { return 2; };
-    UITop::hooks = {};
-    UITop::hooks.currentScore = [] { return UITopScore{640, "03:05", 41}; };
-    ASSERT_TRUE(UIMenu::RegisterPrefab());
-    ASSERT_TRUE(UITop::RegisterPrefab());
+    UIMenuHooks menuHooks;
+    menuHooks.magicWandCount = [] { return 2; };
+    UITopHooks topHooks;
+    topHooks.currentScore = [] { return UITopScore{640, "03:05", 41}; };
+    ASSERT_TRUE(UIMenu::RegisterPrefab(menuHooks));
+    ASSERT_TRUE(UITop::RegisterPrefab(topHooks));
     manager->ChangeUIOrientation(true);
     ASSERT_NE(manager->Show<UIMenu>(), nullptr);
     ASSERT_NE(manager->Show<UITop>(), nullptr);
@@ -454,8 +455,6 @@ TEST(MenuRenderLandscape, LandscapeMenuAndTopBar) {
     std::filesystem::create_directories(std::filesystem::path(KX_BINARY_DIR) / "ui_frames");
     EXPECT_TRUE(offscreen.SaveFramePng(
         (std::filesystem::path(KX_BINARY_DIR) / "ui_frames" / "menu_landscape.png").string()));
-    UIMenu::hooks = {};
-    UITop::hooks = {};
     ui::SetUISpriteLoader(nullptr);
 }
 

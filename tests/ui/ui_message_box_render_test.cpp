@@ -32,9 +32,9 @@ std::filesystem::path FramesDir() {
 // The shipped translation tables, English current.
 void UseEnglish() {
     engine::Resources shipped({std::filesystem::path(KX_SOURCE_DIR) / "assets"});
-    I18NManager::Instance()->Table().Load(shipped, I18NManager::kTableFolder,
-                                          I18NManager::suportLanguages);
-    I18NManager::Instance()->Table().SetCurrentLanguage("English");
+    I18NManager::Create()->Table().Load(shipped, I18NManager::kTableFolder,
+                                        I18NManager::suportLanguages);
+    I18NManager::Create()->Table().SetCurrentLanguage("English");
 }
 
 void UseAtlas() {
@@ -94,9 +94,10 @@ TEST_F(PopUpFrames, QuitBoxAndAToast) {
 }
 
 TEST_F(PopUpFrames, StartBoxPortraitAndMoreGames) {
-    UIStartGameBox::hooks = {};
-    UIStartGameBox::hooks.gameState = [] { return 2; };
-    UIStartGameBox::hooks.isTodayDailySolved = [] { return false; };
+    UIStartGameBoxHooks hooks;
+    hooks.gameState = [] { return 2; };
+    hooks.isTodayDailySolved = [] { return false; };
+    UIStartGameBox::RegisterPrefab(hooks);
     auto* box = manager_->Show<UIStartGameBox>();
     Settle();
     Save("start_box_portrait.png");
@@ -106,7 +107,6 @@ TEST_F(PopUpFrames, StartBoxPortraitAndMoreGames) {
     manager_->Show<UIMoreGame>();
     Settle();
     Save("more_games.png");
-    UIStartGameBox::hooks = {};
 }
 
 TEST(PopUpFramesLandscape, StartBoxInALandscapeWindow) {

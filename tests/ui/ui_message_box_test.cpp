@@ -56,14 +56,14 @@ TEST_F(MessageBoxTest, EachStyleShowsItsOwnAssetWithItsButtonsInOrder) {
                 Centre(box->okButton->node()).x < Centre(box->cancelButton->node()).x;
             EXPECT_EQ(okLeft, c.okOnTheLeft);
         }
-        EXPECT_EQ(UIManager::viewList.back(), box);
+        EXPECT_EQ(manager_->viewList.back(), box);
     }
-    EXPECT_EQ(UIManager::viewDict.size(), 4u);
+    EXPECT_EQ(manager_->viewDict.size(), 4u);
 }
 
 TEST_F(MessageBoxTest, UnknownStyleShowsNothing) {
     EXPECT_EQ(UIMessageBox::Show(static_cast<UIMessageBoxStyle>(7), "x", {}, {}), nullptr);
-    EXPECT_TRUE(UIManager::viewList.empty());
+    EXPECT_TRUE(manager_->viewList.empty());
 }
 
 TEST_F(MessageBoxTest, EachButtonRunsOnlyItsCallbackOnceThenTheBoxCloses) {

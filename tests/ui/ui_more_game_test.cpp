@@ -36,28 +36,30 @@ protected:
         saved_ = UIMoreGame::catalogue;
         UIMoreGame::catalogue = {{"queen", "Queen", "Crown", "com.example.queen", "111"},
                                  {"spider", "Spider", "Icon-Daily", "", "222"}};
-        UIMoreGame::RegisterPrefab();
-        UIMoreGame::hooks = {};
-        UIMoreGame::hooks.openUrl = [this](const std::string& url) { opened_.push_back(url); };
-        UIMoreGame::hooks.reportClick = [this](const std::string& key) {
-            reported_.push_back(key);
-        };
+        resources_.RegisterPrefab(
+            std::string("Prefabs/") + UIMoreGame::kAssetName,
+            [this](engine::Node* parent) { return UIMoreGame::Create(parent, hooks); });
+        hooks.openUrl = [this](const std::string& url) { opened_.push_back(url); };
+        hooks.reportClick = [this](const std::string& key) { reported_.push_back(key); };
     }
-    ~MoreGameTest() override {
-        UIMoreGame::catalogue = saved_;
-        UIMoreGame::hooks = {};
-    }
+    ~MoreGameTest() override { UIMoreGame::catalogue = saved_; }
     void Tap(const engine::Node* node) {
         head_.Tap(node->WorldRect().center());
         head_.Run(1);
     }
+    // Shows the panel with the fixture's hooks as they are now.
+    UIMoreGame* Show() {
+        if (auto* made = manager_->GetUIView<UIMoreGame>()) made->hooks = hooks;
+        return manager_->Show<UIMoreGame>();
+    }
+    UIMoreGameHooks hooks;
     std::vector<UIMoreGame::Entry> saved_;
     std::vector<std::string> opened_, reported_;
 };
 
 TEST_F(MoreGameTest, IconClicksOpenAndReportAndCancelCloses) {
-    UIMoreGame::hooks.platform = UIStorePlatform::Android;
-    auto* view = manager_->Show<UIMoreGame>();
+    hooks.platform = UIStorePlatform::Android;
+    auto* view = Show();
     Settle();
     ASSERT_NE(view, nullptr);
     Tap(view->messageBoxTrans->Find("Game-queen/Icon"));
@@ -72,8 +74,8 @@ TEST_F(MoreGameTest, IconClicksOpenAndReportAndCancelCloses) {
 
 TEST_F(MoreGameTest, QueenIconIsHiddenOnIOS) {
     for (UIStorePlatform platform : {UIStorePlatform::Android, UIStorePlatform::IOS}) {
-        UIMoreGame::hooks.platform = platform;
-        auto* view = manager_->Show<UIMoreGame>();
+        hooks.platform = platform;
+        auto* view = Show();
         EXPECT_EQ(view->queenGO->activeSelf(), platform != UIStorePlatform::IOS);
         manager_->CloseTop();
         Settle();

@@ -46,11 +46,10 @@ void Frames(int width, int height, const char* optionsFile, const char* language
     manager->uiRoot->GetComponent<engine::Canvas>()->referenceResolution = reference;
     manager->ChangeUIOrientation(width > height);
     FixedSettings settings;
-    UIOption::settings = &settings;
-    UIOption::hooks = {};
-    UIOption::hooks.isAndroid = true;
-    UIOption::RegisterPrefab();
-    UILanguages::RegisterPrefab();
+    UIOptionHooks hooks;
+    hooks.isAndroid = true;
+    UIOption::RegisterPrefab(&settings, hooks);
+    UILanguages::RegisterPrefab(&settings);
 
     ASSERT_NE(manager->Show<UIOption>(), nullptr);
     head.RunFor(1.0);
@@ -61,8 +60,6 @@ void Frames(int width, int height, const char* optionsFile, const char* language
     head.RunFor(1.0);
     offscreen.Render(head.engine());
     ASSERT_TRUE(offscreen.SaveFramePng((FramesDir() / languagesFile).string()));
-    UIOption::settings = nullptr;
-    UIOption::hooks = {};
     ui::SetUISpriteLoader(nullptr);
 }
 

@@ -52,30 +52,28 @@ private:
 class OptionTest : public UITest {
 protected:
     OptionTest() {
-        UIOption::RegisterPrefab();
-        UILanguages::RegisterPrefab();
+        resources_.RegisterPrefab(
+            std::string("Prefabs/") + UIOption::kAssetName,
+            [this](engine::Node* parent) { return UIOption::Create(parent, &settings_, hooks); });
+        UILanguages::RegisterPrefab(&settings_);
         UIMessageBox::RegisterPrefabs();
         RegisterDialog<NoneDialog>("UIStatistics");
         RegisterDialog<HideOtherDialog>("UITipGuide");
-        UIOption::settings = &settings_;
-        UIOption::hooks = {};
-        UIOption::hooks.muteAdSound = [this] { ++adMutes_; };
-        UIOption::hooks.enableNotifications = [this](bool on) { notifications_.push_back(on); };
-        UIOption::hooks.reportMagicWandSwitch = [this](bool on) { reports_.push_back(on); };
+        hooks.muteAdSound = [this] { ++adMutes_; };
+        hooks.enableNotifications = [this](bool on) { notifications_.push_back(on); };
+        hooks.reportMagicWandSwitch = [this](bool on) { reports_.push_back(on); };
         for (const char* name :
              {MsgType::UI_Setting_AutoHint_Changed, MsgType::UI_Setting_LeftHand_Changed,
               MsgType::UI_MagicWand_Refresh, MsgType::UI_Setting_Orientation_Changed}) {
-            EventManager::Instance()->AddListener(name, [this](const Message& m) {
+            EventManager::Create()->AddListener(name, [this](const Message& m) {
                 posted_.push_back(m.HasData() ? m.name + "=" + std::to_string(m.Get<int>())
                                               : m.name);
             });
         }
     }
-    ~OptionTest() override {
-        UIOption::settings = nullptr;
-        UIOption::hooks = {};
-    }
+    // Opens the dialog with the fixture's hooks as they are now.
     UIOption* Open() {
+        if (auto* made = manager_->GetUIView<UIOption>()) made->hooks = hooks;
         auto* view = manager_->Show<UIOption>();
         Settle();
         return view;
@@ -91,6 +89,7 @@ protected:
     }
 
     RecordingSettings settings_;
+    UIOptionHooks hooks;
     std::vector<std::string> posted_;
     std::vector<bool> notifications_, reports_;
     int adMutes_ = 0;
@@ -184,16 +183,16 @@ TEST_F(OptionTest, ButtonsOpenTheirScreens) {
         SCOPED_TRACE(c.view);
         UIOption* view = Open();
         Tap((view->*c.button)->node());
-        auto it = UIManager::viewDict.find(std::string("Prefabs/") + c.view);
-        ASSERT_NE(it, UIManager::viewDict.end());
+        auto it = manager_->viewDict.find(std::string("Prefabs/") + c.view);
+        ASSERT_NE(it, manager_->viewDict.end());
         EXPECT_TRUE(it->second->IsActive());
-        EXPECT_EQ(UIManager::viewList.back(), it->second);
+        EXPECT_EQ(manager_->viewList.back(), it->second);
         Settle();
         while (manager_->CloseTop()) {}
         Settle();
     }
     // The guide opened from here is in its options style.
-    const auto* guide = UIManager::viewDict.at("Prefabs/UITipGuide");
+    const auto* guide = manager_->viewDict.at("Prefabs/UITipGuide");
     ASSERT_NE(guide->DataAs<int>(), nullptr);
     EXPECT_EQ(*guide->DataAs<int>(), UIOption::kGuideStyleOption);
 }
@@ -205,13 +204,13 @@ TEST_F(OptionTest, QuitRowOnlyOnAndroidAndItsYesQuits) {
     Settle();
 
     int quits = 0;
-    UIOption::hooks.isAndroid = true;
-    UIOption::hooks.quitGame = [&] { ++quits; };
+    hooks.isAndroid = true;
+    hooks.quitGame = [&] { ++quits; };
     view = Open();
     ASSERT_TRUE(view->quitCellGo->activeSelf());
     Tap(view->quitGameButton->node());
     Settle();
-    auto* quit = dynamic_cast<UIMessageBox*>(UIManager::viewList.back());
+    auto* quit = dynamic_cast<UIMessageBox*>(manager_->viewList.back());
     ASSERT_NE(quit, nullptr);
     EXPECT_EQ(quit->node()->name, "UIQuit");
     EXPECT_EQ(quit->contentText->text, "option.quitGame");
@@ -234,9 +233,9 @@ TEST_F(OptionTest, EveryNthOpeningAsksForAnInterstitialAfterTheDialogHasClosed) 
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "n=" << c.n << " opened=" << c.opened);
         int asks = 0;
-        UIOption::hooks.showIntiAfterOption = [&] { return c.n; };
-        UIOption::hooks.openOptionCount = [&] { return c.opened; };
-        UIOption::hooks.requestInterstitial = [&] { ++asks; };
+        hooks.showIntiAfterOption = [&] { return c.n; };
+        hooks.openOptionCount = [&] { return c.opened; };
+        hooks.requestInterstitial = [&] { ++asks; };
         Open();
         ASSERT_TRUE(manager_->CloseTop());
         EXPECT_EQ(asks, 0);  // not while it slides out
@@ -257,7 +256,7 @@ TEST_F(OptionTest, OrientationChoiceStoresAndPostsOnlyWhenItDiffers) {
 }
 
 TEST_F(OptionTest, RowsStayInsideThePanelInBothOrientations) {
-    UIOption::hooks.isAndroid = true;
+    hooks.isAndroid = true;
     for (bool landscape : {false, true}) {
         SCOPED_TRACE(landscape);
         manager_->ChangeUIOrientation(landscape);
@@ -282,7 +281,7 @@ TEST_F(OptionTest, RowsStayInsideThePanelInBothOrientations) {
 class LanguagesTest : public OptionTest {
 protected:
     LanguagesTest() {
-        I18NManager* i18n = I18NManager::Instance();
+        I18NManager* i18n = I18NManager::Create();
         i18n->Table().LoadTable("English",
                                 R"({"option.language":"Language","option.sound":"Sound"})");
         i18n->Table().LoadTable("French", R"({"option.language":"Langue","option.sound":"Son"})");
@@ -316,7 +315,7 @@ TEST_F(LanguagesTest, OneItemPerLanguageInOrderWithTheStoredOneMarked) {
         engine::Node* node = view->gridTrans->GetChild(i);
         EXPECT_EQ(node->name, language);
         EXPECT_EQ(view->itemDict.at(language)->titleText->text,
-                  I18NManager::Instance()->GetSuportLanguageDesc(language));
+                  I18NManager::Create()->GetSuportLanguageDesc(language));
     }
     EXPECT_EQ(Marked(view), std::vector<std::string>{"German"});
     EXPECT_EQ(view->currentSelectedId, "German");
@@ -332,7 +331,7 @@ TEST_F(LanguagesTest, PickingMovesTheMarkAndClosingSwitchesTheLanguage) {
     EXPECT_TRUE(changes_.empty());  // nothing changes before closing
     ASSERT_TRUE(manager_->CloseTop());
     EXPECT_EQ(changes_, std::vector<std::string>{"French"});
-    EXPECT_EQ(I18NManager::Instance()->GetLanguage(), "French");
+    EXPECT_EQ(I18NManager::Create()->GetLanguage(), "French");
     // The options dialog beneath already speaks the new language.
     auto* label =
         options->soundToggle->node()->parent()->Find("Label")->GetComponent<engine::Text>();
@@ -347,7 +346,7 @@ TEST_F(LanguagesTest, PickingAnotherAndThenTheStoredOneAgainChangesNothing) {
     ASSERT_TRUE(manager_->CloseTop());
     Settle();
     EXPECT_TRUE(changes_.empty());
-    EXPECT_EQ(I18NManager::Instance()->GetLanguage(), "English");
+    EXPECT_EQ(I18NManager::Create()->GetLanguage(), "English");
 }
 
 }  // namespace

@@ -15,7 +15,6 @@ TEST(RateFrames, ThreeStarsChosen) {
     engine::HeadlessEngine& head = stage.head;
     UIManager::Create();
     UIRate::RegisterPrefab();
-    RateManager::hooks = {};
     UIRate* rate = UIRate::Show({});
     ASSERT_NE(rate, nullptr);
     head.RunFor(1.0);

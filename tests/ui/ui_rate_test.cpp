@@ -11,17 +11,17 @@ namespace {
 class RateTest : public UITest {
 protected:
     RateTest() {
-        UIRate::RegisterPrefab();
-        RateManager::hooks = {};
-        RateManager::hooks.isRated = [this] { return rated_; };
-        RateManager::hooks.setRated = [this] { rated_ = true; };
-        RateManager::hooks.rate = [this](int stars, const std::string& id) {
-            ratings_.emplace_back(stars, id);
-        };
-        RateManager::hooks.reportStars = [this](int stars) { reports_.push_back(stars); };
+        resources_.RegisterPrefab(
+            std::string("Prefabs/") + UIRate::kAssetName,
+            [this](engine::Node* parent) { return UIRate::Create(parent, hooks); });
+        hooks.isRated = [this] { return rated_; };
+        hooks.setRated = [this] { rated_ = true; };
+        hooks.rate = [this](int stars, const std::string& id) { ratings_.emplace_back(stars, id); };
+        hooks.reportStars = [this](int stars) { reports_.push_back(stars); };
     }
-    ~RateTest() override { RateManager::hooks = {}; }
+    // Opens the dialog with the fixture's hooks as they are now.
     UIRate* Open() {
+        if (auto* made = manager_->GetUIView<UIRate>()) made->hooks = hooks;
         UIRate* view = UIRate::Show([this] { ++closed_; });
         Settle();
         return view;
@@ -30,6 +30,7 @@ protected:
         head_.Tap(button->node()->WorldRect().center());
         head_.Run(1);
     }
+    UIRateHooks hooks;
     bool rated_ = false;
     int closed_ = 0;
     std::vector<std::pair<int, std::string>> ratings_;
@@ -56,10 +57,8 @@ TEST_F(RateTest, RemoteSwitchSetsOnAndTheWinsThreshold) {
 }
 
 TEST_F(RateTest, AdConfigReadyReadsTheSwitchAndTheThresholdDecidesAlone) {
-    RateManager::hooks.remoteString = [](const std::string& key) {
-        return key == "rate_switch" ? "0_5" : "";
-    };
-    RateManager* manager = RateManager::Instance();
+    hooks.remoteString = [](const std::string& key) { return key == "rate_switch" ? "0_5" : ""; };
+    RateManager* manager = RateManager::Create(hooks);
     // Until the configuration is ready the default asks from the second win.
     EXPECT_TRUE(manager->ShowRate(2));
     Messenger::Broadcast(KX::MessengerNames::MESSAGE_ADCONFIG_READY);
@@ -81,7 +80,7 @@ TEST_F(RateTest, ShownOnceEvenWhenClosedWithoutRating) {
     UIRate* view = Open();
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(rated_);
-    EXPECT_FALSE(RateManager().ShowRate(10));
+    EXPECT_FALSE(RateManager(hooks).ShowRate(10));
     Tap(view->closeButton);
     head_.RunFor(UIRate::kCloseDelay + 0.45);
     EXPECT_EQ(closed_, 0);  // still closing
@@ -111,8 +110,8 @@ TEST_F(RateTest, ThirdStarSelectsOneToThreeAndRatesThree) {
 }
 
 TEST_F(RateTest, OnIOSTheStoreIdGoesWithTheRatingAndTheTipMakesRoom) {
-    RateManager::hooks.platform = UIStorePlatform::IOS;
-    RateManager::hooks.iOSStoreId = "1234567890";
+    hooks.platform = UIStorePlatform::IOS;
+    hooks.iOSStoreId = "1234567890";
     UIRate* view = Open();
     EXPECT_FALSE(view->rateTip->activeSelf());
     EXPECT_TRUE(view->rateiOSBlank->activeSelf());

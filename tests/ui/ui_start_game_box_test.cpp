@@ -15,22 +15,21 @@ engine::Vec2 Centre(const engine::Node* node) { return node->WorldRect().center(
 class StartBoxTest : public UITest {
 protected:
     StartBoxTest() {
-        UIStartGameBox::RegisterPrefab();
+        resources_.RegisterPrefab(
+            std::string("Prefabs/") + UIStartGameBox::kAssetName,
+            [this](engine::Node* parent) { return UIStartGameBox::Create(parent, hooks); });
         UIMoreGame::RegisterPrefab();
         RegisterDialog<NoneDialog>("UIDaily");
-        UIStartGameBox::hooks = {};
-        UIStartGameBox::hooks.gameState = [this] { return state_; };
-        UIStartGameBox::hooks.reportPlayClick = [this](const std::string& click) {
-            clicks_.push_back(click);
-        };
+        hooks.gameState = [this] { return state_; };
+        hooks.reportPlayClick = [this](const std::string& click) { clicks_.push_back(click); };
         for (const char* name : {MsgType::UI_Menu_NewGame, MsgType::UI_Menu_Replay}) {
-            EventManager::Instance()->AddListener(
+            EventManager::Create()->AddListener(
                 name, [this](const Message& m) { posted_.push_back(m.name); });
         }
     }
-    ~StartBoxTest() override { UIStartGameBox::hooks = {}; }
-
+    // Opens the box with the fixture's hooks as they are now.
     UIStartGameBox* Open() {
+        if (auto* made = manager_->GetUIView<UIStartGameBox>()) made->hooks = hooks;
         auto* box = manager_->Show<UIStartGameBox>();
         Settle();
         return box;
@@ -40,6 +39,7 @@ protected:
         head_.Run(1);
     }
 
+    UIStartGameBoxHooks hooks;
     int state_ = 2;
     std::vector<std::string> clicks_, posted_;
 };
@@ -69,8 +69,8 @@ TEST_F(StartBoxTest, EachButtonDoesItsActionReportsItAndClosesTheBox) {
                   c.posted ? std::vector<std::string>{c.posted} : std::vector<std::string>{});
         EXPECT_EQ(clicks_, std::vector<std::string>{c.click});
         if (c.shown) {
-            auto it = UIManager::viewDict.find(std::string("Prefabs/") + c.shown);
-            ASSERT_NE(it, UIManager::viewDict.end());
+            auto it = manager_->viewDict.find(std::string("Prefabs/") + c.shown);
+            ASSERT_NE(it, manager_->viewDict.end());
             EXPECT_TRUE(it->second->IsActive());
             manager_->CloseTop();
         }
@@ -81,7 +81,7 @@ TEST_F(StartBoxTest, EachButtonDoesItsActionReportsItAndClosesTheBox) {
 
 TEST_F(StartBoxTest, NewGameWaitsForTheInterstitialToCloseWhenOneIsShown) {
     std::function<void()> adClosed;
-    UIStartGameBox::hooks.showInterstitial = [&](std::function<void()> onClose) {
+    hooks.showInterstitial = [&](std::function<void()> onClose) {
         adClosed = std::move(onClose);
         return true;
     };
@@ -98,7 +98,7 @@ TEST_F(StartBoxTest, NewGameWaitsForTheInterstitialToCloseWhenOneIsShown) {
 
     // No interstitial available: the game starts at once.
     posted_.clear();
-    UIStartGameBox::hooks.showInterstitial = [](std::function<void()>) { return false; };
+    hooks.showInterstitial = [](std::function<void()>) { return false; };
     UIStartGameBox* again = Open();
     TapButton(again->newGameButton);
     // A second tap while the box closes starts no second game.
@@ -126,7 +126,7 @@ TEST_F(StartBoxTest, ReplayOnlyWhileAGameIsUnderWay) {
 
 TEST_F(StartBoxTest, DailyMarkerShowsUntilTodayIsSolved) {
     for (bool solved : {false, true}) {
-        UIStartGameBox::hooks.isTodayDailySolved = [solved] { return solved; };
+        hooks.isTodayDailySolved = [solved] { return solved; };
         UIStartGameBox* box = Open();
         EXPECT_EQ(box->dailyTipGo->activeSelf(), !solved);
         box->Hide();
@@ -137,7 +137,7 @@ TEST_F(StartBoxTest, DailyMarkerShowsUntilTodayIsSolved) {
 TEST_F(StartBoxTest, FixedBoxStaysOffTheBackStackAndClosesByNameOrBesideTheBox) {
     UIStartGameBox* box = Open();
     EXPECT_EQ(box->node()->parent(), manager_->fixedRoot);
-    EXPECT_TRUE(UIManager::viewList.empty());
+    EXPECT_TRUE(manager_->viewList.empty());
     EXPECT_FALSE(manager_->CloseTop());
     EXPECT_TRUE(manager_->Close<UIStartGameBox>());
     Settle();

@@ -11,12 +11,11 @@ namespace {
 class GuideTest : public UITest {
 protected:
     GuideTest() {
-        UITipGuide::RegisterPrefab();
-        UITipGuide::hooks = {};
-        UITipGuide::hooks.reportGuide = [this](int page) { guides_.push_back(page); };
-        UITipGuide::hooks.reportStep = [this](int step) { steps_.push_back(step); };
+        UITipGuideHooks hooks;
+        hooks.reportGuide = [this](int page) { guides_.push_back(page); };
+        hooks.reportStep = [this](int step) { steps_.push_back(step); };
+        UITipGuide::RegisterPrefab(hooks);
     }
-    ~GuideTest() override { UITipGuide::hooks = {}; }
 
     UITipGuide* Open(std::any data = {}) {
         auto* view =

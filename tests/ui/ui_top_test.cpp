@@ -12,14 +12,13 @@ namespace {
 class TopTest : public UITest {
 protected:
     TopTest() {
-        UITop::hooks = {};
-        UITop::hooks.currentScore = [this] { return score; };
-        UITop::hooks.isLeftHand = [this] { return leftHand; };
+        UITopHooks hooks;
+        hooks.currentScore = [this] { return score; };
+        hooks.isLeftHand = [this] { return leftHand; };
         manager_->gameTableWidth = [](bool landscape) { return landscape ? 1280.0f : 720.0f; };
-        EXPECT_TRUE(UITop::RegisterPrefab());
+        EXPECT_TRUE(UITop::RegisterPrefab(hooks));
         top = manager_->Show<UITop>();
     }
-    ~TopTest() override { UITop::hooks = {}; }
 
     std::vector<std::string> Texts(bool landscape) const {
         if (landscape) return {top->lScoreText->text, top->lTimeText->text, top->lStepText->text};
@@ -34,7 +33,7 @@ protected:
 TEST_F(TopTest, TextsOfTheCurrentOrientationFollowTheScoreEachFrame) {
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->GetUIType(), UIType::Fixed);
-    EXPECT_TRUE(UIManager::viewList.empty());
+    EXPECT_TRUE(manager_->viewList.empty());
     // No game score yet: the texts keep their start values.
     head_.Run(2);
     EXPECT_EQ(Texts(false), (std::vector<std::string>{"0", "00:00", "0"}));
@@ -79,7 +78,7 @@ TEST_F(TopTest, LandscapeBlockSitsOnTheStockSide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.leftHand << " " << c.menuWidth);
         leftHand = c.leftHand;
-        UITop::hooks.menuLandscapeWidth = [&c] { return c.menuWidth; };
+        top->hooks.menuLandscapeWidth = [&c] { return c.menuWidth; };
         const float y = top->landspace->anchoredPosition.y;
         manager_->ChangeUIOrientation(true);
         EXPECT_FLOAT_EQ(top->landspace->anchoredPosition.x, c.x);
