@@ -103,12 +103,12 @@ void Run(const std::function<void()>& hook) {
 
 }  // namespace
 
-UIGameComplete* UIGameComplete::Create(engine::Node* parent, UIGameCompleteHooks hooks) {
+UIGameComplete* UIGameComplete::Create(engine::Node* parent, UIGameCompleteHooks collaborators) {
     engine::Node* root = parent->AddChild("UIGameComplete");
     ui::Stretch(root);
     root->SetActive(false);
     auto* view = root->AddComponent<UIGameComplete>();
-    view->hooks = std::move(hooks);
+    view->hooks = std::move(collaborators);
 
     engine::Node* mask = root->AddChild("Mask");
     mask->SetSize({1280.0f, 1280.0f});
@@ -164,11 +164,12 @@ UIGameComplete* UIGameComplete::Create(engine::Node* parent, UIGameCompleteHooks
     return view;
 }
 
-bool UIGameComplete::RegisterPrefab(UIGameCompleteHooks hooks) {
+bool UIGameComplete::RegisterPrefab(UIGameCompleteHooks collaborators) {
     UIGameCompleteAnim::RegisterClip();
-    return ui::RegisterPrefab(kPrefabPath, [hooks = std::move(hooks)](engine::Node* parent) {
-        return Create(parent, hooks)->node();
-    });
+    return ui::RegisterPrefab(kPrefabPath,
+                              [collaborators = std::move(collaborators)](engine::Node* parent) {
+                                  return Create(parent, collaborators)->node();
+                              });
 }
 
 void UIGameComplete::Init() {

@@ -98,9 +98,9 @@ public:
     bool soundPlay = false;
     UDDaily currentUDDaily;
 
-    static UIGameComplete* Create(engine::Node* parent, UIGameCompleteHooks hooks = {});
+    static UIGameComplete* Create(engine::Node* parent, UIGameCompleteHooks collaborators = {});
     // Registers Create under kPrefabPath and the win clip.
-    static bool RegisterPrefab(UIGameCompleteHooks hooks = {});
+    static bool RegisterPrefab(UIGameCompleteHooks collaborators = {});
 
     UIType GetUIType() const override { return UIType::Normal; }
     UIMode GetUIMode() const override { return UIMode::None; }

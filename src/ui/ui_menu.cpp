@@ -68,7 +68,7 @@ engine::Button* PowerUpButton(engine::Node* parent, const char* name, std::strin
 
 }  // namespace
 
-UIMenu* UIMenu::Create(engine::Node* parent, UIMenuHooks hooks) {
+UIMenu* UIMenu::Create(engine::Node* parent, UIMenuHooks collaborators) {
     using ui::menukit::MakeIconButton;
     using ui::menukit::Tr;
     engine::Node* root = parent->AddChild("UIMenu");
@@ -81,7 +81,7 @@ UIMenu* UIMenu::Create(engine::Node* parent, UIMenuHooks hooks) {
     root->SetActive(false);
 
     auto* menu = root->AddComponent<UIMenu>();
-    menu->hooks = std::move(hooks);
+    menu->hooks = std::move(collaborators);
     engine::Node* portrait = root->AddChild("Portrait");
     BottomCentre(portrait);
     portrait->SetSize({720.0f, 300.0f});
@@ -163,10 +163,11 @@ UIMenu* UIMenu::Create(engine::Node* parent, UIMenuHooks hooks) {
     return menu;
 }
 
-bool UIMenu::RegisterPrefab(UIMenuHooks hooks) {
-    return ui::RegisterPrefab(kPrefabPath, [hooks = std::move(hooks)](engine::Node* parent) {
-        return Create(parent, hooks)->node();
-    });
+bool UIMenu::RegisterPrefab(UIMenuHooks collaborators) {
+    return ui::RegisterPrefab(kPrefabPath,
+                              [collaborators = std::move(collaborators)](engine::Node* parent) {
+                                  return Create(parent, collaborators)->node();
+                              });
 }
 
 void UIMenu::Init() {

@@ -93,9 +93,9 @@ public:
     bool showMenu = true;
 
     // Builds the menu's node tree with its components under `parent`.
-    static UIMenu* Create(engine::Node* parent, UIMenuHooks hooks = {});
+    static UIMenu* Create(engine::Node* parent, UIMenuHooks collaborators = {});
     // Registers Create under kPrefabPath on the engine's resources, with these collaborators.
-    static bool RegisterPrefab(UIMenuHooks hooks = {});
+    static bool RegisterPrefab(UIMenuHooks collaborators = {});
 
     UIType GetUIType() const override { return UIType::Fixed; }
     UIMode GetUIMode() const override { return UIMode::None; }

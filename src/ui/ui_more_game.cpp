@@ -29,7 +29,7 @@ void UIMoreGameIcon::OnClick() {
     if (!key.empty() && hooks->reportClick) hooks->reportClick(key);
 }
 
-engine::Node* UIMoreGame::Create(engine::Node* parent, UIMoreGameHooks hooks) {
+engine::Node* UIMoreGame::Create(engine::Node* parent, UIMoreGameHooks collaborators) {
     engine::Node* root = parent->AddChild(kAssetName);
     ui::Stretch(root);
     engine::Node* mask = root->AddChild("Mask");
@@ -44,7 +44,7 @@ engine::Node* UIMoreGame::Create(engine::Node* parent, UIMoreGameHooks hooks) {
     ui::BindText(title, "more.title");
 
     auto* view = root->AddComponent<UIMoreGame>();
-    view->hooks = std::move(hooks);
+    view->hooks = std::move(collaborators);
     const float count = static_cast<float>(catalogue.size());
     const float start = -(count - 1.0f) * (kIconSize.x + kIconGap) * 0.5f;
     for (size_t i = 0; i < catalogue.size(); ++i) {
@@ -92,10 +92,11 @@ engine::Node* UIMoreGame::Create(engine::Node* parent, UIMoreGameHooks hooks) {
     return root;
 }
 
-bool UIMoreGame::RegisterPrefab(UIMoreGameHooks hooks) {
-    return ui::RegisterPrefab(
-        std::string("Prefabs/") + kAssetName,
-        [hooks = std::move(hooks)](engine::Node* parent) { return Create(parent, hooks); });
+bool UIMoreGame::RegisterPrefab(UIMoreGameHooks collaborators) {
+    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
+                              [collaborators = std::move(collaborators)](engine::Node* parent) {
+                                  return Create(parent, collaborators);
+                              });
 }
 
 void UIMoreGame::Init() {

@@ -66,8 +66,8 @@ public:
     engine::Node* messageBoxTrans = nullptr;
     engine::Node* queenGO = nullptr;
 
-    static engine::Node* Create(engine::Node* parent, UIMoreGameHooks hooks = {});
-    static bool RegisterPrefab(UIMoreGameHooks hooks = {});
+    static engine::Node* Create(engine::Node* parent, UIMoreGameHooks collaborators = {});
+    static bool RegisterPrefab(UIMoreGameHooks collaborators = {});
 
     void Init() override;
     void Refresh() override;

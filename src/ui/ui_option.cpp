@@ -80,7 +80,7 @@ engine::Button* AddButtonRow(engine::Node* content, std::vector<engine::Node*>& 
 }  // namespace
 
 engine::Node* UIOption::Create(engine::Node* parent, IUIOptionSettings* settings,
-                               UIOptionHooks hooks) {
+                               UIOptionHooks collaborators) {
     engine::Node* root = ui::MakeDialogSkeleton(parent, kAssetName, "");
     if (engine::Node* title = root->Find("Panel/TopBar/Title")) {
         ui::BindText(title->GetComponent<engine::Text>(), "option.title");
@@ -90,7 +90,7 @@ engine::Node* UIOption::Create(engine::Node* parent, IUIOptionSettings* settings
 
     auto* view = root->AddComponent<UIOption>();
     view->settings = settings;
-    view->hooks = std::move(hooks);
+    view->hooks = std::move(collaborators);
     auto& sw = view->switchRows;
     view->hintToggle = AddSwitchRow(content, sw, "HintToggle", "option.autoHint",
                                     [view](bool on) { view->OnHintChanged(on); });
@@ -121,11 +121,12 @@ engine::Node* UIOption::Create(engine::Node* parent, IUIOptionSettings* settings
     return root;
 }
 
-bool UIOption::RegisterPrefab(IUIOptionSettings* settings, UIOptionHooks hooks) {
-    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
-                              [settings, hooks = std::move(hooks)](engine::Node* parent) {
-                                  return Create(parent, settings, hooks);
-                              });
+bool UIOption::RegisterPrefab(IUIOptionSettings* settings, UIOptionHooks collaborators) {
+    return ui::RegisterPrefab(
+        std::string("Prefabs/") + kAssetName,
+        [settings, collaborators = std::move(collaborators)](engine::Node* parent) {
+            return Create(parent, settings, collaborators);
+        });
 }
 
 IUIOptionSettings* UIOption::Settings() const {

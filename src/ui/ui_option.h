@@ -70,8 +70,9 @@ public:
     engine::Node* quitCellGo = nullptr;
 
     static engine::Node* Create(engine::Node* parent, IUIOptionSettings* settings = nullptr,
-                                UIOptionHooks hooks = {});
-    static bool RegisterPrefab(IUIOptionSettings* settings = nullptr, UIOptionHooks hooks = {});
+                                UIOptionHooks collaborators = {});
+    static bool RegisterPrefab(IUIOptionSettings* settings = nullptr,
+                               UIOptionHooks collaborators = {});
 
     void Init() override;
     void Refresh() override;

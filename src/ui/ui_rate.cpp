@@ -67,7 +67,7 @@ UIRate* UIRate::Show(std::function<void()> callback) {
         manager->Show(kAssetName, UDMessageBox{"", std::move(callback), {}}));
 }
 
-engine::Node* UIRate::Create(engine::Node* parent, UIRateHooks hooks) {
+engine::Node* UIRate::Create(engine::Node* parent, UIRateHooks collaborators) {
     engine::Node* root = parent->AddChild(kAssetName);
     ui::Stretch(root);
     engine::Node* mask = root->AddChild("Mask");
@@ -75,7 +75,7 @@ engine::Node* UIRate::Create(engine::Node* parent, UIRateHooks hooks) {
     ui::AddImage(mask, "", ui::palette::kMask);
     engine::Node* box = ui::MakePanel(root, "MessageBox", kBoxSize);
     auto* view = root->AddComponent<UIRate>();
-    view->hooks = std::move(hooks);
+    view->hooks = std::move(collaborators);
 
     engine::Text* title =
         ui::MakeLabel(box, "Title", "", {kBoxSize.x - 60.0f, 70.0f}, 40, ui::palette::kDarkLabel);
@@ -129,10 +129,11 @@ engine::Node* UIRate::Create(engine::Node* parent, UIRateHooks hooks) {
     return root;
 }
 
-bool UIRate::RegisterPrefab(UIRateHooks hooks) {
-    return ui::RegisterPrefab(
-        std::string("Prefabs/") + kAssetName,
-        [hooks = std::move(hooks)](engine::Node* parent) { return Create(parent, hooks); });
+bool UIRate::RegisterPrefab(UIRateHooks collaborators) {
+    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
+                              [collaborators = std::move(collaborators)](engine::Node* parent) {
+                                  return Create(parent, collaborators);
+                              });
 }
 
 void UIRate::Init() {

@@ -71,8 +71,8 @@ public:
 
     // Shows the dialog; `callback` runs once it has closed. Nothing without a UI manager.
     static UIRate* Show(std::function<void()> callback);
-    static engine::Node* Create(engine::Node* parent, UIRateHooks hooks = {});
-    static bool RegisterPrefab(UIRateHooks hooks = {});
+    static engine::Node* Create(engine::Node* parent, UIRateHooks collaborators = {});
+    static bool RegisterPrefab(UIRateHooks collaborators = {});
 
     void Init() override;
     void Refresh() override;

@@ -72,7 +72,7 @@ void SetChoiceEnabled(engine::Button* button, bool enabled) {
 
 }  // namespace
 
-engine::Node* UIStartGameBox::Create(engine::Node* parent, UIStartGameBoxHooks hooks) {
+engine::Node* UIStartGameBox::Create(engine::Node* parent, UIStartGameBoxHooks collaborators) {
     engine::Node* root = parent->AddChild(kAssetName);
     ui::Stretch(root);
     engine::Node* background = root->AddChild("Background");
@@ -94,7 +94,7 @@ engine::Node* UIStartGameBox::Create(engine::Node* parent, UIStartGameBoxHooks h
     layout->childAlignment = engine::TextAnchor::UpperCenter;
 
     auto* view = root->AddComponent<UIStartGameBox>();
-    view->hooks = std::move(hooks);
+    view->hooks = std::move(collaborators);
     view->newGameButton =
         MakeChoice(grid, {"NewGameButton", "Icon-Start", "menu.newGame", "Button-Green"});
     view->replayButton =
@@ -127,10 +127,11 @@ engine::Node* UIStartGameBox::Create(engine::Node* parent, UIStartGameBoxHooks h
     return root;
 }
 
-bool UIStartGameBox::RegisterPrefab(UIStartGameBoxHooks hooks) {
-    return ui::RegisterPrefab(
-        std::string("Prefabs/") + kAssetName,
-        [hooks = std::move(hooks)](engine::Node* parent) { return Create(parent, hooks); });
+bool UIStartGameBox::RegisterPrefab(UIStartGameBoxHooks collaborators) {
+    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
+                              [collaborators = std::move(collaborators)](engine::Node* parent) {
+                                  return Create(parent, collaborators);
+                              });
 }
 
 void UIStartGameBox::Init() {

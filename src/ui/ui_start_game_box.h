@@ -48,8 +48,8 @@ public:
     engine::GridLayoutGroup* tipBogGrid = nullptr;
     engine::Node* dailyTipGo = nullptr;
 
-    static engine::Node* Create(engine::Node* parent, UIStartGameBoxHooks hooks = {});
-    static bool RegisterPrefab(UIStartGameBoxHooks hooks = {});
+    static engine::Node* Create(engine::Node* parent, UIStartGameBoxHooks collaborators = {});
+    static bool RegisterPrefab(UIStartGameBoxHooks collaborators = {});
 
     UIType GetUIType() const override { return UIType::Fixed; }
     void Init() override;

@@ -177,14 +177,14 @@ void UITipGuideItem::ShowPage(int page) {
         mGuideList[i]->SetActive(static_cast<int>(i) == page);
 }
 
-engine::Node* UITipGuide::Create(engine::Node* parent, UITipGuideHooks hooks) {
+engine::Node* UITipGuide::Create(engine::Node* parent, UITipGuideHooks collaborators) {
     engine::Node* root = ui::MakeDialogSkeleton(parent, kAssetName, "");
     engine::Node* panel = root->Find("Panel");
     if (engine::Node* title = root->Find("Panel/TopBar/Title")) {
         ui::BindText(title->GetComponent<engine::Text>(), "guide.title");
     }
     auto* view = root->AddComponent<UITipGuide>();
-    view->hooks = std::move(hooks);
+    view->hooks = std::move(collaborators);
 
     engine::Node* viewport = panel->AddChild("PageList");
     viewport->anchorMin = {0.0f, 0.0f};
@@ -233,10 +233,11 @@ engine::Node* UITipGuide::Create(engine::Node* parent, UITipGuideHooks hooks) {
     return root;
 }
 
-bool UITipGuide::RegisterPrefab(UITipGuideHooks hooks) {
-    return ui::RegisterPrefab(
-        std::string("Prefabs/") + kAssetName,
-        [hooks = std::move(hooks)](engine::Node* parent) { return Create(parent, hooks); });
+bool UITipGuide::RegisterPrefab(UITipGuideHooks collaborators) {
+    return ui::RegisterPrefab(std::string("Prefabs/") + kAssetName,
+                              [collaborators = std::move(collaborators)](engine::Node* parent) {
+                                  return Create(parent, collaborators);
+                              });
 }
 
 void UITipGuide::Init() {

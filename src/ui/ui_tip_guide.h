@@ -70,8 +70,8 @@ public:
     double startTime = 0.0;
     int logTurnPage = 0;
 
-    static engine::Node* Create(engine::Node* parent, UITipGuideHooks hooks = {});
-    static bool RegisterPrefab(UITipGuideHooks hooks = {});
+    static engine::Node* Create(engine::Node* parent, UITipGuideHooks collaborators = {});
+    static bool RegisterPrefab(UITipGuideHooks collaborators = {});
 
     void Init() override;
     void Layout() override;

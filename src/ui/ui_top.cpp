@@ -30,7 +30,7 @@ constexpr Item kItems[] = {
 
 }  // namespace
 
-UITop* UITop::Create(engine::Node* parent, UITopHooks hooks) {
+UITop* UITop::Create(engine::Node* parent, UITopHooks collaborators) {
     engine::Node* root = parent->AddChild("UITop");
     root->anchorMin = {0.0f, 1.0f};
     root->anchorMax = {1.0f, 1.0f};
@@ -38,7 +38,7 @@ UITop* UITop::Create(engine::Node* parent, UITopHooks hooks) {
     root->sizeDelta = {0.0f, 0.0f};
     root->SetActive(false);
     auto* top = root->AddComponent<UITop>();
-    top->hooks = std::move(hooks);
+    top->hooks = std::move(collaborators);
 
     // Portrait: a strip across the top, the three values side by side with small captions.
     engine::Node* strip = root->AddChild("Protrait");
@@ -96,10 +96,11 @@ UITop* UITop::Create(engine::Node* parent, UITopHooks hooks) {
     return top;
 }
 
-bool UITop::RegisterPrefab(UITopHooks hooks) {
-    return ui::RegisterPrefab(kPrefabPath, [hooks = std::move(hooks)](engine::Node* parent) {
-        return Create(parent, hooks)->node();
-    });
+bool UITop::RegisterPrefab(UITopHooks collaborators) {
+    return ui::RegisterPrefab(kPrefabPath,
+                              [collaborators = std::move(collaborators)](engine::Node* parent) {
+                                  return Create(parent, collaborators)->node();
+                              });
 }
 
 void UITop::Init() {

@@ -54,8 +54,8 @@ public:
     engine::Node* protrait = nullptr;
     engine::Node* landspace = nullptr;
 
-    static UITop* Create(engine::Node* parent, UITopHooks hooks = {});
-    static bool RegisterPrefab(UITopHooks hooks = {});
+    static UITop* Create(engine::Node* parent, UITopHooks collaborators = {});
+    static bool RegisterPrefab(UITopHooks collaborators = {});
 
     UIType GetUIType() const override { return UIType::Fixed; }
     UIMode GetUIMode() const override { return UIMode::None; }
