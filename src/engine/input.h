@@ -89,7 +89,7 @@ public:
     // Topmost hit node under a screen point, or nullptr.
     Node* Raycast(Node* root, Vec2 point) const;
 
-    // Pixels a press must travel to become a drag. Unity's default until the game sets it.
+    // Pixels a press must travel to become a drag, until the game sets it from the screen's dpi.
     float dragThreshold = 10.0f;
     // No effect: one pointer only. Kept so the game can set it.
     bool multiTouchEnabled = true;
