@@ -1,11 +1,11 @@
 #include "engine/preferences.h"
 
-#include "engine/wall_clock.h"
-
 #include <spdlog/spdlog.h>
-#include <sqlite3.h>
 
 #include <system_error>
+
+#include "engine/sqlite.h"
+#include "engine/wall_clock.h"
 
 // On disk the store is one table, prefs(key, kind, value): kind 0 an integer, 1 a float,
 // 2 a string. Every value lives in memory too; reads never touch the file.
@@ -27,90 +27,39 @@ constexpr int kKindString = 2;
 constexpr const char* kSchema =
     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value)";
 
-// Closes the handle however it was obtained (sqlite3_open_v2 hands one back even on failure).
-void CloseHandle(sqlite3*& db) {
-    if (db) sqlite3_close_v2(db);
-    db = nullptr;
-}
-
-bool Exec(sqlite3* db, const char* sql, std::string* error = nullptr) {
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK && error) *error = message ? message : sqlite3_errstr(rc);
-    sqlite3_free(message);
-    return rc == SQLITE_OK;
-}
-
-// A prepared statement that finalizes itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) {
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    explicit operator bool() const { return stmt_ != nullptr; }
-    sqlite3_stmt* get() const { return stmt_; }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-}  // namespace
-
-struct Preferences::Db {
-    sqlite3* handle = nullptr;
-    ~Db() { CloseHandle(handle); }
-};
-
-namespace {
-
-// Why the file at hand is not a usable store; empty when it is.
-std::string CheckSchema(sqlite3* db, bool& empty) {
+// Why the file at hand is not a usable store; empty when it is. Throws SqliteError when the file
+// cannot be read as a database at all.
+std::string CheckSchema(Database& db, bool& empty) {
     empty = false;
     int tables = 0;
     bool hasPrefs = false;
-    {
-        Statement list(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
-        if (!list) return sqlite3_errmsg(db);
-        int rc;
-        while ((rc = sqlite3_step(list.get())) == SQLITE_ROW) {
-            ++tables;
-            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0));
-            if (name && std::string_view(name) == "prefs") hasPrefs = true;
-        }
-        if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
+    Statement list = db.Prepare("SELECT name FROM sqlite_master WHERE type = 'table'");
+    while (list.Step()) {
+        ++tables;
+        if (list.ColumnText(0) == "prefs") hasPrefs = true;
     }
     if (tables == 0) {
         empty = true;
         return {};
     }
     if (!hasPrefs) return "no table 'prefs'";
-    Statement columns(db, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid");
-    if (!columns) return sqlite3_errmsg(db);
+    Statement columns = db.Prepare("SELECT name FROM pragma_table_info('prefs') ORDER BY cid");
     std::string found;
-    int rc;
-    while ((rc = sqlite3_step(columns.get())) == SQLITE_ROW) {
+    while (columns.Step()) {
         if (!found.empty()) found += ",";
-        found += reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0));
+        found += columns.ColumnText(0);
     }
-    if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
     if (found != "key,kind,value") return "table 'prefs' has columns (" + found + ")";
     return {};
 }
 
-std::string QuickCheck(sqlite3* db) {
-    Statement check(db, "PRAGMA quick_check");
-    if (!check) return sqlite3_errmsg(db);
+std::string QuickCheck(Database& db) {
+    Statement check = db.Prepare("PRAGMA quick_check");
     std::string result;
-    int rc;
-    while ((rc = sqlite3_step(check.get())) == SQLITE_ROW) {
-        const auto* line = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-        if (line && std::string_view(line) != "ok")
-            result += std::string(result.empty() ? "" : "; ") + line;
+    while (check.Step()) {
+        const std::string line = check.ColumnText(0);
+        if (line != "ok") result += (result.empty() ? "" : "; ") + line;
     }
-    if (rc != SQLITE_DONE) return sqlite3_errmsg(db);
     return result;
 }
 
@@ -137,56 +86,46 @@ Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
     // that cannot be reached at all.
     auto open = [this](bool& damaged) -> std::string {
         damaged = false;
-        auto db = std::make_unique<Db>();
-        const int rc = sqlite3_open_v2(file_.c_str(), &db->handle,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) return std::string("cannot open: ") + sqlite3_errstr(rc);
-        sqlite3_extended_result_codes(db->handle, 1);
-        std::string error;
-        if (!Exec(db->handle, "PRAGMA journal_mode=DELETE", &error) ||
-            !Exec(db->handle, "PRAGMA synchronous=FULL", &error)) {
-            damaged = true;
-            return error;
+        std::unique_ptr<Database> db;
+        try {
+            db = std::make_unique<Database>(file_, Database::Mode::ReadWriteCreate);
+        } catch (const SqliteError& e) {
+            return e.what();
         }
-        std::string problem = QuickCheck(db->handle);
-        bool empty = false;
-        if (problem.empty()) problem = CheckSchema(db->handle, empty);
-        if (!problem.empty()) {
-            damaged = true;
-            return problem;
-        }
-        if (empty && !Exec(db->handle, kSchema, &error)) return "cannot create the table: " + error;
-
         std::map<std::string, Value, std::less<>> loaded;
-        Statement select(db->handle, "SELECT key, kind, value FROM prefs");
-        if (!select) {
+        try {
+            // Any failure from here to the end of the load means the file is not a usable store.
             damaged = true;
-            return sqlite3_errmsg(db->handle);
-        }
-        int step;
-        while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
-            sqlite3_stmt* s = select.get();
-            const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-            std::string key(keyText ? keyText : "", sqlite3_column_bytes(s, 0));
-            switch (sqlite3_column_int(s, 1)) {
-                case kKindInt: loaded[key] = sqlite3_column_int(s, 2); break;
-                case kKindFloat:
-                    loaded[key] = static_cast<float>(sqlite3_column_double(s, 2));
-                    break;
-                case kKindString: {
-                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
-                    loaded[key] = std::string(text ? text : "", sqlite3_column_bytes(s, 2));
-                    break;
-                }
-                default:
-                    spdlog::warn("Preferences: key '{}' in {} has an unknown kind; ignored", key,
-                                 file_.string());
+            db->Exec("PRAGMA journal_mode=DELETE");
+            db->Exec("PRAGMA synchronous=FULL");
+            std::string problem = QuickCheck(*db);
+            bool empty = false;
+            if (problem.empty()) problem = CheckSchema(*db, empty);
+            if (!problem.empty()) return problem;
+            if (empty) {
+                damaged = false;
+                db->Exec(kSchema);
+                damaged = true;
             }
+            Statement select = db->Prepare("SELECT key, kind, value FROM prefs");
+            while (select.Step()) {
+                std::string key = select.ColumnText(0);
+                switch (select.ColumnInt(1)) {
+                    case kKindInt: loaded[key] = select.ColumnInt(2); break;
+                    case kKindFloat:
+                        loaded[key] = static_cast<float>(select.ColumnDouble(2));
+                        break;
+                    case kKindString: loaded[key] = select.ColumnText(2); break;
+                    default:
+                        spdlog::warn("Preferences: key '{}' in {} has an unknown kind; ignored",
+                                     key, file_.string());
+                }
+            }
+        } catch (const SqliteError& e) {
+            return damaged ? std::string(e.what())
+                           : std::string("cannot create the table: ") + e.what();
         }
-        if (step != SQLITE_DONE) {
-            damaged = true;
-            return sqlite3_errmsg(db->handle);
-        }
+        damaged = false;
         values_ = std::move(loaded);
         db_ = std::move(db);
         return {};
@@ -288,57 +227,33 @@ bool Preferences::Save() {
         clearAll_ = false;
         return true;
     }
-    sqlite3* db = db_->handle;
-    std::string error;
-    if (!Exec(db, "BEGIN IMMEDIATE", &error)) {
-        spdlog::error("Preferences: cannot save {} ({}); the changes stay pending", file_.string(),
-                      error);
-        return false;
-    }
-    bool ok = !clearAll_ || Exec(db, "DELETE FROM prefs", &error);
-    {
-        Statement upsert(db, "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)");
-        Statement remove(db, "DELETE FROM prefs WHERE key = ?1");
-        if (ok && (!upsert || !remove)) {
-            ok = false;
-            error = sqlite3_errmsg(db);
-        }
-        for (auto it = pending_.begin(); ok && it != pending_.end(); ++it) {
-            const std::string& key = it->first;
-            sqlite3_stmt* s = nullptr;
-            if (!it->second) {
-                s = remove.get();
-                sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    try {
+        Transaction transaction(*db_, Transaction::Kind::Immediate);
+        if (clearAll_) db_->Exec("DELETE FROM prefs");
+        Statement upsert =
+            db_->Prepare("INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)");
+        Statement remove = db_->Prepare("DELETE FROM prefs WHERE key = ?1");
+        for (const auto& [key, change] : pending_) {
+            if (!change) {
+                remove.Bind(1, key).Run();
+                remove.Reset();
+                continue;
+            }
+            upsert.Bind(1, key);
+            if (const int* i = std::get_if<int>(&*change)) {
+                upsert.Bind(2, kKindInt).Bind(3, *i);
+            } else if (const float* f = std::get_if<float>(&*change)) {
+                upsert.Bind(2, kKindFloat).Bind(3, *f);
             } else {
-                s = upsert.get();
-                sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-                const Value& value = *it->second;
-                if (const int* i = std::get_if<int>(&value)) {
-                    sqlite3_bind_int(s, 2, kKindInt);
-                    sqlite3_bind_int(s, 3, *i);
-                } else if (const float* f = std::get_if<float>(&value)) {
-                    sqlite3_bind_int(s, 2, kKindFloat);
-                    sqlite3_bind_double(s, 3, *f);
-                } else {
-                    const std::string& text = std::get<std::string>(value);
-                    sqlite3_bind_int(s, 2, kKindString);
-                    sqlite3_bind_text(s, 3, text.data(), static_cast<int>(text.size()),
-                                      SQLITE_STATIC);
-                }
+                upsert.Bind(2, kKindString).Bind(3, std::get<std::string>(*change));
             }
-            if (sqlite3_step(s) != SQLITE_DONE) {
-                ok = false;
-                error = sqlite3_errmsg(db);
-            }
-            sqlite3_reset(s);
-            sqlite3_clear_bindings(s);
+            upsert.Run();
+            upsert.Reset();
         }
-    }
-    if (ok && !Exec(db, "COMMIT", &error)) ok = false;
-    if (!ok) {
-        Exec(db, "ROLLBACK");
+        transaction.Commit();
+    } catch (const SqliteError& e) {
         spdlog::error("Preferences: cannot save {} ({}); the changes stay pending", file_.string(),
-                      error);
+                      e.what());
         return false;
     }
     pending_.clear();

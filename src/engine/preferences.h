@@ -19,6 +19,8 @@
 
 namespace engine {
 
+class Database;
+
 class Preferences {
 public:
     using Value = std::variant<int, float, std::string>;
@@ -50,12 +52,11 @@ public:
     const std::optional<std::filesystem::path>& SetAsideFile() const { return setAside_; }
 
 private:
-    struct Db;
     void Put(std::string_view key, Value value);
 
     std::filesystem::path file_;
     std::optional<std::filesystem::path> setAside_;
-    std::unique_ptr<Db> db_;
+    std::unique_ptr<Database> db_;
     std::map<std::string, Value, std::less<>> values_;
     // Keys changed since the last Save(): a value to write, or nullopt for a deletion.
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
