@@ -1,13 +1,12 @@
 #include "play/level_manager.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <system_error>
 
 #include "engine/engine.h"
 #include "engine/resources.h"
+#include "engine/sqlite.h"
 #include "foundation/kx_log.h"
 #include "player/player_manager.h"
 
@@ -17,34 +16,6 @@ constexpr int kDeckSize = 52;
 
 // The two draw modes that have a table; nothing else ever reaches a query's text.
 bool HasTable(int difficulty) { return difficulty == 1 || difficulty == 3; }
-
-// A statement that finalizes itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql) {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
-            error_ = sqlite3_errmsg(db);
-            sqlite3_finalize(stmt_);
-            stmt_ = nullptr;
-        }
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return stmt_ != nullptr; }
-    const std::string& error() const { return error_; }
-    sqlite3_stmt* get() const { return stmt_; }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-    std::string error_;
-};
-
-std::string ColumnText(sqlite3_stmt* stmt, int column) {
-    const unsigned char* text = sqlite3_column_text(stmt, column);
-    return text ? reinterpret_cast<const char*>(text) : std::string();
-}
 
 int DayOfYear(const engine::CivilTime& date) {
     return static_cast<int>(engine::DaysFromCivil(date.year, date.month, date.day) -
@@ -136,32 +107,28 @@ bool LevelDBManager::Open(const std::filesystem::path& file) {
                      file.string());
         return false;
     }
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    std::unique_ptr<engine::Database> db;
+    try {
+        db = std::make_unique<engine::Database>(file, engine::Database::Mode::ReadOnly);
+    } catch (const engine::SqliteError& e) {
         KXLog::Error("[Level] cannot open the deal database {}: {}; deals will be random",
-                     file.string(), db ? sqlite3_errmsg(db) : "out of memory");
-        sqlite3_close(db);
+                     file.string(), e.what());
         return false;
     }
-    // Opening is lazy: reading the schema is what tells a database from any other file.
-    char* error = nullptr;
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, &error) !=
-        SQLITE_OK) {
+    try {
+        // Opening is lazy: reading the schema is what tells a database from any other file.
+        db->Exec("SELECT count(*) FROM sqlite_master");
+    } catch (const engine::SqliteError& e) {
         KXLog::Error("[Level] the deal database {} is damaged: {}; deals will be random",
-                     file.string(), error ? error : sqlite3_errmsg(db));
-        sqlite3_free(error);
-        sqlite3_close(db);
+                     file.string(), e.what());
         return false;
     }
-    db_ = db;
+    db_ = std::move(db);
     KXLog::Info("[Level] deal database {} opened", file.string());
     return true;
 }
 
-void LevelDBManager::Close() {
-    if (db_) sqlite3_close(db_);
-    db_ = nullptr;
-}
+void LevelDBManager::Close() { db_.reset(); }
 
 // ---- LevelManager
 
@@ -191,17 +158,11 @@ std::vector<int> LevelManager::GetLevelsCode(int difficulty) const {
     }
     const std::string sql =
         "SELECT W.Id, W.Code FROM " + TableName(difficulty) + " W WHERE Active = 1 ORDER BY W.Id";
-    Statement stmt(levelDbManager->Handle(), sql);
-    if (!stmt.ok()) {
-        KXLog::Error("[Level] cannot read the deals of draw mode {}: {}", difficulty, stmt.error());
-        return codes;
-    }
-    int rc;
-    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW)
-        codes.push_back(sqlite3_column_int(stmt.get(), 1));
-    if (rc != SQLITE_DONE) {
-        KXLog::Error("[Level] reading the deals of draw mode {} failed: {}", difficulty,
-                     sqlite3_errmsg(levelDbManager->Handle()));
+    try {
+        engine::Statement stmt = levelDbManager->Db()->Prepare(sql);
+        while (stmt.Step()) codes.push_back(stmt.ColumnInt(1));
+    } catch (const engine::SqliteError& e) {
+        KXLog::Error("[Level] cannot read the deals of draw mode {}: {}", difficulty, e.what());
         codes.clear();
     }
     KXLog::Info("sql: {} difficulty: {} count: {}", sql, difficulty, codes.size());
@@ -281,25 +242,19 @@ std::optional<Level> LevelManager::GetLevel(int difficulty, int code) const {
     if (!HasTable(difficulty) || !levelDbManager || !levelDbManager->IsOpen()) return std::nullopt;
     const std::string sql =
         "SELECT W.Id, W.Code, W.Cards FROM " + TableName(difficulty) + " W WHERE W.Code = ?";
-    Statement stmt(levelDbManager->Handle(), sql);
-    if (!stmt.ok()) {
-        KXLog::Error("[Level] cannot read deal {} of draw mode {}: {}", code, difficulty,
-                     stmt.error());
+    try {
+        engine::Statement stmt = levelDbManager->Db()->Prepare(sql);
+        stmt.Bind(1, code);
+        if (!stmt.Step()) return std::nullopt;
+        Level level;
+        level.Id = stmt.ColumnInt(0);
+        level.Code = stmt.ColumnInt(1);
+        level.Cards = stmt.ColumnText(2);
+        return level;
+    } catch (const engine::SqliteError& e) {
+        KXLog::Error("[Level] cannot read deal {} of draw mode {}: {}", code, difficulty, e.what());
         return std::nullopt;
     }
-    sqlite3_bind_int(stmt.get(), 1, code);
-    const int rc = sqlite3_step(stmt.get());
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE)
-            KXLog::Error("[Level] reading deal {} of draw mode {} failed: {}", code, difficulty,
-                         sqlite3_errmsg(levelDbManager->Handle()));
-        return std::nullopt;
-    }
-    Level level;
-    level.Id = sqlite3_column_int(stmt.get(), 0);
-    level.Code = sqlite3_column_int(stmt.get(), 1);
-    level.Cards = ColumnText(stmt.get(), 2);
-    return level;
 }
 
 IDealSource* LevelManager::DealSource() {

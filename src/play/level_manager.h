@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -22,7 +23,9 @@
 #include "play/game_services.h"
 #include "play/level.h"
 
-struct sqlite3;
+namespace engine {
+class Database;
+}
 
 // The read-only connection to the deal database.
 class LevelDBManager : public engine::Component {
@@ -44,10 +47,11 @@ public:
     bool Open(const std::filesystem::path& file);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
-    sqlite3* Handle() const { return db_; }
+    // The open connection; nullptr when closed.
+    engine::Database* Db() const { return db_.get(); }
 
 private:
-    sqlite3* db_ = nullptr;
+    std::unique_ptr<engine::Database> db_;
 };
 
 class LevelManager : public Singleton<LevelManager> {
