@@ -1,6 +1,7 @@
 // The deal library: the builder's database and the shipped deal files.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -123,6 +124,36 @@ TEST_F(Builder, BrokenFileGivesAnEmptyTableAndAFailure) {
     EXPECT_TRUE(db.Rows("SELECT * FROM Level_1").empty());
     EXPECT_TRUE(db.Rows("SELECT * FROM Level_3").empty());
     EXPECT_NE(RunBuilder("--draw1 only"), 0);
+}
+
+TEST_F(Builder, MalformedCommandLinesExitWithStatusTwoAndWriteNothing) {
+    const std::string out = (dir_ / "level.bytes").string();
+    const std::string files = "--draw1 " + Write("one.txt", "[]").string() + " --draw3 " +
+                              Write("three.txt", "[]").string();
+    struct Case {
+        std::string args;
+        int status;
+    };
+    const Case cases[] = {
+        {files + " --out " + out + " --frobnicate", 2},
+        {files + " --out " + out + " extra", 2},
+        {files, 2},             // no --out
+        {"--out " + out, 2},    // no deal files
+        {files + " --out", 2},  // --out without its value
+        {files + " --out " + out + " --out " + out, 2},
+        {"--help", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const int status = RunBuilder(c.args);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_FALSE(fs::exists(out));
+    }
+    // The same files with a well-formed line build the library.
+    const int status = RunBuilder(files + " --out " + out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(fs::exists(out));
 }
 
 // The shipped library: enough deals, unique codes, winning solutions, plain-player-easy first.

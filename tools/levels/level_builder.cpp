@@ -7,8 +7,7 @@
 // its table, and a solution that wins when replayed from the deal under the game's rules. Records
 // that fail are left out with a message naming them (and the exit status says so). The database
 // is written beside the target and moved over it only when complete.
-#include <sqlite3.h>
-
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sqlite.h"
 #include "solver/position.h"
 #include "solver/rules.h"
 
@@ -100,16 +100,6 @@ std::vector<LevelOriginal> GetLevelFromFile(const std::string& path, int draw, b
     return out;
 }
 
-bool Exec(sqlite3* db, const std::string& sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
-        std::cerr << "level-builder: " << sql << ": " << (message ? message : "error") << "\n";
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
-
 std::string CreateTable_Query(const std::string& table) {
     return "CREATE TABLE \"" + table +
            "\" (\"Id\" INTEGER PRIMARY KEY, \"Code\" INTEGER NOT NULL, \"Step\" INTEGER NOT NULL, "
@@ -123,52 +113,35 @@ std::string JoinCards(const std::vector<int>& cards) {
     return s;
 }
 
-bool BuildTable(sqlite3* db, const std::string& table, const std::vector<LevelOriginal>& levels) {
-    std::string create = CreateTable_Query(table);
+// Throws engine::SqliteError; the transactions leave nothing half-written behind.
+void BuildTable(engine::Database& db, const std::string& table,
+                const std::vector<LevelOriginal>& levels) {
+    const std::string create = CreateTable_Query(table);
     std::cout << "sqlCreate: " << create << "\n";
-    if (!Exec(db, "BEGIN") || !Exec(db, create) ||
-        !Exec(db, "CREATE INDEX \"" + table + "_Code\" ON \"" + table + "\" (\"Code\")") ||
-        !Exec(db, "COMMIT"))
-        return false;
-    const std::string insert =
+    {
+        engine::Transaction transaction(db);
+        db.Exec(create);
+        db.Exec("CREATE INDEX \"" + table + "_Code\" ON \"" + table + "\" (\"Code\")");
+        transaction.Commit();
+    }
+    const std::string sql =
         "INSERT INTO " + table + " (Code, Cards, Active, Step) VALUES (?, ?, ?, ?)";
-    std::cout << "sqlInsert : " << insert << " (" << levels.size() << " deals)\n";
-    sqlite3_stmt* stmt = nullptr;
-    if (!Exec(db, "BEGIN") ||
-        sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-        std::cerr << "level-builder: cannot prepare " << insert << ": " << sqlite3_errmsg(db)
-                  << "\n";
-        return false;
-    }
-    bool ok = true;
+    std::cout << "sqlInsert : " << sql << " (" << levels.size() << " deals)\n";
+    engine::Transaction transaction(db);
+    engine::Statement insert = db.Prepare(sql);
     for (const LevelOriginal& level : levels) {
-        std::string cards = JoinCards(level.cards);
-        sqlite3_bind_int64(stmt, 1, level.id);
-        sqlite3_bind_text(stmt, 2, cards.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int(stmt, 3, 1);
-        sqlite3_bind_int(stmt, 4, level.steps);
-        if (sqlite3_step(stmt) != SQLITE_DONE) {
-            std::cerr << "level-builder: insert of code " << level.id
-                      << " failed: " << sqlite3_errmsg(db) << "\n";
-            ok = false;
-            break;
-        }
-        sqlite3_reset(stmt);
+        insert.Bind(1, level.id).Bind(2, JoinCards(level.cards)).Bind(3, 1).Bind(4, level.steps);
+        insert.Run();
+        insert.Reset();
     }
-    sqlite3_finalize(stmt);
-    return ok && Exec(db, "COMMIT");
+    transaction.Commit();
 }
 
-int CountRows(sqlite3* db, const std::string& table) {
-    sqlite3_stmt* stmt = nullptr;
-    int n = -1;
-    std::string query =
-        "SELECT W.Id, W.Code, W.Step, W.Cards, W.Active FROM " + table + " W ORDER BY W.Id";
-    if (sqlite3_prepare_v2(db, query.c_str(), -1, &stmt, nullptr) == SQLITE_OK) {
-        n = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW) ++n;
-    }
-    sqlite3_finalize(stmt);
+int CountRows(engine::Database& db, const std::string& table) {
+    engine::Statement select = db.Prepare("SELECT W.Id, W.Code, W.Step, W.Cards, W.Active FROM " +
+                                          table + " W ORDER BY W.Id");
+    int n = 0;
+    while (select.Step()) ++n;
     return n;
 }
 
@@ -176,32 +149,25 @@ int CountRows(sqlite3* db, const std::string& table) {
 
 int main(int argc, char** argv) {
     std::string draw1, draw3, out;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::cerr << "level-builder: " << a << " needs a value\n";
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--draw1") {
-            draw1 = value();
-        } else if (a == "--draw3") {
-            draw3 = value();
-        } else if (a == "--out") {
-            out = value();
-        } else {
-            std::cerr << "usage: level-builder --draw1 klondlike_1.txt --draw3 klondlike_3.txt "
-                         "--out level.bytes\n";
-            return a == "--help" ? 0 : 2;
-        }
+    CLI::App app("Builds the game's deal library from the solver's deal files.", "level-builder");
+    app.add_option("--draw1", draw1, "deal records of draw one (JSON array)")
+        ->required()
+        ->type_name("FILE");
+    app.add_option("--draw3", draw3, "deal records of draw three (JSON array)")
+        ->required()
+        ->type_name("FILE");
+    app.add_option("--out", out, "the deal library to write")->required()->type_name("FILE");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // CLI11 checks for missing options before unknown ones; an unknown option is the more
+        // useful message, since it is often a misspelt required one.
+        if (dynamic_cast<const CLI::RequiredError*>(&e) && app.remaining_size() > 0)
+            return app.exit(CLI::ExtrasError(app.get_name(), app.remaining())) == 0 ? 0 : 2;
+        // --help answers 0; every malformed command line answers 2.
+        return app.exit(e) == 0 ? 0 : 2;
     }
-    if (draw1.empty() || draw3.empty() || out.empty()) {
-        std::cerr << "usage: level-builder --draw1 klondlike_1.txt --draw3 klondlike_3.txt --out "
-                     "level.bytes\n";
-        return 2;
-    }
+
     bool ok = true;
     std::vector<LevelOriginal> levelList_1 = GetLevelFromFile(draw1, 1, ok);
     std::vector<LevelOriginal> levelList_3 = GetLevelFromFile(draw3, 3, ok);
@@ -210,20 +176,14 @@ int main(int argc, char** argv) {
     const std::string temp = out + ".tmp";
     std::error_code ec;
     std::filesystem::remove(temp, ec);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(temp.c_str(), &db) != SQLITE_OK) {
-        std::cerr << "level-builder: cannot create " << temp << ": "
-                  << (db ? sqlite3_errmsg(db) : "out of memory") << "\n";
-        sqlite3_close(db);
-        return 1;
-    }
-    bool built = BuildTable(db, "Level_1", levelList_1) && BuildTable(db, "Level_3", levelList_3);
-    if (built) {
+    try {
+        engine::Database db(temp, engine::Database::Mode::ReadWriteCreate);
+        BuildTable(db, "Level_1", levelList_1);
+        BuildTable(db, "Level_3", levelList_3);
         std::cout << "list_1 : " << CountRows(db, "Level_1") << "\n";
         std::cout << "list_3 : " << CountRows(db, "Level_3") << "\n";
-    }
-    sqlite3_close(db);
-    if (!built) {
+    } catch (const engine::SqliteError& e) {
+        std::cerr << "level-builder: " << e.what() << "\n";
         std::filesystem::remove(temp, ec);
         return 1;
     }
