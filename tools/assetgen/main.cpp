@@ -4,36 +4,36 @@
 //   assetgen --contact-sheet FILE.png  draw every sprite on one labelled sheet
 // Both may be given together. Output is the same bytes on every run.
 
-#include "generate.h"
-
+#include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "generate.h"
+
+namespace {
+// More threads than this only add overhead: each one draws whole sprites or sounds.
+constexpr int kMaxJobs = 256;
+}  // namespace
+
 int main(int argc, char** argv) {
     std::string out, sheet;
-    int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "assetgen: %s needs a value\n", arg.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (arg == "--out") {
-            out = value();
-        } else if (arg == "--contact-sheet") {
-            sheet = value();
-        } else if (arg == "--jobs") {
-            jobs = std::max(1, std::atoi(value().c_str()));
-        } else {
-            std::fprintf(stderr,
-                         "usage: assetgen [--out DIR] [--contact-sheet FILE.png] [--jobs N]\n");
-            return 2;
-        }
+    int jobs = static_cast<int>(
+        std::clamp(std::thread::hardware_concurrency(), 1u, static_cast<unsigned>(kMaxJobs)));
+    CLI::App app("Draws and synthesises every picture and sound the game loads.", "assetgen");
+    app.add_option("--out", out, "write the asset tree into DIR")->type_name("DIR");
+    app.add_option("--contact-sheet", sheet, "draw every sprite on one labelled sheet")
+        ->type_name("FILE.png");
+    app.add_option("--jobs", jobs, "threads to draw with (default: one per core)")
+        ->type_name("N")
+        ->check(CLI::TypeValidator<int>(""))
+        ->check(CLI::Range(1, kMaxJobs));
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help answers 0; every malformed command line answers 2.
+        return app.exit(e) == 0 ? 0 : 2;
     }
     if (out.empty() && sheet.empty()) {
         std::fprintf(stderr, "assetgen: nothing to do (give --out and/or --contact-sheet)\n");
