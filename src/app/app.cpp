@@ -2,11 +2,13 @@
 
 #include <spdlog/spdlog.h>
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <system_error>
 
 #include "engine/audio.h"
@@ -27,14 +29,6 @@ namespace {
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
-
-bool ParseCount(const std::string& text, int* out) {
-    int value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 0) return false;
-    *out = value;
-    return true;
-}
 
 // Work time of each frame (input, game step, drawing, presenting; not the wait for the next
 // frame), kept for the report that --frame-stats prints at exit.
@@ -72,54 +66,56 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A value option's text may not be empty: an empty path would silently mean the default.
+const CLI::Validator kNotEmpty(
+    [](const std::string& text) { return text.empty() ? std::string("an empty value") : ""; }, "",
+    "NOT_EMPTY");
+
+// The command line's options, bound to `options`.
+void Describe(CLI::App& cli, Options& options) {
+    cli.name("solitaire");
+    cli.description("Klondike solitaire.");
+    cli.add_flag("--headless", options.headless, "run without a window (and without sound)");
+    cli.add_option("--frames", options.frames, "stop after N frames")
+        ->type_name("N")
+        ->check(CLI::TypeValidator<int>(""))
+        ->check(CLI::Range(0, std::numeric_limits<int>::max()).description("0 or more"));
+    cli.add_option("--screenshot", options.screenshot, "write the last frame as PNG")
+        ->type_name("FILE.png")
+        ->check(kNotEmpty);
+    cli.add_option("--data-dir", options.dataDir,
+                   "user data folder (default $XDG_DATA_HOME/solitaire)")
+        ->type_name("DIR")
+        ->check(kNotEmpty);
+    cli.add_option("--assets", options.assetsDir, "assets folder (default: the build's assets)")
+        ->type_name("DIR")
+        ->check(kNotEmpty);
+    cli.add_flag("--frame-stats", options.frameStats, "print frame work times at exit");
+}
+
+}  // namespace
+
 std::string Usage() {
-    return "usage: solitaire [--headless] [--frames N] [--screenshot FILE.png]\n"
-           "                 [--data-dir DIR] [--assets DIR]\n"
-           "  --headless         run without a window (and without sound)\n"
-           "  --frames N         stop after N frames\n"
-           "  --screenshot FILE  write the last frame as PNG\n"
-           "  --data-dir DIR     user data folder (default $XDG_DATA_HOME/solitaire)\n"
-           "  --assets DIR       assets folder (default: the build's assets)\n"
-           "  --frame-stats      print frame work times at exit\n";
+    CLI::App cli;
+    Options options;
+    Describe(cli, options);
+    return cli.help();
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string* error) {
     Options options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                *error = arg + " needs a value";
-                return false;
-            }
-            *out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "--headless") {
-            options.headless = true;
-        } else if (arg == "--frame-stats") {
-            options.frameStats = true;
-        } else if (arg == "--help" || arg == "-h") {
-            options.help = true;
-        } else if (arg == "--frames") {
-            if (!value(&v)) return std::nullopt;
-            if (!ParseCount(v, &options.frames)) {
-                *error = "--frames wants a whole number of frames, not \"" + v + "\"";
-                return std::nullopt;
-            }
-        } else if (arg == "--screenshot") {
-            if (!value(&options.screenshot)) return std::nullopt;
-        } else if (arg == "--data-dir") {
-            if (!value(&v)) return std::nullopt;
-            options.dataDir = v;
-        } else if (arg == "--assets") {
-            if (!value(&v)) return std::nullopt;
-            options.assetsDir = v;
-        } else {
-            *error = "unknown option \"" + arg + "\"";
-            return std::nullopt;
-        }
+    CLI::App cli;
+    Describe(cli, options);
+    try {
+        // CLI11 takes the arguments last first.
+        cli.parse(std::vector<std::string>(args.rbegin(), args.rend()));
+    } catch (const CLI::CallForHelp&) {
+        options.help = true;
+    } catch (const CLI::ParseError& e) {
+        *error = e.what();
+        return std::nullopt;
     }
     return options;
 }

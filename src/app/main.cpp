@@ -8,7 +8,8 @@ int main(int argc, char** argv) {
     std::string error;
     auto options = app::ParseOptions(args, &error);
     if (!options) {
-        std::fprintf(stderr, "solitaire: %s\n%s", error.c_str(), app::Usage().c_str());
+        std::fprintf(stderr, "solitaire: %s\nRun with --help for more information.\n",
+                     error.c_str());
         return 2;
     }
     if (options->help) {

@@ -102,15 +102,32 @@ TEST_F(SolitaireCli, BadCommandLinesFailWithoutRunning) {
     };
     const Case cases[] = {
         {{"--frobnicate"}, 2},
+        {{"stray"}, 2},
         {{"--frames"}, 2},
         {{"--frames", "three"}, 2},
         {{"--frames", "-4"}, 2},
+        {{"--frames", "2.5"}, 2},
+        {{"--frames", "99999999999"}, 2},
+        {{"--frames", ""}, 2},
         {{"--headless", "--screenshot"}, 2},
+        {{"--headless", "--screenshot", ""}, 2},
+        {{"--data-dir"}, 2},
+        {{"--data-dir", ""}, 2},
+        {{"--assets"}, 2},
+        {{"--headless", "--frames", "1", "--frames"}, 2},
         {{"--help"}, 0},
+        {{"-h"}, 0},
     };
+    const fs::path data = dir_ / "data";
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
-        EXPECT_EQ(RunSolitaire(c.args), c.status);
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        // A data folder that a run would create: refused command lines never get that far.
+        std::vector<std::string> args = {"--data-dir", data.string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(RunSolitaire(args), c.status);
+        EXPECT_FALSE(fs::exists(data));
     }
 }
 
@@ -137,6 +154,33 @@ TEST_F(SolitaireCli, TerminationSignalEndsTheLoopCleanly) {
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(ExitStatus(pid), 0);  // not killed by the signal: it left the loop and returned
     EXPECT_TRUE(fs::is_regular_file(data / "prefs.sqlite"));
+}
+
+TEST(SolitaireOptions, EveryOptionLandsInItsField) {
+    std::string error;
+    auto none = app::ParseOptions({}, &error);
+    ASSERT_TRUE(none) << error;
+    EXPECT_FALSE(none->headless);
+    EXPECT_EQ(none->frames, -1);
+    EXPECT_TRUE(none->dataDir.empty());
+
+    auto all = app::ParseOptions({"--headless", "--frames", "0", "--screenshot", "a.png",
+                                  "--data-dir", "d", "--assets=x/y", "--frame-stats"},
+                                 &error);
+    ASSERT_TRUE(all) << error;
+    EXPECT_TRUE(all->headless);
+    EXPECT_EQ(all->frames, 0);
+    EXPECT_EQ(all->screenshot, "a.png");
+    EXPECT_EQ(all->dataDir, fs::path("d"));
+    EXPECT_EQ(all->assetsDir, fs::path("x/y"));
+    EXPECT_TRUE(all->frameStats);
+    EXPECT_FALSE(all->help);
+
+    EXPECT_EQ(app::ParseOptions({"--frames", "2147483647"}, &error)->frames, 2147483647);
+    EXPECT_TRUE(app::ParseOptions({"--frames", "5", "--help"}, &error)->help);
+    EXPECT_FALSE(app::ParseOptions({"--frames", "x"}, &error));
+    EXPECT_NE(error.find("--frames"), std::string::npos) << error;
+    EXPECT_NE(app::Usage().find("--data-dir"), std::string::npos);
 }
 
 TEST(SolitaireOptions, DataFolderFollowsXdg) {
