@@ -72,13 +72,21 @@ std::shared_ptr<engine::Sprite> ResManager::SpriteFormAtlas(const SpriteList& li
     return nullptr;
 }
 
-std::shared_ptr<engine::Sprite> ResManager::LoadAtlasSprite(std::string_view path,
-                                                            std::string_view name) {
+std::shared_ptr<engine::Sprite> ResManager::FindOrLoadAtlasSprite(std::string_view path,
+                                                                  std::string_view name) {
     if (auto it = atlasDict.find(path); it != atlasDict.end())
         if (auto sprite = FindByName(it->second, name)) return sprite;
+    // A name the cached collection lacks is looked for in a fresh reading: the collection may
+    // have been cached empty while no resources were installed.
     SpriteList loaded = LoadAll(path);
     if (atlasDict.find(path) == atlasDict.end()) atlasDict.emplace(std::string(path), loaded);
-    return SpriteFormAtlas(loaded, name);
+    return FindByName(loaded, name);
+}
+
+std::shared_ptr<engine::Sprite> ResManager::LoadAtlasSprite(std::string_view path,
+                                                            std::string_view name) {
+    if (auto sprite = FindOrLoadAtlasSprite(path, name)) return sprite;
+    return SpriteFormAtlas({}, name);  // the warning
 }
 
 std::shared_ptr<engine::Sprite> ResManager::LoadCardSprite(std::string_view name) {

@@ -1,5 +1,6 @@
 #pragma once
-// ResManager: the game's loader for its own assets, with a cache of picture collections.
+// ResManager: the game's loader for its own assets, with the run's one cache of picture
+// collections (ResourcesTools reads and fills the same cache).
 //
 // Each collection (an atlas, or a plain picture) is loaded in full on first use and kept in
 // atlasDict for the rest of the run, so re-skinning every card costs name searches only.
@@ -48,6 +49,10 @@ public:
 
     static std::shared_ptr<engine::Sprite> LoadAtlasSprite(std::string_view path,
                                                            std::string_view name);
+    // LoadAtlasSprite without the warning: the sprite from the cached collection, else from the
+    // collection read again (only its first reading is cached); nullptr when it has none.
+    static std::shared_ptr<engine::Sprite> FindOrLoadAtlasSprite(std::string_view path,
+                                                                 std::string_view name);
     // The picture from an already cached collection; nothing when the collection is not cached.
     static std::shared_ptr<engine::Sprite> FindSpriteFormCache(std::string_view path,
                                                                std::string_view name);

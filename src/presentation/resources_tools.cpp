@@ -2,8 +2,6 @@
 
 #include "foundation/kx_log.h"
 
-std::map<std::string, SpriteList, std::less<>> ResourcesTools::atlasDict;
-
 using presentation_detail::FindByName;
 
 SpriteList ResourcesTools::LoadAll(std::string_view path) { return ResManager::LoadAll(path); }
@@ -19,8 +17,8 @@ std::optional<std::string> ResourcesTools::ReadTextFile(std::string_view path) {
 
 std::shared_ptr<engine::Sprite> ResourcesTools::FindSpriteFormCache(std::string_view path,
                                                                     std::string_view name) {
-    auto it = atlasDict.find(path);
-    if (it == atlasDict.end()) return nullptr;
+    auto it = ResManager::atlasDict.find(path);
+    if (it == ResManager::atlasDict.end()) return nullptr;
     return SpriteFormAtlas(it->second, name);
 }
 
@@ -33,9 +31,6 @@ std::shared_ptr<engine::Sprite> ResourcesTools::SpriteFormAtlas(const SpriteList
 
 std::shared_ptr<engine::Sprite> ResourcesTools::LoadAtlasSprite(std::string_view path,
                                                                 std::string_view name) {
-    if (auto it = atlasDict.find(path); it != atlasDict.end())
-        if (auto sprite = FindByName(it->second, name)) return sprite;
-    SpriteList loaded = LoadAll(path);
-    if (atlasDict.find(path) == atlasDict.end()) atlasDict.emplace(std::string(path), loaded);
-    return SpriteFormAtlas(loaded, name);
+    if (auto sprite = ResManager::FindOrLoadAtlasSprite(path, name)) return sprite;
+    return SpriteFormAtlas({}, name);  // the warning
 }

@@ -1,8 +1,7 @@
 #pragma once
-// ResourcesTools: the same loader as ResManager with a cache of its own and its own warning
-// texts, written to KXLog at warning level.
+// ResourcesTools: the same loader as ResManager, over ResManager's cache of picture collections,
+// with its own warning texts, written to KXLog at warning level.
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,8 +11,6 @@
 
 class ResourcesTools {
 public:
-    static std::map<std::string, SpriteList, std::less<>> atlasDict;
-
     template <class T>
     static typename LoadedResource<T>::type Load(std::string_view path) {
         return ResManager::Load<T>(path);
@@ -29,6 +26,6 @@ public:
     static std::shared_ptr<engine::Sprite> SpriteFormAtlas(const SpriteList& list,
                                                            std::string_view name);
 
-    // Only tests call this: the caches live for the whole run.
-    static void ResetForTests() { atlasDict.clear(); }
+    // Only tests call this: the cache lives for the whole run.
+    static void ResetForTests() { ResManager::ResetForTests(); }
 };

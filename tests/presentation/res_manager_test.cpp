@@ -134,17 +134,32 @@ TEST_F(ResManagerTest, ReadTextFileFromBothLoaders) {
     }
 }
 
-TEST_F(ResManagerTest, CacheLookupNeverLoadsAndTheTwoCachesAreSeparate) {
+TEST_F(ResManagerTest, CacheLookupNeverLoadsAndBothLoadersShareOneCache) {
     EXPECT_EQ(ResManager::FindSpriteFormCache("Texture/Card", "club_1"), nullptr);
+    EXPECT_EQ(ResourcesTools::FindSpriteFormCache("Texture/Card", "club_1"), nullptr);
     EXPECT_EQ(resources_->FilesRead(), 0u);
 
-    ResManager::LoadCardSprite("back_0");
-    EXPECT_NE(ResManager::FindSpriteFormCache("Texture/Card", "club_1"), nullptr);
-    EXPECT_TRUE(ResourcesTools::atlasDict.empty());
-    EXPECT_EQ(ResourcesTools::FindSpriteFormCache("Texture/Card", "club_1"), nullptr);
+    auto back = ResManager::LoadCardSprite("back_0");
+    ASSERT_NE(back, nullptr);
+    const auto reads = resources_->FilesRead();
+    auto club = ResManager::FindSpriteFormCache("Texture/Card", "club_1");
+    ASSERT_NE(club, nullptr);
+    // The other loader finds the very same sprites without reading a file again.
+    EXPECT_EQ(ResourcesTools::FindSpriteFormCache("Texture/Card", "club_1"), club);
+    EXPECT_EQ(ResourcesTools::LoadAtlasSprite("Texture/Card", "back_0"), back);
+    EXPECT_EQ(resources_->FilesRead(), reads);
 
-    ASSERT_NE(ResourcesTools::LoadAtlasSprite("Texture/Card", "club_1"), nullptr);
-    EXPECT_NE(ResourcesTools::FindSpriteFormCache("Texture/Card", "heart_12"), nullptr);
+    // And what it loads first is cached for ResManager.
+    auto ok = ResourcesTools::LoadAtlasSprite("Texture/UI", "btn_ok");
+    ASSERT_NE(ok, nullptr);
+    const auto readsWithUi = resources_->FilesRead();
+    EXPECT_GT(readsWithUi, reads);
+    EXPECT_EQ(ResManager::LoadUISprite("btn_ok"), ok);
+    EXPECT_EQ(resources_->FilesRead(), readsWithUi);
+    EXPECT_EQ(ResManager::atlasDict.size(), 2u);
+
+    ResourcesTools::ResetForTests();
+    EXPECT_TRUE(ResManager::atlasDict.empty());
 }
 
 TEST_F(ResManagerTest, SpriteFormAtlasTakesTheFirstOfTheName) {
