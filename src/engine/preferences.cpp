@@ -103,9 +103,12 @@ Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
             if (problem.empty()) problem = CheckSchema(*db, empty);
             if (!problem.empty()) return problem;
             if (empty) {
-                damaged = false;
-                db->Exec(kSchema);
-                damaged = true;
+                try {
+                    db->Exec(kSchema);
+                } catch (const SqliteError& e) {
+                    damaged = false;  // an empty file is fine; the disk refused the table
+                    return std::string("cannot create the table: ") + e.what();
+                }
             }
             Statement select = db->Prepare("SELECT key, kind, value FROM prefs");
             while (select.Step()) {
@@ -122,8 +125,7 @@ Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
                 }
             }
         } catch (const SqliteError& e) {
-            return damaged ? std::string(e.what())
-                           : std::string("cannot create the table: ") + e.what();
+            return e.what();
         }
         damaged = false;
         values_ = std::move(loaded);
