@@ -5,6 +5,7 @@
 // Both may be given together. Output is the same bytes on every run.
 
 #include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>

@@ -8,6 +8,7 @@
 // that fail are left out with a message naming them (and the exit status says so). The database
 // is written beside the target and moved over it only when complete.
 #include <CLI/CLI.hpp>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
