@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +10,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+
+#include "common/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -30,15 +31,7 @@ int ThrownCode(const std::function<void()>& body, std::string* message = nullptr
 
 class SqliteTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kx-sqlite-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        file_ = dir_ / "test.sqlite";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { file_ = dir_ / "test.sqlite"; }
 
     int Count(Database& db, const std::string& table) {
         Statement count = db.Prepare("SELECT count(*) FROM " + table);
@@ -46,7 +39,7 @@ protected:
         return count.ColumnInt(0);
     }
 
-    fs::path dir_;
+    kxtest::TempDir dir_{"kx-sqlite"};
     fs::path file_;
 };
 
