@@ -31,7 +31,7 @@ struct Table {
 
     // Sends every card on a 0.5 s trip to where it lies now, offset a little.
     void LaunchAllCards(float dx) {
-        for (Card* card : ShareData::cards) {
+        for (Card* card : scene.board->cards) {
             if (!card) continue;
             engine::Vec3 p = card->node()->localPosition();
             p.x += dx;
@@ -52,7 +52,7 @@ void BM_FrameWithAll52CardsMoving(benchmark::State& state) {
         }
         table.headless->Step(1.0f / 60.0f);
     }
-    state.counters["cards"] = static_cast<double>(ShareData::cards.size());
+    state.counters["cards"] = static_cast<double>(table.scene.board->cards.size());
 }
 BENCHMARK(BM_FrameWithAll52CardsMoving)->Unit(benchmark::kMicrosecond);
 

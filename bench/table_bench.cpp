@@ -104,6 +104,7 @@ BENCHMARK(BM_ApplyMoveAndCopy);
 struct LiveTable {
     engine::HeadlessEngine headless{720, 1280};
     engine::Preferences prefs;
+    ShareData board;
     std::unique_ptr<Klondike> game;
     std::unique_ptr<MovingCards> moving;
     std::unique_ptr<GameScore> score;
@@ -112,35 +113,29 @@ struct LiveTable {
 
     LiveTable() {
         KXLog::SetEnableMask(KXLog::Enable_Warning | KXLog::Enable_Error);
-        ShareData::Clear();
         headless->preferences = &prefs;
         KXPlayerPrefs::Bind(&prefs);
-        game = std::make_unique<Klondike>();
-        ShareData::currentGame = game.get();
+        game = std::make_unique<Klondike>(board);
+        board.currentGame = game.get();
         game->InitCardAndStack(headless->CreateNode("GameTable"));
-        moving = std::make_unique<MovingCards>(headless->CreateNode("GameMoveCardParent"));
-        ShareData::movingCards = moving.get();
-        score = std::make_unique<GameScore>();
-        records = std::make_unique<RecordList>();
-        logic = std::make_unique<GameLogic>(score.get(), records.get());
-        ShareData::gameScore = score.get();
-        ShareData::recordList = records.get();
-        ShareData::gameLogic = logic.get();
-        ShareData::SetGameTableSize(0, 0, 0, 0, 0);
+        moving = std::make_unique<MovingCards>(board, headless->CreateNode("GameMoveCardParent"));
+        board.movingCards = moving.get();
+        score = std::make_unique<GameScore>(board);
+        records = std::make_unique<RecordList>(board);
+        logic = std::make_unique<GameLogic>(board, score.get(), records.get());
+        board.gameScore = score.get();
+        board.recordList = records.get();
+        board.gameLogic = logic.get();
+        board.SetGameTableSize(0, 0, 0, 0, 0);
         tablesetup::SetupLayout(*game, false, true);
     }
-    ~LiveTable() {
-        logic.reset();
-        records.reset();
-        ShareData::Clear();
-        KXPlayerPrefs::Bind(nullptr);
-    }
+    ~LiveTable() { KXPlayerPrefs::Bind(nullptr); }
     void Load(const Position& p) {
-        for (Stack* s : ShareData::stacks) s->Reset();
+        for (Stack* s : board.stacks) s->Reset();
         for (int s = 0; s < klondike::kStackCount; ++s)
             for (int i = 0; i < p.Size(s); ++i) {
-                Card* c = ShareData::cards[p.Id(s, i)];
-                ShareData::stacks[s]->AddCard(c);
+                Card* c = board.cards[p.Id(s, i)];
+                board.stacks[s]->AddCard(c);
                 c->Flip(p.Up(s, i), false);
             }
     }

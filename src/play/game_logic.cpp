@@ -31,16 +31,17 @@ EventManager* Bus() { return EventManager::Instance(); }
 
 }  // namespace
 
-GameLogic::GameLogic(GameScore* score, RecordList* records) : score_(score), records_(records) {}
+GameLogic::GameLogic(ShareData& board, GameScore* score, RecordList* records)
+    : board_(board), score_(score), records_(records) {}
 
 // ---- choosing and dealing
 
 void GameLogic::NewGame(GameType gameType, const engine::CivilTime& when) {
-    if (ShareData::currentGame && ShareData::currentGame->IsAutoPlay()) return;
+    if (board_.currentGame && board_.currentGame->IsAutoPlay()) return;
     gType = gameType;
     date = when;
-    diffculty = ShareData::GetSettingDifficulty();
-    ShareData::SetGameDifficulty(diffculty);
+    diffculty = board_.GetSettingDifficulty();
+    board_.SetGameDifficulty(diffculty);
 
     std::optional<LevelDeal> deal;
     bool needRandom = false;
@@ -68,7 +69,7 @@ void GameLogic::NewGame(GameType gameType, const engine::CivilTime& when) {
             KXLog::Warning("Library deal {} holds {} usable cards instead of 52", deal->code,
                            chosen.size());
         KXLog::Info("NewGame randoms! level not found");
-        randoms = ShareData::GetCardDataList();
+        randoms = board_.GetCardDataList();
         Randomize(randoms);
     }
 
@@ -110,15 +111,16 @@ void GameLogic::Randomize(std::vector<CardData>& array, std::mt19937& rng) {
     }
 }
 
-std::vector<CardData> GameLogic::GetCardDatas(const std::vector<int>& cardIds) {
+std::vector<CardData> GameLogic::GetCardDatas(const std::vector<int>& cardIds) const {
     std::vector<CardData> out;
     out.reserve(cardIds.size());
     for (int id : cardIds) {
-        if (id < 0 || id >= static_cast<int>(ShareData::cards.size()) || !ShareData::cards[id]) {
+        const Card* card = board_.CardById(id);
+        if (!card) {
             KXLog::Warning("Card id {} does not exist and is left out of the deal", id);
             continue;
         }
-        out.push_back(ShareData::cards[id]->GetData());
+        out.push_back(card->GetData());
     }
     return out;
 }
@@ -136,14 +138,14 @@ void GameLogic::Reset() {
     useShuffle = 0;
     if (score_) score_->Reset();
     if (records_) records_->Reset();
-    if (ShareData::movingCards) ShareData::movingCards->Reset();
-    for (Stack* s : ShareData::stacks)
+    if (board_.movingCards) board_.movingCards->Reset();
+    for (Stack* s : board_.stacks)
         if (s) s->Reset();
-    CardGame* game = ShareData::currentGame;
+    CardGame* game = board_.currentGame;
     Stack* deal = game ? game->GetDealStack() : nullptr;
     if (!deal) return;
     for (const CardData& d : randoms) {
-        Card* c = ShareData::cards[d.id];
+        Card* c = board_.cards[d.id];
         c->StopMoving();
         deal->AddCard(c);
         c->Flip(false, false);
@@ -161,22 +163,22 @@ void GameLogic::Reset() {
 void GameLogic::Redeal() {
     Reset();
     SetGameState(GameState::Started);
-    if (ShareData::currentGame) ShareData::currentGame->DealNewGame();
-    if (EventManager* bus = Bus()) engine::StartRoutine(PlayDealAudio(), bus->node());
+    if (board_.currentGame) board_.currentGame->DealNewGame();
+    if (EventManager* bus = Bus()) engine::StartRoutine(PlayDealAudio(board_), bus->node());
     CheckForAutoCompleteButton();
 }
 
-engine::Routine GameLogic::PlayDealAudio() {
+engine::Routine GameLogic::PlayDealAudio(ShareData& board) {
     co_await engine::Wait(kDealSoundDelay);
     for (int i = 0; i < kDealSoundCount; ++i) {
-        ShareData::PlaySound(SoundRes::new_deal);
+        board.PlaySound(SoundRes::new_deal);
         co_await engine::Wait(kDealSoundInterval);
     }
 }
 
 void GameLogic::ReplayGame() {
     if (state != GameState::Playing && state != GameState::Complete) return;
-    if (ShareData::currentGame && ShareData::currentGame->IsAutoPlay()) return;
+    if (board_.currentGame && board_.currentGame->IsAutoPlay()) return;
     if (randoms.empty()) return;
     Redeal();
     if (analytics) {
@@ -197,7 +199,7 @@ void GameLogic::SetGameState(GameState newState) {
 
 void GameLogic::TestIfWon() {
     if (isWin) return;
-    CardGame* game = ShareData::currentGame;
+    CardGame* game = board_.currentGame;
     if (!game || !game->WinTest()) {
         SetGameState(GameState::Playing);
         return;
@@ -213,12 +215,12 @@ void GameLogic::TestIfWon() {
 }
 
 void GameLogic::CheckForAutoCompleteButton() {
-    CardGame* game = ShareData::currentGame;
-    const bool running = ShareData::autoComplete && ShareData::autoComplete->IsRunning();
+    CardGame* game = board_.currentGame;
+    const bool running = board_.autoComplete && board_.autoComplete->IsRunning();
     const bool show =
         game && !game->IsAutoPlay() && !isWin && game->AutoCompleteStartTest() && !running;
     if (show && analytics) analytics->FunnelStep(9);
-    if (ShareData::autoComplete) ShareData::autoComplete->SetShowAutoButton(show);
+    if (board_.autoComplete) board_.autoComplete->SetShowAutoButton(show);
     if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::Game_ShowAutoComplete, show);
 }
 
@@ -251,10 +253,10 @@ bool GameLogic::Load() {
         t = 0;
     }
     if (score_) score_->Init(g->score, g->step, t);
-    if (!g->cardState.empty() && g->cardState.size() == ShareData::cards.size())
-        for (size_t i = 0; i < g->cardState.size(); ++i) ShareData::cards[i]->Load(g->cardState[i]);
-    if (!g->stacks.empty() && g->stacks.size() == ShareData::stacks.size())
-        for (size_t i = 0; i < g->stacks.size(); ++i) ShareData::stacks[i]->Load(g->stacks[i]);
+    if (!g->cardState.empty() && g->cardState.size() == board_.cards.size())
+        for (size_t i = 0; i < g->cardState.size(); ++i) board_.cards[i]->Load(g->cardState[i]);
+    if (!g->stacks.empty() && g->stacks.size() == board_.stacks.size())
+        for (size_t i = 0; i < g->stacks.size(); ++i) board_.stacks[i]->Load(g->stacks[i]);
     if (records_) records_->Load(g->records);
     isWin = g->win;
     date = g->date;
@@ -269,8 +271,8 @@ void GameLogic::Save() {
     KXPlayerPrefs::SaveInt(PrefsKey::GameData_State, static_cast<int>(state));
     if (!IsGamePlayStete() || !saveStore) return;
     SavedGame g;
-    for (const Stack* s : ShareData::stacks) g.stacks.push_back(s->GetSaveData());
-    for (const Card* c : ShareData::cards) g.cardState.push_back(c->GetSaveState());
+    for (const Stack* s : board_.stacks) g.stacks.push_back(s->GetSaveData());
+    for (const Card* c : board_.cards) g.cardState.push_back(c->GetSaveState());
     g.randomCards = GetRandomCardIds();
     if (records_) g.records = records_->GetSaveData();
     g.win = isWin;

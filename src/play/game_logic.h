@@ -15,6 +15,7 @@
 
 class GameScore;
 class RecordList;
+class ShareData;
 
 class GameLogic : public IGameLogic {
 public:
@@ -27,7 +28,8 @@ public:
     static constexpr int kDealSoundCount = 3;
     static constexpr float kDealSoundInterval = 0.3f;
 
-    GameLogic(GameScore* score, RecordList* records);
+    // The game on `board`, with its score and undo list (not owned).
+    GameLogic(ShareData& board, GameScore* score, RecordList* records);
 
     // Services installed by their owners (not owned; may stay null).
     IDealSource* dealSource = nullptr;
@@ -41,7 +43,8 @@ public:
     void Reset();
     static void Randomize(std::vector<CardData>& array);
     static void Randomize(std::vector<CardData>& array, std::mt19937& rng);
-    static std::vector<CardData> GetCardDatas(const std::vector<int>& cardIds);
+    // The data of the board's cards with these ids (unknown ids are left out).
+    std::vector<CardData> GetCardDatas(const std::vector<int>& cardIds) const;
     std::vector<int> GetRandomCardIds() const;
     bool ShouldRandomLevelCardIds(GameType gameType, int difficulty);
 
@@ -60,7 +63,9 @@ public:
     void CheckForAutoCompleteButton();
     void AddUseMagicWandCount() { ++useMagicWand; }
     void AddUseShuffleCount() { ++useShuffle; }
-    engine::Routine PlayDealAudio();
+    // The deal sound through the board's sound service; the routine keeps the board, not the
+    // game logic.
+    static engine::Routine PlayDealAudio(ShareData& board);
 
     void LoadLatelyGame();
     bool Load();
@@ -77,6 +82,7 @@ public:
     int useShuffle = 0;
 
 private:
+    ShareData& board_;
     GameScore* score_;
     RecordList* records_;
 };

@@ -33,7 +33,7 @@ SettingManager* Settings() {
 
 }  // namespace
 
-GameManager::GameManager() = default;
+GameManager::GameManager(ShareData& board) : board_(board), score_(board) {}
 
 GameManager::~GameManager() = default;
 
@@ -45,14 +45,14 @@ void GameManager::OnDestroy() { RemoveListener(); }
 // ---- services (ITablePlay)
 
 void GameManager::CreateServices() {
-    records_ = std::make_unique<RecordList>();
-    logic_ = std::make_unique<GameLogic>(&score_, records_.get());
+    records_ = std::make_unique<RecordList>(board_);
+    logic_ = std::make_unique<GameLogic>(board_, &score_, records_.get());
     logic_->saveStore = &saveHelper_;
     logic_->dealSource = dealSource;
     logic_->winningDealRule = winningDealRule;
-    ShareData::gameScore = &score_;
-    ShareData::recordList = records_.get();
-    ShareData::gameLogic = logic_.get();
+    board_.gameScore = &score_;
+    board_.recordList = records_.get();
+    board_.gameLogic = logic_.get();
 }
 
 GameState GameManager::GetGameState() const {
@@ -114,12 +114,12 @@ void GameManager::SetupOrientation() {
     screen.RequestOrientation(isLandscape ? engine::ScreenOrientation::LandscapeLeft
                                           : engine::ScreenOrientation::Portrait);
     UpdateReferenceResolution();
-    ShareData::SetGameTableSize(isLandscape ? 1 : 0, 0, 0, 0, 0);
+    board_.SetGameTableSize(isLandscape ? 1 : 0, 0, 0, 0, 0);
 }
 
 void GameManager::UpdateReferenceResolution() {
-    const float w = static_cast<float>(ShareData::GetReferenceScreenWidth());
-    const float h = static_cast<float>(ShareData::GetReferenceScreenHeight());
+    const float w = static_cast<float>(board_.GetReferenceScreenWidth());
+    const float h = static_cast<float>(board_.GetReferenceScreenHeight());
     for (engine::Node* n : canvasList)
         if (auto* canvas = n ? n->GetComponent<engine::Canvas>() : nullptr)
             canvas->referenceResolution = isLandscape ? engine::Vec2{h, w} : engine::Vec2{w, h};
@@ -150,7 +150,7 @@ engine::Routine GameManager::LayoutRoutine(bool landscape) {
     co_await engine::WaitUntil(
         [this] { return !IsAutoPlay() && !(gameController && gameController->IsCardMoving()); });
     if (hooks.changeUIOrientation) hooks.changeUIOrientation(landscape);
-    ShareData::SetGameTableSize(landscape ? 1 : 0, 0, 0, 0, 0);
+    board_.SetGameTableSize(landscape ? 1 : 0, 0, 0, 0, 0);
     if (landscape) gameController->ChangeLandscapeLayout();
     else gameController->ChangePortraitLayout();
     co_await engine::Wait(changeOrientationDuration);
@@ -361,7 +361,7 @@ void GameManager::HandleEventAfterCardMove() {
     Funnel(8);
     if (!logic_ || !gameController) return;
     if (!logic_->IsWin()) {
-        if (CardGame* game = ShareData::currentGame) game->TestAfterMove();
+        if (CardGame* game = board_.currentGame) game->TestAfterMove();
         if (!gameController->IsTimerRunning()) gameController->StartTimer();
     }
     logic_->CheckForAutoCompleteButton();
@@ -391,7 +391,7 @@ void GameManager::GameWin() {
         result.date = logic_->GetDateTime();
     }
     if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::UI_Menu_State, false);
-    for (Card* c : ShareData::cards)
+    for (Card* c : board_.cards)
         if (c) c->node()->SetActive(false);
     if (hooks.showGameComplete) hooks.showGameComplete(result);
     if (PlayerManager* p = Player()) p->CheckFirstWin();
@@ -410,7 +410,7 @@ void GameManager::HandleEventUndo() {
     if (IsBusyOrOver()) return;
     if (!records_->Undo()) return;
     logic_->CheckForAutoCompleteButton();
-    ShareData::PlaySound(kUndoSound);
+    board_.PlaySound(kUndoSound);
     gameController->StopAllHint();
     score_.Undo();
 }
@@ -463,7 +463,7 @@ void GameManager::HandleShuffle() {
 void GameManager::PlayShuffleAnim(const std::vector<Card*>& cards, std::function<void()> done) {
     ShowTouchMask(true);
     engine::StartRoutine(WiggleRoutine(cards, std::move(done)), node());
-    ShareData::PlaySound(SoundRes::new_deal);
+    board_.PlaySound(SoundRes::new_deal);
 }
 
 engine::Routine GameManager::WiggleRoutine(std::vector<Card*> cards, std::function<void()> done) {
@@ -518,7 +518,7 @@ void GameManager::HandleEventRestrictedDealTip() {
 void GameManager::UpdateCardBackStyle() {
     std::shared_ptr<engine::Sprite> back = hooks.loadCardBack ? hooks.loadCardBack() : nullptr;
     if (!back) return;
-    for (Card* c : ShareData::cards)
+    for (Card* c : board_.cards)
         if (c) c->SetCardBackStyle(back);
 }
 
@@ -526,14 +526,14 @@ void GameManager::UpdateCardFrontStyle() {
     SettingManager* s = Settings();
     if (!s) return;
     const int style = s->GetCardFrontStyleId();
-    for (Card* c : ShareData::cards)
+    for (Card* c : board_.cards)
         if (c) c->SetStyle(style);
 }
 
 // ---- queries, quitting, saving
 
 bool GameManager::IsAutoPlay() const {
-    return ShareData::currentGame && ShareData::currentGame->IsAutoPlay();
+    return board_.currentGame && board_.currentGame->IsAutoPlay();
 }
 
 bool GameManager::CanReplayGame() const {
@@ -551,7 +551,7 @@ void GameManager::ShowQuitGame() {
 }
 
 void GameManager::SaveGameData() {
-    if (!ShareData::currentGame || !logic_) return;
+    if (!board_.currentGame || !logic_) return;
     logic_->Save();
     if (PlayerManager* p = Player()) p->SaveStatistics();
 }

@@ -67,8 +67,11 @@ public:
     static constexpr float kWiggleEndWait = 0.5f;
     static constexpr int kTargetFrameRate = 60;
 
-    GameManager();
+    // The orchestrator of the table on `board` (owned by the table controller).
+    explicit GameManager(ShareData& board);
     ~GameManager() override;
+
+    ShareData& Board() const { return board_; }
 
     // ---- scene references (set by the scene before the first frame)
     GameController* gameController = nullptr;
@@ -174,6 +177,7 @@ private:
     std::string Localize(const std::string& key) const;
     void Listen(const char* name, std::function<void(const Message&)> handler);
 
+    ShareData& board_;
     GameScore score_;
     std::unique_ptr<RecordList> records_;
     std::unique_ptr<GameLogic> logic_;

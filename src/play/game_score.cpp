@@ -46,9 +46,9 @@ void GameScore::Move(Card* card, Stack* destination) {
 }
 
 void GameScore::Move(const std::vector<Card*>& cards, const std::vector<Stack*>& destinations) {
-    if (!ShareData::currentGame) return;
-    score += ShareData::currentGame->AddPointsToScore(cards, StackIdsOf(cards), IdsOf(destinations),
-                                                      false);
+    if (!board_.currentGame) return;
+    score +=
+        board_.currentGame->AddPointsToScore(cards, StackIdsOf(cards), IdsOf(destinations), false);
 }
 
 void GameScore::Undo(Card* card, Stack* stack) {
@@ -56,14 +56,14 @@ void GameScore::Undo(Card* card, Stack* stack) {
 }
 
 void GameScore::Undo(const std::vector<Card*>& cards, const std::vector<Stack*>& stacks) {
-    if (!ShareData::currentGame) return;
+    if (!board_.currentGame) return;
     const int points =
-        ShareData::currentGame->AddPointsToScore(cards, IdsOf(stacks), StackIdsOf(cards), true);
+        board_.currentGame->AddPointsToScore(cards, IdsOf(stacks), StackIdsOf(cards), true);
     score = TakeBack(score, points);
 }
 
 void GameScore::Undo() {
-    const int cost = ShareData::currentGame ? ShareData::currentGame->UndoCostScore() : 0;
+    const int cost = board_.currentGame ? board_.currentGame->UndoCostScore() : 0;
     score = TakeBack(score, cost);
     ++step;
 }

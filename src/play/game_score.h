@@ -9,10 +9,15 @@
 
 #include "table/table_services.h"
 
+class ShareData;
+
 class GameScore : public IGameScore {
 public:
     // Games won in fewer steps than this earn the difference as a bonus.
     static constexpr int kStepBonusLimit = 200;
+
+    // The score of the game on `board` (its rules give the points).
+    explicit GameScore(ShareData& board) : board_(board) {}
 
     void Reset();
     void Init(int score, int step, int64_t time);
@@ -37,4 +42,7 @@ public:
     int score = 0;
     int step = 0;
     int64_t time = 0;
+
+private:
+    ShareData& board_;
 };

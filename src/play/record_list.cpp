@@ -87,7 +87,7 @@ void RecordList::Record::Undo() {
         bus->PostMessage(MsgType::Game_Undo);
 }
 
-void RecordList::Record::UndoMore() {
+void RecordList::Record::UndoMore(ShareData& board) {
     if (cardList.empty()) return;
     const int lowest = *std::min_element(moveOrder.begin(), moveOrder.end());
     std::vector<Card*> cards;
@@ -97,7 +97,7 @@ void RecordList::Record::UndoMore() {
         cards.push_back(cardList[i]);
         origins.push_back(originsStackList[i]);
     }
-    const CardGame* game = ShareData::currentGame;
+    const CardGame* game = board.currentGame;
     bool waste = false;
     for (const Stack* s : originsStackList)
         if (s && game && game->DiscardStacksContain(s->id)) waste = true;
@@ -109,11 +109,10 @@ void RecordList::Record::UndoMore() {
             movable.push_back(cards[i]);
             targets.push_back(origins[i]);
         }
-    ShareData::MoveToStack(movable, targets, ShareData::OPTION_UNDO, true, ShareData::kMoveSeconds);
+    board.MoveToStack(movable, targets, ShareData::OPTION_UNDO, true, ShareData::kMoveSeconds);
     if (waste) {
         for (int id : {klondike::kWaste3, klondike::kWaste2, klondike::kWaste1})
-            if (id < static_cast<int>(ShareData::stacks.size()))
-                ShareData::stacks[id]->node()->SetAsLastSibling();
+            if (Stack* s = board.StackById(id)) s->node()->SetAsLastSibling();
     }
     auto eraseFirst = [](auto& list, const auto& value) {
         auto it = std::find(list.begin(), list.end(), value);
@@ -137,7 +136,7 @@ RecordSaveData RecordList::Record::GetSaveData() const {
 
 // ---- RecordList
 
-RecordList::RecordList() = default;
+RecordList::RecordList(ShareData& board) : board_(board) {}
 RecordList::~RecordList() = default;
 
 void RecordList::Add(const std::vector<Card*>& cards) { records.emplace_back(cards); }
@@ -195,7 +194,7 @@ bool RecordList::HasMoreToUndo() {
 }
 
 void RecordList::UndoMore() {
-    if (!records.empty()) records.back().UndoMore();
+    if (!records.empty()) records.back().UndoMore(board_);
 }
 
 std::vector<RecordSaveData> RecordList::GetSaveData() const {
@@ -207,14 +206,8 @@ std::vector<RecordSaveData> RecordList::GetSaveData() const {
 
 bool RecordList::Load(const std::vector<RecordSaveData>& saved) {
     records.clear();
-    auto card = [](int id) -> Card* {
-        return id >= 0 && id < static_cast<int>(ShareData::cards.size()) ? ShareData::cards[id]
-                                                                         : nullptr;
-    };
-    auto stack = [](int id) -> Stack* {
-        return id >= 0 && id < static_cast<int>(ShareData::stacks.size()) ? ShareData::stacks[id]
-                                                                          : nullptr;
-    };
+    auto card = [this](int id) { return board_.CardById(id); };
+    auto stack = [this](int id) { return board_.StackById(id); };
     std::vector<Record> loaded;
     for (const RecordSaveData& r : saved) {
         if (r.origins.size() < r.cards.size()) {

@@ -11,6 +11,8 @@
 #include "foundation/event_manager.h"
 #include "table/table_services.h"
 
+class ShareData;
+
 // The stored form of one record (card and stack ids).
 struct RecordSaveData {
     std::vector<int> cards;
@@ -37,8 +39,8 @@ public:
         void AddInFront(const std::vector<Card*>& cards, const std::vector<Stack*>& stacks);
         // Turns the flipped cards back, then posts "Game_Undo".
         void Undo();
-        // Sends the cards of the lowest layer back to their origins.
-        void UndoMore();
+        // Sends the cards of the lowest layer back to their origins on `board`.
+        void UndoMore(ShareData& board);
         bool HasMoreToDo() const { return !cardList.empty(); }
         RecordSaveData GetSaveData() const;
 
@@ -48,7 +50,8 @@ public:
         std::vector<Card*> flipCards;
     };
 
-    RecordList();
+    // The undo list of the game on `board`.
+    explicit RecordList(ShareData& board);
     ~RecordList() override;
     RecordList(const RecordList&) = delete;
     RecordList& operator=(const RecordList&) = delete;
@@ -75,4 +78,7 @@ public:
     bool Load(const std::vector<RecordSaveData>& saved);
 
     std::vector<Record> records;
+
+private:
+    ShareData& board_;
 };

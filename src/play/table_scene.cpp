@@ -165,7 +165,7 @@ UIMenuHooks MenuHooks(GameManager* manager, const Managers& m) {
             manager->gameController ? manager->gameController->GetAutoComplete() : nullptr;
         return ac && ac->IsShowAutoButton();
     };
-    h.isLeftHand = [] { return ShareData::IsLeftHand(); };
+    h.isLeftHand = [board = &manager->Board()] { return board->IsLeftHand(); };
     h.isMagicWanbOpen = [settings = m.settings] { return settings->IsMagicWanbOpen(); };
     h.magicWandCount = [player = m.player] { return player->MagicWandCount; };
     h.shuffleCount = [player = m.player] { return player->ShuffleCount; };
@@ -183,7 +183,7 @@ UITopHooks TopHooks(GameManager* manager) {
         GameScore& s = manager->Score();
         return UITopScore{s.GetScore(), s.TimeString(), s.GetStep()};
     };
-    h.isLeftHand = [] { return ShareData::IsLeftHand(); };
+    h.isLeftHand = [board = &manager->Board()] { return board->IsLeftHand(); };
     // The landscape menu is the same bottom bar: no side room to keep free.
     h.menuLandscapeWidth = [] { return 0.0f; };
     return h;
@@ -275,6 +275,7 @@ void RegisterScreens(GameManager* manager, const Managers& m) {
 }
 
 void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
+    ShareData* board = &manager->Board();
     GameManagerHooks& h = manager->hooks;
     // The back key closes the topmost view; the start box is not on the back stack.
     h.closeTopView = [ui] { return ui->CloseTop() || ui->Close<UIStartGameBox>(); };
@@ -309,11 +310,11 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
     };
     h.changeUIOrientation = [ui](bool landscape) { ui->ChangeUIOrientation(landscape); };
     // The dialogs slide over the table's width and cover the larger side of the screen.
-    ui->gameTableWidth = [](bool landscape) {
-        return static_cast<float>(ShareData::GetGameTableWidth(landscape));
+    ui->gameTableWidth = [board](bool landscape) {
+        return static_cast<float>(board->GetGameTableWidth(landscape));
     };
-    ui->maxReferenceScreenSize = [] {
-        return static_cast<float>(ShareData::GetMaxReferenceScreenSzie());
+    ui->maxReferenceScreenSize = [board] {
+        return static_cast<float>(board->GetMaxReferenceScreenSzie());
     };
     ui->playSound = [](std::string_view name) {
         // The loading cover brings the sound manager up in its turn; until then, silence.
@@ -366,12 +367,14 @@ Managers MakeManagers(const TableSceneOptions& options) {
 TableScene BuildTableScene(const TableSceneOptions& options) {
     engine::Engine& eng = engine::Current();
     TableScene scene;
-    ShareData::cardSprites = &g_cardSprites;
-    ShareData::sound = &g_sound;
+    auto board = std::make_unique<ShareData>();
+    scene.board = board.get();
+    board->cardSprites = &g_cardSprites;
+    board->sound = &g_sound;
     const Managers managers = MakeManagers(options);
 
-    const float refW = static_cast<float>(ShareData::GetReferenceScreenWidth());
-    const float refH = static_cast<float>(ShareData::GetReferenceScreenHeight());
+    const float refW = static_cast<float>(board->GetReferenceScreenWidth());
+    const float refH = static_cast<float>(board->GetReferenceScreenHeight());
     scene.canvas = eng.CreateCanvas("GameCanvas", {refW, refH}, 0.5f, 0);
 
     engine::Node* sceneNode = Stretch(scene.canvas->node()->AddChild("GameScene"));
@@ -391,9 +394,9 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
     mask->SetActive(false);
     scene.touchMask = mask;
 
-    scene.controller = sceneNode->AddComponent<GameController>();
+    scene.controller = sceneNode->AddComponent<GameController>(std::move(board));
     AddBackdrop(sceneNode, scene.controller);
-    scene.manager = sceneNode->AddComponent<GameManager>();
+    scene.manager = sceneNode->AddComponent<GameManager>(*scene.board);
     scene.controller->play = scene.manager;
     scene.manager->gameController = scene.controller;
     scene.manager->touchMaskGo = mask;

@@ -12,6 +12,7 @@
 
 class UIManager;
 class UILoadingScene;
+class ShareData;
 class IDealSource;
 class IWinningDealRule;
 
@@ -31,6 +32,8 @@ struct TableSceneOptions {
 };
 
 struct TableScene {
+    // The board of this table (owned by the controller).
+    ShareData* board = nullptr;
     engine::Canvas* canvas = nullptr;
     engine::Node* sceneNode = nullptr;
     GameController* controller = nullptr;

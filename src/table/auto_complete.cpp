@@ -24,20 +24,20 @@ void AutoComplete::Start() {
 }
 
 void AutoComplete::AutoStart() {
-    if (CardGame* game = ShareData::currentGame) game->SetAutoPlay(true);
+    if (CardGame* game = board_.currentGame) game->SetAutoPlay(true);
     if (play_) play_->PlayerStep(10);
     engine::StartRoutine(DoAutoAction(), owner_);
 }
 
 bool AutoComplete::MoveOneCard() {
-    CardGame* game = ShareData::currentGame;
+    CardGame* game = board_.currentGame;
     std::optional<CardAndStack> next = game->AutoCompletePhaseTwo();
-    Card* card = next ? next->GetCard() : nullptr;
-    Stack* foundation = next ? next->GetStack() : nullptr;
+    Card* card = next ? next->GetCard(board_) : nullptr;
+    Stack* foundation = next ? next->GetStack(board_) : nullptr;
     if (!card || !foundation) return false;
     card->node()->SetAsLastSibling();
     if (play_) play_->AddStep();
-    if (ShareData::gameScore) ShareData::gameScore->Move({card}, {foundation});
+    if (board_.gameScore) board_.gameScore->Move({card}, {foundation});
     card->RemoveFromCurrentStack();
     foundation->node()->SetAsLastSibling();
     foundation->AddCardWithAnim(
@@ -52,7 +52,7 @@ bool AutoComplete::MoveOneCard() {
 }
 
 engine::Routine AutoComplete::DoAutoAction() {
-    CardGame* game = ShareData::currentGame;
+    CardGame* game = board_.currentGame;
     int tapsWithoutMove = 0;
     while (game) {
         if (MoveOneCard()) {
@@ -62,7 +62,7 @@ engine::Routine AutoComplete::DoAutoAction() {
             Stack* stock = game->GetMainStack();
             if (!stock || stock->IsEmpty() || ++tapsWithoutMove > kMaxTapsWithoutMove) {
                 std::string board;
-                for (const Stack* st : ShareData::stacks) {
+                for (const Stack* st : board_.stacks) {
                     board += " |" + std::to_string(st->id) + ":";
                     for (const Card* c : st->cardList)
                         board += (c->isUp ? " " : " #") + std::to_string(c->Id());

@@ -7,6 +7,7 @@
 #include "table/table_services.h"
 
 class ITablePlay;
+class ShareData;
 
 class AutoComplete : public IAutoComplete {
 public:
@@ -14,8 +15,10 @@ public:
     static constexpr float kInterval = 0.1f;
     static constexpr float kFlightSeconds = 0.1f;
 
-    // `play` answers for the score's steps, the win test and analytics; `owner` owns the routine.
-    AutoComplete(ITablePlay* play, engine::Node* owner) : play_(play), owner_(owner) {}
+    // Plays the game on `board`; `play` answers for the score's steps, the win test and
+    // analytics; `owner` owns the routine.
+    AutoComplete(ShareData& board, ITablePlay* play, engine::Node* owner)
+        : board_(board), play_(play), owner_(owner) {}
 
     void Start();
     void AutoStart();
@@ -30,6 +33,7 @@ public:
 private:
     // One step: a card to a foundation (true), or a stock tap.
     bool MoveOneCard();
+    ShareData& board_;
     ITablePlay* play_;
     engine::Node* owner_;
 };

@@ -55,13 +55,13 @@ void CardAnimation::Play(const std::string& clip) {
 
 // ---- Card: creation and identity
 
-Card* Card::Create(engine::Node* parent) {
+Card* Card::Create(ShareData& board, engine::Node* parent) {
     engine::Node* n = parent->AddChild("Card");
     n->SetSize(
         {static_cast<float>(ShareData::CARD_WIDTH), static_cast<float>(ShareData::CARD_HEIGHT)});
     n->SetLocalPosition({0, 0, 0});
     n->localScale = {1, 1};
-    Card* card = n->AddComponent<Card>();
+    Card* card = n->AddComponent<Card>(board);
     card->BuildParts();
     return card;
 }
@@ -150,13 +150,11 @@ void Card::SetStyle(int style) {
 void Card::SetCardImage() {
     for (size_t s = 0; s < styleList.size() && s < static_cast<size_t>(kStyleCount); ++s) {
         faceSprites_[s] = CardSpriteNames(rank_, color_, static_cast<int>(s));
-        if (!ShareData::cardSprites) continue;
-        colorSmallImageList[s]->sprite =
-            ShareData::cardSprites->LoadCardSprite(faceSprites_[s].smallSuit);
-        colorBigImageList[s]->sprite =
-            ShareData::cardSprites->LoadCardSprite(faceSprites_[s].bigPicture);
-        rankImageList[s]->sprite =
-            ShareData::cardSprites->LoadCardSprite(faceSprites_[s].rankNumber);
+        ICardSprites* sprites = board_.cardSprites;
+        if (!sprites) continue;
+        colorSmallImageList[s]->sprite = sprites->LoadCardSprite(faceSprites_[s].smallSuit);
+        colorBigImageList[s]->sprite = sprites->LoadCardSprite(faceSprites_[s].bigPicture);
+        rankImageList[s]->sprite = sprites->LoadCardSprite(faceSprites_[s].rankNumber);
     }
 }
 
@@ -198,12 +196,12 @@ void Card::Flip(bool flip, bool anim) {
 void Card::FlipWithAnim() {
     if (isUp) {
         Flip(false, false);
-        if (ShareData::gameScore && stack) ShareData::gameScore->Undo({this}, {stack});
+        if (board_.gameScore && stack) board_.gameScore->Undo({this}, {stack});
         return;
     }
     Flip(true, true);
-    if (ShareData::gameScore && stack) ShareData::gameScore->Move({this}, {stack});
-    if (ShareData::recordList) ShareData::recordList->AddFlip(this);
+    if (board_.gameScore && stack) board_.gameScore->Move({this}, {stack});
+    if (board_.recordList) board_.recordList->AddFlip(this);
 }
 
 void Card::Shake() {
@@ -270,10 +268,11 @@ int Card::GetStackId() const { return stack ? stack->id : -1; }
 int Card::GetIndexOnStack() const { return stack ? stack->GetIndexOfCard(this) : -1; }
 
 bool Card::Test(const Stack* destination) const {
-    if (!destination || !ShareData::currentGame) return false;
+    CardGame* game = board_.currentGame;
+    if (!destination || !game) return false;
     const bool faces = isUp && (destination->IsEmpty() || destination->GetTopCard()->isUp);
-    const bool autoRunning = ShareData::autoComplete && ShareData::autoComplete->IsRunning();
-    if (faces || autoRunning) return ShareData::currentGame->CardTest(destination, this);
+    const bool autoRunning = board_.autoComplete && board_.autoComplete->IsRunning();
+    if (faces || autoRunning) return game->CardTest(destination, this);
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include "table/card_data.h"
 
 class Stack;
+class ShareData;
 
 // Relay on each face-style variant of a card: the show and shake animations report their end
 // through it.
@@ -69,8 +70,9 @@ public:
     static int height;
     static float scale;
 
-    // A new card node under `parent`, local position zero, local scale one.
-    static Card* Create(engine::Node* parent);
+    // A new card of `board` under `parent`, local position zero, local scale one.
+    static Card* Create(ShareData& board, engine::Node* parent);
+    explicit Card(ShareData& board) : board_(board) {}
 
     void Set(int id, int rank, int color, int style);
     void SetColor(int color);
@@ -161,6 +163,7 @@ private:
     void ShakeStopCallback() { state = State::Idle; }
     void FlipStopCallback() { state = State::Idle; }
 
+    ShareData& board_;
     int id_ = 0;
     int rank_ = 0;
     int color_ = 0;

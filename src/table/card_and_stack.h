@@ -6,6 +6,7 @@
 
 class Card;
 class Stack;
+class ShareData;
 
 struct CardAndStack {
     int32_t cardId = -1;
@@ -15,9 +16,9 @@ struct CardAndStack {
     CardAndStack(int32_t card, int32_t stack) : cardId(card), stackId(stack) {}
     CardAndStack(const Card* card, const Stack* stack);
 
-    // Look the ids up in the shared board (ShareData::cards / ShareData::stacks).
-    Card* GetCard() const;
-    Stack* GetStack() const;
+    // Look the ids up on a board; nullptr for an id it does not hold.
+    Card* GetCard(const ShareData& board) const;
+    Stack* GetStack(const ShareData& board) const;
     int32_t GetStackId() const { return stackId; }
 
     // "[CardAndStack] card = {0} , stackId = {1}"

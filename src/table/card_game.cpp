@@ -9,14 +9,14 @@
 
 // ---- LiveBoard
 
-int LiveBoard::Size(int s) const { return ShareData::stacks[s]->GetSize(); }
-int LiveBoard::Id(int s, int i) const { return ShareData::stacks[s]->cardList[i]->Id(); }
-bool LiveBoard::Up(int s, int i) const { return ShareData::stacks[s]->cardList[i]->isUp; }
+int LiveBoard::Size(int s) const { return board.stacks[s]->GetSize(); }
+int LiveBoard::Id(int s, int i) const { return board.stacks[s]->cardList[i]->Id(); }
+bool LiveBoard::Up(int s, int i) const { return board.stacks[s]->cardList[i]->isUp; }
 
 // ---- configuration
 
-void CardGame::SetNumberOfDecks(int number) { ShareData::cards.assign(number, nullptr); }
-void CardGame::SetNumberOfStacks(int number) { ShareData::stacks.assign(number, nullptr); }
+void CardGame::SetNumberOfDecks(int number) { board_.cards.assign(number, nullptr); }
+void CardGame::SetNumberOfStacks(int number) { board_.stacks.assign(number, nullptr); }
 
 void CardGame::SetTableauStackIDs(const std::vector<int>& ids) {
     if (!ids.empty()) lastTableauID = ids.back();
@@ -77,7 +77,7 @@ bool CardGame::MainStacksContain(int id) const { return hasMainStacks && id >= f
 Stack* CardGame::GetMainStack() const {
     if (mainStackIDs.empty() || mainStackIDs[0] == -1)
         throw CardGameConfigError("No main stack specified");
-    return ShareData::stacks[mainStackIDs[0]];
+    return board_.stacks[mainStackIDs[0]];
 }
 
 int CardGame::GetLastTableauId() const {
@@ -85,29 +85,25 @@ int CardGame::GetLastTableauId() const {
     return lastTableauID;
 }
 
-Stack* CardGame::GetLastTableauStack() const { return ShareData::stacks[GetLastTableauId()]; }
+Stack* CardGame::GetLastTableauStack() const { return board_.stacks[GetLastTableauId()]; }
 
 Stack* CardGame::GetDiscardStack() const {
     if (firstDiscardStackID == -1) throw CardGameConfigError("No discard stack specified");
-    return ShareData::stacks[firstDiscardStackID];
+    return board_.stacks[firstDiscardStackID];
 }
 
-Stack* CardGame::GetDealStack() const {
-    return dealFromID >= 0 && dealFromID < static_cast<int>(ShareData::stacks.size())
-               ? ShareData::stacks[dealFromID]
-               : nullptr;
-}
+Stack* CardGame::GetDealStack() const { return board_.StackById(dealFromID); }
 
 // ---- layout
 
 void CardGame::SetUpCardWidth(bool isLandscape, int portraitValue, int landscapeValue) {
     const int d = isLandscape ? landscapeValue : portraitValue;
-    Card::width = layout::CardWidth(ShareData::GetGameTableWidth(isLandscape), d);
+    Card::width = layout::CardWidth(board_.GetGameTableWidth(isLandscape), d);
     Card::scale = layout::CardScale(Card::width);
     Card::height = layout::CardHeight(Card::scale);
-    for (Card* c : ShareData::cards)
+    for (Card* c : board_.cards)
         if (c) c->node()->localScale = {Card::scale, Card::scale};
-    for (Stack* s : ShareData::stacks) {
+    for (Stack* s : board_.stacks) {
         if (!s) continue;
         s->SetBgImageScale({Card::scale, Card::scale});
         s->node()->SetSize({static_cast<float>(Card::width), static_cast<float>(Card::height)});
@@ -116,14 +112,14 @@ void CardGame::SetUpCardWidth(bool isLandscape, int portraitValue, int landscape
 }
 
 int CardGame::SetUpHorizontalSpacing(bool isLandscape, int numberOfCards, int divider) const {
-    const int w = ShareData::GetGameTableWidth(isLandscape);
+    const int w = board_.GetGameTableWidth(isLandscape);
     const int g = divider == 0 ? 0 : (w - numberOfCards * Card::width) / divider;
     KXLog::Debug("spacing: {}", g);
     return std::min(g, Card::width / 2);
 }
 
 void CardGame::ApplyDirectionBorders(bool isLandscape) {
-    for (Stack* s : ShareData::stacks)
+    for (Stack* s : board_.stacks)
         if (s) s->SetSpacingMax(isLandscape);
 }
 
@@ -136,7 +132,7 @@ bool CardGame::CanCardBePlaced(const Stack* stack, const Card* card, PlayMode mo
 }
 
 bool CardGame::TestCardsUpToTop(const Stack* stack, int index, PlayMode mode) const {
-    return ::klondike::TestCardsUpToTop(LiveBoard{}, stack->id, index, mode);
+    return ::klondike::TestCardsUpToTop(LiveBoard{board_}, stack->id, index, mode);
 }
 
 bool CardGame::SameCardOnOtherStack(const Card* card, const Stack* otherStack,
@@ -179,9 +175,8 @@ std::optional<CardAndStack> CardGame::DoubleTap(Stack* stack) {
 bool CardGame::TestIfMainStackTouched(float x, float y) const {
     if (!hasMainStacks) return false;
     for (int id : mainStackIDs) {
-        if (id < 0 || id >= static_cast<int>(ShareData::stacks.size()) || !ShareData::stacks[id])
-            continue;
-        if (ShareData::stacks[id]->node()->WorldRect().Contains({x, y})) return true;
+        const Stack* s = board_.StackById(id);
+        if (s && s->node()->WorldRect().Contains({x, y})) return true;
     }
     return false;
 }
@@ -194,13 +189,13 @@ std::optional<CardAndStack> CardGame::HintTest() {
 
 std::optional<CardAndStack> CardGame::FindBestSequenceToMoveToEmptyStack(PlayMode playMode) {
     Stack* empty = nullptr;
-    for (int i = 0; i <= 9 && i < static_cast<int>(ShareData::stacks.size()); ++i)
-        if (ShareData::stacks[i]->IsEmpty()) empty = ShareData::stacks[i];
+    for (int i = 0; i <= 9 && i < static_cast<int>(board_.stacks.size()); ++i)
+        if (board_.stacks[i]->IsEmpty()) empty = board_.stacks[i];
     if (!empty) return std::nullopt;
     Card* best = nullptr;
     int bestLength = 0;
-    for (int j = 0; j <= 9 && j < static_cast<int>(ShareData::stacks.size()); ++j) {
-        Stack* s = ShareData::stacks[j];
+    for (int j = 0; j <= 9 && j < static_cast<int>(board_.stacks.size()); ++j) {
+        Stack* s = board_.stacks[j];
         if (s->IsEmpty() || FoundationStacksContain(j)) continue;
         const int first = s->GetFirstUpCardPos();
         if (first < 0) continue;
@@ -220,8 +215,8 @@ std::optional<CardAndStack> CardGame::FindBestSequenceToMoveToEmptyStack(PlayMod
 }
 
 bool CardGame::MovementDoneRecently(const Card* card, const Stack* destination) const {
-    return ShareData::recordList &&
-           ShareData::recordList->MovedRecentlyFrom(card->Id(), destination->id, kRecentMoves);
+    return board_.recordList &&
+           board_.recordList->MovedRecentlyFrom(card->Id(), destination->id, kRecentMoves);
 }
 
 void CardGame::DealNewGame() {

@@ -23,8 +23,9 @@ public:
     using std::logic_error::logic_error;
 };
 
-// The live table as a BoardView for the pure rules.
+// A live board as a BoardView for the pure rules.
 struct LiveBoard {
+    const ShareData& board;
     int Size(int s) const;
     int Id(int s, int i) const;
     bool Up(int s, int i) const;
@@ -36,7 +37,13 @@ public:
     using PlayMode2 = rules::PlayMode2;
     using PlayMode3 = rules::PlayMode3;
 
+    // The rules of the game on `board`; they size its card and stack arrays.
+    explicit CardGame(ShareData& board) : board_(board) {}
     virtual ~CardGame() = default;
+    CardGame(const CardGame&) = delete;
+    CardGame& operator=(const CardGame&) = delete;
+
+    ShareData& Board() const { return board_; }
 
     // ---- configuration
     void SetNumberOfDecks(int number);
@@ -123,6 +130,7 @@ public:
     static constexpr int kRecentMoves = 5;
 
 protected:
+    ShareData& board_;
     std::array<int, 4> cardDrawablesOrder{1, 2, 3, 4};
     std::vector<int> mainStackIDs{-1};
     std::vector<int> foundationStackIDs{-1};

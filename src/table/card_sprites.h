@@ -1,6 +1,6 @@
 #pragma once
 // Card art from the card atlas ("Texture/Card") through the resource manager: the card sprite
-// source the app installs as ShareData::cardSprites.
+// source the app installs as the board's cardSprites.
 
 #include "presentation/res_manager.h"
 #include "table/table_services.h"

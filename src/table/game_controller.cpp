@@ -32,11 +32,9 @@ bool Overlaps(const engine::Rect& a, const engine::Rect& b) {
 
 }  // namespace
 
-GameController::GameController() = default;
+GameController::GameController(std::unique_ptr<ShareData> board) : board_(std::move(board)) {}
 
-GameController::~GameController() {
-    if (ShareData::currentGame && ShareData::currentGame == game_.get()) ShareData::Clear();
-}
+GameController::~GameController() = default;
 
 void GameController::Awake() {
     if (!cardTable) cardTable = FindTagged(node(), kTableTag);
@@ -55,11 +53,12 @@ void GameController::Init(bool isLandscape) {
 }
 
 void GameController::SetupGame() {
-    game_ = std::make_unique<Klondike>();
+    ShareData& board = *board_;
+    game_ = std::make_unique<Klondike>(board);
     currentGame = game_.get();
-    moving_ = std::make_unique<MovingCards>(cardsParent);
+    moving_ = std::make_unique<MovingCards>(board, cardsParent);
     movingCards = moving_.get();
-    shuffle_ = std::make_unique<::ShuffleCards>(shuffleParent);
+    shuffle_ = std::make_unique<::ShuffleCards>(board, shuffleParent);
     shuffleCards = shuffle_.get();
     shuffle_->playShuffleAnim = [this](const std::vector<Card*>& cards,
                                        std::function<void()> done) {
@@ -67,15 +66,15 @@ void GameController::SetupGame() {
         else if (done) done();
     };
 
-    ShareData::currentGame = currentGame;
-    ShareData::movingCards = movingCards;
-    autoComplete_ = std::make_unique<AutoComplete>(play, node());
-    ShareData::autoComplete = autoComplete_.get();
+    board.currentGame = currentGame;
+    board.movingCards = movingCards;
+    autoComplete_ = std::make_unique<AutoComplete>(board, play, node());
+    board.autoComplete = autoComplete_.get();
     if (play) play->CreateServices();
-    hint_ = std::make_unique<::Hint>(this);
-    hintAuto_ = std::make_unique<HintAuto>(this);
-    ShareData::hint = hint_.get();
-    ShareData::hintAuto = hintAuto_.get();
+    hint_ = std::make_unique<::Hint>(board, this);
+    hintAuto_ = std::make_unique<HintAuto>(board, this);
+    board.hint = hint_.get();
+    board.hintAuto = hintAuto_.get();
 
     currentGame->InitCardAndStack(cardTable);
 }
@@ -104,7 +103,7 @@ void GameController::Update(float dt) {
 
 bool GameController::IsDragging() const { return movingCards && movingCards->MoveStarted(); }
 
-Card* GameController::TappedCard() const { return onTapped ? onTapped->GetCard() : nullptr; }
+Card* GameController::TappedCard() const { return onTapped ? onTapped->GetCard(*board_) : nullptr; }
 
 void GameController::OnPointerDown(engine::PointerEventData& e) { PointerPressed(e); }
 
@@ -133,7 +132,7 @@ void GameController::PointerPressed(const engine::PointerEventData& e) {
         if (currentGame->MainStackTouch() != Klondike::kNothing) {
             if (EventManager* bus = EventManager::Instance())
                 bus->PostMessage(MsgType::Game_Card_Move);
-            ShareData::PlaySound(SoundRes::place_card);
+            board_->PlaySound(SoundRes::place_card);
             if (play) play->AddStep();
         }
         ResetTappedCard();
@@ -176,7 +175,7 @@ void GameController::PointerReleased(const engine::PointerEventData&) {
             return;
         }
     }
-    ShareData::PlaySound(SoundRes::place_card);
+    board_->PlaySound(SoundRes::place_card);
     if (play) play->AddStep();
     ResetTappedCard();
 }
@@ -209,8 +208,8 @@ Stack* GameController::GetIntersectingStack(Card* card) const {
     if (!card || !currentGame) return nullptr;
     const engine::Rect r = card->node()->WorldRect();
     const int last = currentGame->GetLastFoundationID();
-    for (int id = 0; id <= last && id < static_cast<int>(ShareData::stacks.size()); ++id) {
-        Stack* s = ShareData::stacks[id];
+    for (int id = 0; id <= last && id < static_cast<int>(board_->stacks.size()); ++id) {
+        Stack* s = board_->stacks[id];
         if (!s || s == card->stack) continue;
         const engine::Rect target =
             s->IsEmpty() ? s->node()->WorldRect() : s->GetTopCard()->node()->WorldRect();
@@ -228,7 +227,7 @@ bool GameController::DoubleTapCalculation() {
         return false;
     }
     std::optional<CardAndStack> dest = currentGame->DoubleTap(card);
-    Stack* destination = dest ? dest->GetStack() : nullptr;
+    Stack* destination = dest ? dest->GetStack(*board_) : nullptr;
     if (!destination) return false;
     movingCards->Reset();
     movingCards->Add(card);
@@ -238,7 +237,7 @@ bool GameController::DoubleTapCalculation() {
 
 void GameController::Shake(Card* card) {
     if (!card) return;
-    ShareData::PlaySound(SoundRes::card_error);
+    board_->PlaySound(SoundRes::card_error);
     for (Card* c : CardsFrom(card)) c->Shake();
 }
 
@@ -258,7 +257,7 @@ void GameController::Hint() {
 }
 
 void GameController::StartAutoHint() {
-    if (hintAuto_ && ShareData::IsAutoHint()) hintAuto_->Start();
+    if (hintAuto_ && board_->IsAutoHint()) hintAuto_->Start();
 }
 
 void GameController::StopAutoHint() {
@@ -280,7 +279,7 @@ void GameController::StopUserHint() {
 
 void GameController::HintMove(const std::vector<Card*>& cards, Stack* destination,
                               std::function<void()> callback) {
-    HintCards* frame = HintCards::Create(hintsParent, {0, 0, 0});
+    HintCards* frame = HintCards::Create(*board_, hintsParent, {0, 0, 0});
     userHint = frame;
     auto done = [this, frame, callback = std::move(callback)] {
         if (userHint == frame) userHint = nullptr;
@@ -292,7 +291,7 @@ void GameController::HintMove(const std::vector<Card*>& cards, Stack* destinatio
 }
 
 void GameController::HintMainStack(Stack* destination, std::function<void()> callback) {
-    HintCards* frame = HintCards::Create(hintsParent, {0, 0, 0});
+    HintCards* frame = HintCards::Create(*board_, hintsParent, {0, 0, 0});
     userHint = frame;
     frame->ShowMainStack(destination, [this, frame, callback = std::move(callback)] {
         if (userHint == frame) userHint = nullptr;
@@ -301,8 +300,8 @@ void GameController::HintMainStack(Stack* destination, std::function<void()> cal
 }
 
 void GameController::HintAutoCards(const std::vector<Card*>& cards) {
-    if (autoHint || IsUpdateGamePlay() || !ShareData::IsAutoHint()) return;
-    HintCards* frame = HintCards::Create(hintsParent, {0, 0, 0});
+    if (autoHint || IsUpdateGamePlay() || !board_->IsAutoHint()) return;
+    HintCards* frame = HintCards::Create(*board_, hintsParent, {0, 0, 0});
     autoHint = frame;
     frame->ShowAutoCards(cards, [this, frame] {
         if (autoHint == frame) autoHint = nullptr;
@@ -310,8 +309,8 @@ void GameController::HintAutoCards(const std::vector<Card*>& cards) {
 }
 
 void GameController::HintAutoStack(Stack* stack) {
-    if (autoHint || IsUpdateGamePlay() || !ShareData::IsAutoHint()) return;
-    HintCards* frame = HintCards::Create(hintsParent, {0, 0, 0});
+    if (autoHint || IsUpdateGamePlay() || !board_->IsAutoHint()) return;
+    HintCards* frame = HintCards::Create(*board_, hintsParent, {0, 0, 0});
     autoHint = frame;
     frame->ShowAutoMainStack(stack, [this, frame] {
         if (autoHint == frame) autoHint = nullptr;
@@ -332,25 +331,24 @@ bool GameController::IsUpdateGamePlay() const {
     return currentGame && currentGame->IsUpdateGamePlay();
 }
 
-int GameController::GetGameDifficulty() const { return ShareData::GetGameDifficulty(); }
+int GameController::GetGameDifficulty() const { return board_->GetGameDifficulty(); }
 
 bool GameController::IsCardMoving() const {
-    for (const Card* c : ShareData::cards)
+    for (const Card* c : board_->cards)
         if (c && !c->IsIdel()) return true;
     return false;
 }
 
 int GameController::GetMainCardsCount() const {
     int n = 0;
-    for (int s = klondike::kWaste1; s <= klondike::kStock; ++s)
-        n += ShareData::stacks[s]->GetSize();
+    for (int s = klondike::kWaste1; s <= klondike::kStock; ++s) n += board_->stacks[s]->GetSize();
     return n;
 }
 
 int GameController::GetFlipDownCardCount() const {
     int n = 0;
     for (int s = 0; s <= klondike::kLastTableau; ++s)
-        for (const Card* c : ShareData::stacks[s]->cardList)
+        for (const Card* c : board_->stacks[s]->cardList)
             if (!c->isUp) ++n;
     return n;
 }
@@ -358,15 +356,15 @@ int GameController::GetFlipDownCardCount() const {
 // ---- power-ups
 
 std::optional<CardAndStack> GameController::FindMagicMove() const {
-    const std::vector<CardAndStack> candidates = magicmove::Candidates(LiveBoard{});
+    const std::vector<CardAndStack> candidates = magicmove::Candidates(LiveBoard{*board_});
     KXLog::Info("cardAndStacks : {}", candidates.size());
     return magicmove::Lowest(candidates);
 }
 
 bool GameController::StartMagicMove() {
     std::optional<CardAndStack> found = FindMagicMove();
-    Card* card = found ? found->GetCard() : nullptr;
-    Stack* foundation = found ? found->GetStack() : nullptr;
+    Card* card = found ? found->GetCard(*board_) : nullptr;
+    Stack* foundation = found ? found->GetStack(*board_) : nullptr;
     if (!card || !foundation) {
         KXLog::Info("magic is null!");
         return false;
@@ -380,7 +378,7 @@ bool GameController::StartMagicMove() {
     magicMove->rectTransform->SetLocalPosition({0, 0, 0});
     magicMove->MoveTo(target, [this, card, foundation] {
         card->Flip(true, false);
-        ShareData::MoveToStack(card, foundation, ShareData::OPTION_MAGIC, true, kMagicMoveSeconds);
+        board_->MoveToStack(card, foundation, ShareData::OPTION_MAGIC, true, kMagicMoveSeconds);
         if (foundation->type == StackType::Foundation) foundation->PlayOnSiteAnimation(1, 0.2f);
         if (play) play->ResetRecords();
         currentGame->SetAutoPlay(false);
@@ -392,9 +390,9 @@ void GameController::ShuffleCards(std::function<void()> completeCallback) {
     currentGame->SetAutoPlay(true);
     std::vector<Card*> up, hidden, main;
     for (int s = 0; s <= klondike::kLastTableau; ++s)
-        for (Card* c : ShareData::stacks[s]->cardList) (c->isUp ? up : hidden).push_back(c);
+        for (Card* c : board_->stacks[s]->cardList) (c->isUp ? up : hidden).push_back(c);
     for (int s = klondike::kWaste1; s <= klondike::kStock; ++s)
-        for (Card* c : ShareData::stacks[s]->cardList) main.push_back(c);
+        for (Card* c : board_->stacks[s]->cardList) main.push_back(c);
     shuffle_->Shuffle(up, hidden, main, [this, cb = std::move(completeCallback)] {
         currentGame->SetAutoPlay(false);
         if (cb) cb();

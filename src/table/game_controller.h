@@ -5,7 +5,8 @@
 // clock, shows the hint frames and starts the two power-ups.
 //
 // The game-play services (score, game logic, undo list) live in the layer above; the controller
-// reaches them through ITablePlay, which that layer implements and hands in before Init.
+// reaches them through ITablePlay, which that layer implements and hands in before Init. The
+// controller owns the board of its table and hands it to every part it builds.
 
 #include <functional>
 #include <memory>
@@ -28,12 +29,13 @@ class HintCards;
 class MagicMove;
 class ShuffleCards;
 class AutoComplete;
+class ShareData;
 
 // What the table needs from the game-play layer.
 class ITablePlay {
 public:
     virtual ~ITablePlay() = default;
-    // Creates the score, the game logic and the undo list and publishes them in ShareData.
+    // Creates the score, the game logic and the undo list and installs them on the board.
     virtual void CreateServices() = 0;
     virtual void AddStep() = 0;
     virtual void AddTime(int seconds) = 0;
@@ -63,8 +65,11 @@ public:
     static constexpr const char* kShuffleParentTag = "GameShuffleCardParent";
     static constexpr float kMagicMoveSeconds = 0.3f;
 
-    GameController();
+    // The controller of the table on `board`, which it keeps for its life.
+    explicit GameController(std::unique_ptr<ShareData> board);
     ~GameController() override;
+
+    ShareData& Board() const { return *board_; }
 
     // Finds the four tagged containers among this node's descendants.
     void Awake() override;
@@ -156,6 +161,8 @@ private:
     bool IsDragging() const;
     Card* TappedCard() const;
 
+    // Declared first: everything below refers to it, so it goes last.
+    std::unique_ptr<ShareData> board_;
     std::unique_ptr<Klondike> game_;
     std::unique_ptr<MovingCards> moving_;
     std::unique_ptr<::ShuffleCards> shuffle_;

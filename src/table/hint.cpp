@@ -28,11 +28,13 @@ void Hint::Start() {
 }
 
 void Hint::MoveCard() {
-    CardGame* game = ShareData::currentGame;
+    CardGame* game = board_.currentGame;
     std::optional<CardAndStack> found = game ? game->HintTest(visited) : std::nullopt;
-    if (found && found->GetCard() && found->GetStack()) {
+    Card* card = found ? found->GetCard(board_) : nullptr;
+    Stack* destination = found ? found->GetStack(board_) : nullptr;
+    if (card && destination) {
         showedFirstHint = true;
-        MakeHint(found->GetCard(), found->GetStack());
+        MakeHint(card, destination);
         ++counter;
         return;
     }
@@ -56,13 +58,13 @@ void Hint::MakeHint(Stack* destination) {
 }
 
 Stack* Hint::MainStackHint() const {
-    CardGame* game = ShareData::currentGame;
+    CardGame* game = board_.currentGame;
     if (!game || !game->HasMainStacks()) return nullptr;
     Stack* stock = game->GetMainStack();
     if (!stock) return nullptr;
     if (!stock->IsEmpty()) return stock;
     for (int s = klondike::kWaste1; s <= klondike::kWaste3; ++s)
-        if (!ShareData::stacks[s]->IsEmpty()) return stock;
+        if (!board_.stacks[s]->IsEmpty()) return stock;
     return nullptr;
 }
 
@@ -78,11 +80,11 @@ void HintAuto::Update(float dt) {
 }
 
 void HintAuto::AutoHint() {
-    CardGame* game = ShareData::currentGame;
+    CardGame* game = board_.currentGame;
     std::vector<CardAndStack> none;
     std::optional<CardAndStack> found = game ? game->HintTest(none) : std::nullopt;
-    if (found && found->GetCard()) {
-        MakeHint(found->GetCard());
+    if (Card* card = found ? found->GetCard(board_) : nullptr) {
+        MakeHint(card);
         return;
     }
     if (Stack* s = MainStackHint()) MakeHint(s);
@@ -93,12 +95,10 @@ void HintAuto::MakeHint(Card* card) { gameController->HintAutoCards(CardsFrom(ca
 void HintAuto::MakeHint(Stack* destination) { gameController->HintAutoStack(destination); }
 
 Stack* HintAuto::MainStackHint() const {
-    CardGame* game = ShareData::currentGame;
+    CardGame* game = board_.currentGame;
     if (!game || !game->HasMainStacks()) return nullptr;
     const std::vector<int>& ids = game->GetMainStackIDs();
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
-        if (*it >= 0 && *it < static_cast<int>(ShareData::stacks.size()) &&
-            !ShareData::stacks[*it]->IsEmpty())
-            return ShareData::stacks[*it];
+        if (Stack* s = board_.StackById(*it); s && !s->IsEmpty()) return s;
     return nullptr;
 }

@@ -13,12 +13,14 @@
 class Card;
 class Stack;
 class GameController;
+class ShareData;
 
 class Hint {
 public:
     static constexpr int MAX_NUMBER_OF_HINTS = 1;
 
-    explicit Hint(GameController* controller) : gameController(controller) {}
+    Hint(ShareData& board, GameController* controller)
+        : gameController(controller), board_(board) {}
 
     void Start();
     void MoveCard();
@@ -36,13 +38,17 @@ public:
     bool showedFirstHint = false;
     std::vector<CardAndStack> visited;
     GameController* gameController = nullptr;
+
+private:
+    ShareData& board_;
 };
 
 class HintAuto {
 public:
     static constexpr float HINT_AUTO_TIMER = 12.0f;
 
-    explicit HintAuto(GameController* controller) : gameController(controller) {}
+    HintAuto(ShareData& board, GameController* controller)
+        : gameController(controller), board_(board) {}
 
     void Start() {
         isRunning = true;
@@ -60,6 +66,9 @@ public:
     GameController* gameController = nullptr;
     float timer = HINT_AUTO_TIMER;
     bool isRunning = false;
+
+private:
+    ShareData& board_;
 };
 
 // The card and every card above it on its stack, bottom first.

@@ -4,11 +4,11 @@
 #include "table/card.h"
 #include "table/stack.h"
 
-HintCards* HintCards::Create(engine::Node* parent, engine::Vec3 position) {
+HintCards* HintCards::Create(ShareData& board, engine::Node* parent, engine::Vec3 position) {
     engine::Node* n = parent->AddChild("HintCards");
     n->SetLocalPosition(position);
     n->localScale = {1, 1};
-    HintCards* h = n->AddComponent<HintCards>();
+    HintCards* h = n->AddComponent<HintCards>(board);
     h->cardsTrans = n->AddChild("Cards");
     h->hintTrans = n->AddChild("Frame");
     h->hintTrans->SetSize(kFrameSize);
@@ -78,7 +78,7 @@ void HintCards::ShowMoveCards(const std::vector<Card*>& cards, Stack* destinatio
                               Callback callback) {
     const float spacing = cards.empty() ? 0.0f : SpacingOf(cards.front());
     for (size_t i = 0; i < cards.size(); ++i) {
-        Card* copy = Card::Create(cardsTrans);
+        Card* copy = Card::Create(board_, cardsTrans);
         copy->Set(cards[i]->Id(), cards[i]->Rank(), cards[i]->Color(), cards[i]->Style());
         copy->Flip(true, false);
         copy->SetPosition({0, -spacing * static_cast<float>(i), 0});

@@ -12,6 +12,7 @@
 
 class Card;
 class Stack;
+class ShareData;
 
 class HintCards : public engine::Component {
 public:
@@ -32,8 +33,10 @@ public:
     // Width of the outline's edges (card units).
     static constexpr float kEdge = 6.0f;
 
-    // A new frame object under `parent` at `position`, scale one.
-    static HintCards* Create(engine::Node* parent, engine::Vec3 position);
+    // A new frame object under `parent` at `position`, scale one; its card copies are drawn
+    // with the card art of `board`.
+    static HintCards* Create(ShareData& board, engine::Node* parent, engine::Vec3 position);
+    explicit HintCards(ShareData& board) : board_(board) {}
     // Hides the copies and the frame; the object stays until its routine ends.
     void Hide();
     bool IsShown() const { return shown_; }
@@ -63,5 +66,6 @@ private:
     engine::Routine HoldRoutine(float seconds, Callback callback);
     void Finish(Callback& callback);
 
+    ShareData& board_;
     bool shown_ = true;
 };

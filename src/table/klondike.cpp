@@ -11,18 +11,12 @@
 
 using namespace klondike;
 
-namespace {
-
-klondike::TestContext Context() {
-    return {ShareData::autoComplete && ShareData::autoComplete->IsRunning(),
-            !ShareData::movingCards || ShareData::movingCards->HasSingleCard()};
+klondike::TestContext Klondike::Context() const {
+    return {board_.autoComplete && board_.autoComplete->IsRunning(),
+            !board_.movingCards || board_.movingCards->HasSingleCard()};
 }
 
-Stack* S(int id) { return ShareData::stacks[id]; }
-
-}  // namespace
-
-Klondike::Klondike() {
+Klondike::Klondike(ShareData& board) : CardGame(board) {
     SetNumberOfDecks(cardid::kDeckSize);
     SetNumberOfStacks(kStackCount);
     SetTableauStackIDs({0, 1, 2, 3, 4, 5, 6});
@@ -32,31 +26,29 @@ Klondike::Klondike() {
     SetMixingCardsPlayMode(rules::ALTERNATING_COLOR);
 }
 
-bool Klondike::IsDrawThree() const {
-    return ShareData::GetGameDifficulty() == ShareData::DIFFICULTY_3;
-}
+bool Klondike::IsDrawThree() const { return board_.GetGameDifficulty() == ShareData::DIFFICULTY_3; }
 
 void Klondike::InitCardAndStack(engine::Node* parent) {
     tableNode_ = parent;
     for (int i = 0; i < kStackCount; ++i) {
-        Stack* s = Stack::Create(parent);
+        Stack* s = Stack::Create(board_, parent);
         s->SetId(i);
-        ShareData::stacks[i] = s;
+        board_.stacks[i] = s;
     }
     for (int i = 0; i < cardid::kDeckSize; ++i) {
-        Card* c = Card::Create(parent);
+        Card* c = Card::Create(board_, parent);
         c->node()->SetActive(false);
         c->Set(i, i % 13 + 1, cardDrawablesOrder[(i % 52) / 13], 0);
-        ShareData::cards[i] = c;
+        board_.cards[i] = c;
     }
 }
 
 void Klondike::SetStacks(bool isLandscape) {
     SetUpCardWidth(isLandscape, 7, 13);
-    const TableGeometry g{ShareData::GetGameTableWidth(isLandscape),
-                          ShareData::GetGameTableHeight(isLandscape),
-                          ShareData::GetReferenceScreenHeight()};
-    layout_ = layout::Klondike(g, isLandscape, ShareData::IsLeftHand());
+    const TableGeometry g{board_.GetGameTableWidth(isLandscape),
+                          board_.GetGameTableHeight(isLandscape),
+                          board_.GetReferenceScreenHeight()};
+    layout_ = layout::Klondike(g, isLandscape, board_.IsLeftHand());
     // Logs the column gap of this layout.
     SetUpHorizontalSpacing(isLandscape, isLandscape ? 11 : 7, isLandscape ? 12 : 8);
     for (int i = 0; i < kStackCount; ++i) {
@@ -77,7 +69,7 @@ void Klondike::DealCards() {
 }
 
 engine::Routine Klondike::DealCardsAction() {
-    if (ShareData::IsLeftHand()) {
+    if (board_.IsLeftHand()) {
         for (int c = 0; c <= kLastTableau; ++c) S(c)->node()->SetAsLastSibling();
     } else {
         for (int c = kLastTableau; c >= 0; --c) S(c)->node()->SetAsLastSibling();
@@ -96,25 +88,26 @@ engine::Routine Klondike::DealCardsAction() {
     for (int c = 0; c <= kLastTableau; ++c)
         if (Card* top = S(c)->GetTopCard()) top->FlipUp(true);
     co_await engine::Wait(kDealFlipSeconds);
-    ShareData::UpdateStackSpacing();
+    board_.UpdateStackSpacing();
     SetAutoPlay(false);
-    if (ShareData::gameLogic) ShareData::gameLogic->SetGameState(GameState::Playing);
+    if (board_.gameLogic) board_.gameLogic->SetGameState(GameState::Playing);
     if (EventManager* bus = EventManager::Instance()) bus->PostMessage(MsgType::Game_Deal_Complete);
 }
 
 Stack* Klondike::DoubleTapTest(Card* card) {
     if (!card->stack) return nullptr;
-    const auto dest =
-        ::klondike::DoubleTapTest(LiveBoard{}, card->stack->id, card->GetIndexOnStack(), Context());
+    const auto dest = ::klondike::DoubleTapTest(LiveBoard{board_}, card->stack->id,
+                                                card->GetIndexOnStack(), Context());
     return dest ? S(*dest) : nullptr;
 }
 
 bool Klondike::CardTest(const Stack* stack, const Card* card) {
-    return ::klondike::CardTest(LiveBoard{}, stack->id, card->Id(), Context().singleGroup);
+    return ::klondike::CardTest(LiveBoard{board_}, stack->id, card->Id(), Context().singleGroup);
 }
 
 bool Klondike::AddCardToMovementGameTest(Card* card) {
-    return !card->stack || ::klondike::AddCardToMovementGameTest(LiveBoard{}, card->stack->id);
+    return !card->stack ||
+           ::klondike::AddCardToMovementGameTest(LiveBoard{board_}, card->stack->id);
 }
 
 int Klondike::OnMainStackTouch() {
@@ -131,9 +124,9 @@ int Klondike::OnMainStackTouch() {
                 c->Flip(false, false);
                 list.push_back(c);
             }
-        ShareData::MoveToStack(list, stock, ShareData::OPTION_REVERSED_RECORD, true,
-                               ShareData::kMoveSeconds);
-        if (ShareData::gameScore) ShareData::gameScore->ReduceScore(0);
+        board_.MoveToStack(list, stock, ShareData::OPTION_REVERSED_RECORD, true,
+                           ShareData::kMoveSeconds);
+        if (board_.gameScore) board_.gameScore->ReduceScore(0);
         return kRecycled;
     }
 
@@ -144,8 +137,7 @@ int Klondike::OnMainStackTouch() {
             Card* c = from->GetTopCard();
             cards.push_back(c);
             origins.push_back(from);
-            ShareData::MoveToStack(c, to, ShareData::OPTION_NO_RECORD, true,
-                                   ShareData::kDrawSeconds);
+            board_.MoveToStack(c, to, ShareData::OPTION_NO_RECORD, true, ShareData::kDrawSeconds);
         }
     };
     if (IsDrawThree()) {
@@ -157,8 +149,7 @@ int Klondike::OnMainStackTouch() {
         for (int k = n; k >= 1; --k) {
             Card* c = stock->GetTopCard();
             Stack* to = k == 3 ? w3 : (k == 2 ? w2 : w1);
-            ShareData::MoveToStack(c, to, ShareData::OPTION_NO_RECORD, true,
-                                   ShareData::kDrawSeconds);
+            board_.MoveToStack(c, to, ShareData::OPTION_NO_RECORD, true, ShareData::kDrawSeconds);
             cards.push_back(c);
             origins.push_back(stock);
         }
@@ -170,20 +161,20 @@ int Klondike::OnMainStackTouch() {
         Card* c = stock->GetTopCard();
         cards.push_back(c);
         origins.push_back(stock);
-        ShareData::MoveToStack(c, w1, ShareData::OPTION_NO_RECORD, true, ShareData::kDrawSeconds);
+        board_.MoveToStack(c, w1, ShareData::OPTION_NO_RECORD, true, ShareData::kDrawSeconds);
         if (!c->isUp) c->Flip(true, false);
     }
     for (Stack* w : {w3, w2, w1}) w->node()->SetAsLastSibling();
     std::reverse(cards.begin(), cards.end());
     std::reverse(origins.begin(), origins.end());
-    if (ShareData::recordList) ShareData::recordList->Add(cards, origins);
+    if (board_.recordList) board_.recordList->Add(cards, origins);
     return kDrawn;
 }
 
-bool Klondike::WinTest() { return ::klondike::WinTest(LiveBoard{}); }
+bool Klondike::WinTest() { return ::klondike::WinTest(LiveBoard{board_}); }
 
 std::optional<CardAndStack> Klondike::HintTest(std::vector<CardAndStack>&) {
-    return ::klondike::HintTest(LiveBoard{}, Context());
+    return ::klondike::HintTest(LiveBoard{board_}, Context());
 }
 
 int Klondike::AddPointsToScore(const std::vector<Card*>& cards, const std::vector<int>& originIDs,
@@ -193,7 +184,7 @@ int Klondike::AddPointsToScore(const std::vector<Card*>& cards, const std::vecto
 }
 
 void Klondike::TestAfterMove() {
-    if (ShareData::gameLogic && ShareData::gameLogic->IsWin()) return;
+    if (board_.gameLogic && board_.gameLogic->IsWin()) return;
     CheckEmptyDiscardStack();
 }
 
@@ -209,7 +200,7 @@ void Klondike::DoCheckEmptyDiscardStack(Stack* d1, Stack* d2, Stack* d3) {
         Card* c = from->GetTopCard();
         cards.push_back(c);
         origins.push_back(from);
-        ShareData::MoveToStack(c, to, ShareData::OPTION_NO_RECORD, true, ShareData::kMoveSeconds);
+        board_.MoveToStack(c, to, ShareData::OPTION_NO_RECORD, true, ShareData::kMoveSeconds);
     };
     if (!d2->IsEmpty()) move(d2, d1);
     if (!d3->IsEmpty()) move(d3, d2);
@@ -217,13 +208,13 @@ void Klondike::DoCheckEmptyDiscardStack(Stack* d1, Stack* d2, Stack* d3) {
     if (cards.empty()) return;
     std::reverse(cards.begin(), cards.end());
     std::reverse(origins.begin(), origins.end());
-    if (ShareData::recordList) ShareData::recordList->AddToLastEntry(cards, origins);
+    if (board_.recordList) board_.recordList->AddToLastEntry(cards, origins);
 }
 
 bool Klondike::AutoCompleteStartTest() {
-    return ::klondike::AutoCompleteStartTest(LiveBoard{}, IsDrawThree());
+    return ::klondike::AutoCompleteStartTest(LiveBoard{board_}, IsDrawThree());
 }
 
 std::optional<CardAndStack> Klondike::AutoCompletePhaseTwo() {
-    return ::klondike::AutoCompletePhaseTwo(LiveBoard{});
+    return ::klondike::AutoCompletePhaseTwo(LiveBoard{board_});
 }

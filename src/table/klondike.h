@@ -20,7 +20,7 @@ public:
     static constexpr int kDrawn = 1;
     static constexpr int kRecycled = 2;
 
-    Klondike();
+    explicit Klondike(ShareData& board);
 
     void InitCardAndStack(engine::Node* parent) override;
     void DealCards() override;
@@ -51,6 +51,10 @@ public:
     const KlondikeLayout& Layout() const { return layout_; }
 
 private:
+    Stack* S(int id) const { return board_.stacks[id]; }
+    // What the pure rules ask about the table's state beyond the cards.
+    klondike::TestContext Context() const;
+
     engine::Node* tableNode_ = nullptr;
     KlondikeLayout layout_;
 };

@@ -11,7 +11,8 @@ constexpr float kFoundationEffectDelay = 0.2f;
 constexpr int kFoundationEffectSound = 1;
 }  // namespace
 
-MovingCards::MovingCards(engine::Node* container) : cardsGo(container) {}
+MovingCards::MovingCards(ShareData& board, engine::Node* container)
+    : cardsGo(container), board_(board) {}
 
 engine::Vec2 MovingCards::ToLocal(engine::Vec2 screen) const {
     engine::Vec2 local = screen;
@@ -59,8 +60,8 @@ void MovingCards::MoveToDestination(Stack* destination, bool anim) {
     if (cardList.empty() || !destination) return;
     Stack* origin = cardList.front()->stack;
     const std::vector<Card*> group = cardList;
-    ShareData::MoveToStack(group, destination, anim, ShareData::kMoveSeconds);
-    CardGame* game = ShareData::currentGame;
+    board_.MoveToStack(group, destination, anim, ShareData::kMoveSeconds);
+    CardGame* game = board_.currentGame;
     if (origin && !origin->IsEmpty() && game && origin->id <= game->GetLastTableauId() &&
         !origin->GetTopCard()->isUp)
         origin->GetTopCard()->FlipWithAnim();
@@ -73,7 +74,7 @@ void MovingCards::MoveToDestination(Stack* destination, bool anim) {
 
 engine::Routine MovingCards::CheckEmptyDiscardStack(float) {
     co_await engine::NextFrame();
-    if (ShareData::currentGame) ShareData::currentGame->CheckEmptyDiscardStack();
+    if (board_.currentGame) board_.currentGame->CheckEmptyDiscardStack();
 }
 
 void MovingCards::ReturnBack() {

@@ -10,10 +10,12 @@
 
 class Card;
 class Stack;
+class ShareData;
 
 class MovingCards {
 public:
-    explicit MovingCards(engine::Node* container);
+    // The group of `board`, carried under `container` while it is dragged.
+    MovingCards(ShareData& board, engine::Node* container);
 
     void Add(Card* card) { Add(card, {0, 0}); }
     void Add(Card* card, engine::Vec2 startPosition);
@@ -42,5 +44,6 @@ public:
     engine::Node* cardsGo = nullptr;
 
 private:
+    ShareData& board_;
     engine::Vec2 ToLocal(engine::Vec2 screen) const;
 };

@@ -13,43 +13,27 @@
 #include "table/card_game.h"
 #include "table/stack.h"
 
-int ShareData::referenceScreenWidth = 0;
-int ShareData::referenceScreenHeight = 0;
-int ShareData::gameTableWidth = 0;
-int ShareData::gameTableHeight = 0;
-bool ShareData::HasNotch = false;
-CardGame* ShareData::currentGame = nullptr;
-std::vector<Card*> ShareData::cards;
-std::vector<Stack*> ShareData::stacks;
-MovingCards* ShareData::movingCards = nullptr;
-IGameLogic* ShareData::gameLogic = nullptr;
-IRecordList* ShareData::recordList = nullptr;
-IGameScore* ShareData::gameScore = nullptr;
-Hint* ShareData::hint = nullptr;
-HintAuto* ShareData::hintAuto = nullptr;
-IAutoComplete* ShareData::autoComplete = nullptr;
-ITableSound* ShareData::sound = nullptr;
-ICardSprites* ShareData::cardSprites = nullptr;
-
 // ---- CardAndStack
 
 CardAndStack::CardAndStack(const Card* card, const Stack* stack)
     : cardId(card ? card->Id() : -1), stackId(stack ? stack->id : -1) {}
 
-Card* CardAndStack::GetCard() const {
-    return cardId >= 0 && cardId < static_cast<int>(ShareData::cards.size())
-               ? ShareData::cards[cardId]
-               : nullptr;
-}
+Card* CardAndStack::GetCard(const ShareData& board) const { return board.CardById(cardId); }
 
-Stack* CardAndStack::GetStack() const {
-    return stackId >= 0 && stackId < static_cast<int>(ShareData::stacks.size())
-               ? ShareData::stacks[stackId]
-               : nullptr;
-}
+Stack* CardAndStack::GetStack(const ShareData& board) const { return board.StackById(stackId); }
 
 std::string CardAndStack::ToString() const {
     return fmt::format("[CardAndStack] card = {} , stackId = {}", cardId, stackId);
+}
+
+// ---- lookup
+
+Card* ShareData::CardById(int id) const {
+    return id >= 0 && id < static_cast<int>(cards.size()) ? cards[id] : nullptr;
+}
+
+Stack* ShareData::StackById(int id) const {
+    return id >= 0 && id < static_cast<int>(stacks.size()) ? stacks[id] : nullptr;
 }
 
 // ---- screen and table
@@ -64,13 +48,13 @@ bool ScreenIsLandscape() {
 
 }  // namespace
 
-int ShareData::ScreenWidth() {
+int ShareData::ScreenWidth() const {
     if (!engine::HasCurrent()) return RESOURCE_SCREEN_WIDTH;
     const auto& s = engine::Current().GetScreen();
     return ScreenIsLandscape() ? s.height() : s.width();
 }
 
-int ShareData::ScreenHeight() {
+int ShareData::ScreenHeight() const {
     if (!engine::HasCurrent()) return RESOURCE_SCREEN_HEIGHT;
     const auto& s = engine::Current().GetScreen();
     return ScreenIsLandscape() ? s.width() : s.height();
@@ -110,24 +94,28 @@ void ShareData::SetGameTableSize(int orientation, int left, int right, int top, 
     }
 }
 
-int ShareData::GetGameTableWidth(bool isLandscape) {
+int ShareData::GetGameTableWidth(bool isLandscape) const {
     return isLandscape ? gameTableHeight : gameTableWidth;
 }
-int ShareData::GetGameTableHeight(bool isLandscape) {
+int ShareData::GetGameTableHeight(bool isLandscape) const {
     return isLandscape ? gameTableWidth : gameTableHeight;
 }
 
 // ---- settings
 
-int ShareData::GetSettingDifficulty() {
+int ShareData::GetSettingDifficulty() const {
     return KXPlayerPrefs::GetInt(PrefsKey::Setting_Difficulty, DIFFICULTY_1);
 }
 
-bool ShareData::IsLeftHand() { return KXPlayerPrefs::GetBool(PrefsKey::Setting_LeftHand_1, false); }
+bool ShareData::IsLeftHand() const {
+    return KXPlayerPrefs::GetBool(PrefsKey::Setting_LeftHand_1, false);
+}
 
-bool ShareData::IsAutoHint() { return KXPlayerPrefs::GetBool(PrefsKey::Setting_AutoHint_1, false); }
+bool ShareData::IsAutoHint() const {
+    return KXPlayerPrefs::GetBool(PrefsKey::Setting_AutoHint_1, false);
+}
 
-int ShareData::GetGameDifficulty() {
+int ShareData::GetGameDifficulty() const {
     return KXPlayerPrefs::GetInt(PrefsKey::GameData_Difficulty, 0);
 }
 
@@ -142,7 +130,7 @@ void ShareData::UpdateStackSpacing() {
         if (s) s->UpdateSpacing();
 }
 
-std::vector<CardData> ShareData::GetCardDataList() {
+std::vector<CardData> ShareData::GetCardDataList() const {
     std::vector<CardData> out;
     out.reserve(cards.size());
     for (const Card* c : cards)
@@ -196,7 +184,7 @@ void ShareData::MoveToStack(const std::vector<Card*>& list, const std::vector<St
         if (gameScore) gameScore->Move(list, destinations);
     }
 
-    auto completion = [option] {
+    auto completion = [this, option] {
         if (option != OPTION_NO_RECORD) UpdateStackSpacing();
         if (option == 0 && currentGame && !currentGame->IsAutoPlay() && EventManager::Instance())
             EventManager::Instance()->PostMessage(MsgType::Game_Card_Move);
@@ -223,22 +211,4 @@ void ShareData::MoveToStack(const std::vector<Card*>& list, const std::vector<St
         else dest->AddCardWithAnim(card, nullptr, duration);
     }
     if (!anim || last < 0) completion();
-}
-
-void ShareData::Clear() {
-    referenceScreenWidth = referenceScreenHeight = 0;
-    gameTableWidth = gameTableHeight = 0;
-    HasNotch = false;
-    currentGame = nullptr;
-    cards.clear();
-    stacks.clear();
-    movingCards = nullptr;
-    gameLogic = nullptr;
-    recordList = nullptr;
-    gameScore = nullptr;
-    hint = nullptr;
-    hintAuto = nullptr;
-    autoComplete = nullptr;
-    sound = nullptr;
-    cardSprites = nullptr;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The shared board: the 52 cards, the 15 stacks, the rules and the game-play services that every
-// table component reads, the table geometry, and MoveToStack, the one operation through which
-// every card move of the game is made (recording, scoring and animating it).
+// The board of one table: the 52 cards, the 15 stacks, the rules and the game-play services that
+// every table component reads, the table geometry, and MoveToStack, the one operation through
+// which every card move of the game is made (recording, scoring and animating it). The table
+// scene creates one and hands it to every object it builds; two tables never share one.
 
 #include <vector>
 
@@ -38,62 +39,67 @@ public:
     static constexpr float kMoveSeconds = 0.3f;
     static constexpr float kDrawSeconds = 0.15f;
 
-    // Geometry (reference pixels).
-    static int referenceScreenWidth;
-    static int referenceScreenHeight;
-    static int gameTableWidth;
-    static int gameTableHeight;
-    static bool HasNotch;
+    ShareData() = default;
+    // Cards, stacks and services hold on to their board: it never moves or copies.
+    ShareData(const ShareData&) = delete;
+    ShareData& operator=(const ShareData&) = delete;
 
-    // Shared objects, set by the table's set-up for the whole run.
-    static CardGame* currentGame;
-    static std::vector<Card*> cards;
-    static std::vector<Stack*> stacks;
-    static MovingCards* movingCards;
-    static IGameLogic* gameLogic;
-    static IRecordList* recordList;
-    static IGameScore* gameScore;
-    static Hint* hint;
-    static HintAuto* hintAuto;
-    static IAutoComplete* autoComplete;
-    static ITableSound* sound;
-    static ICardSprites* cardSprites;
+    // Geometry (reference pixels).
+    int referenceScreenWidth = 0;
+    int referenceScreenHeight = 0;
+    int gameTableWidth = 0;
+    int gameTableHeight = 0;
+    bool HasNotch = false;
+
+    // Shared objects, set by the table's set-up for the life of the table (not owned).
+    CardGame* currentGame = nullptr;
+    std::vector<Card*> cards;
+    std::vector<Stack*> stacks;
+    MovingCards* movingCards = nullptr;
+    IGameLogic* gameLogic = nullptr;
+    IRecordList* recordList = nullptr;
+    IGameScore* gameScore = nullptr;
+    Hint* hint = nullptr;
+    HintAuto* hintAuto = nullptr;
+    IAutoComplete* autoComplete = nullptr;
+    ITableSound* sound = nullptr;
+    ICardSprites* cardSprites = nullptr;
+
+    // The card or stack with this id; nullptr for an id the board does not hold.
+    Card* CardById(int id) const;
+    Stack* StackById(int id) const;
 
     // Screen and table.
-    static int ScreenWidth();
-    static int ScreenHeight();
-    static int GetReferenceScreenWidth();
-    static int GetReferenceScreenHeight();
-    static int GetMaxReferenceScreenSzie();
+    int ScreenWidth() const;
+    int ScreenHeight() const;
+    int GetReferenceScreenWidth();
+    int GetReferenceScreenHeight();
+    int GetMaxReferenceScreenSzie();
     // Insets: left, right, top, bottom of the safe area, in reference pixels.
-    static void SetGameTableSize(int orientation, int left, int right, int top, int bottom);
-    static int GetGameTableWidth(bool isLandscape);
-    static int GetGameTableHeight(bool isLandscape);
+    void SetGameTableSize(int orientation, int left, int right, int top, int bottom);
+    int GetGameTableWidth(bool isLandscape) const;
+    int GetGameTableHeight(bool isLandscape) const;
 
     // Settings shortcuts (read from the preference store on every call).
-    static int GetSettingDifficulty();
-    static bool IsLeftHand();
-    static bool IsAutoHint();
+    int GetSettingDifficulty() const;
+    bool IsLeftHand() const;
+    bool IsAutoHint() const;
     // The draw mode of the game on the table ("GameData_Difficulty", 0 when none was dealt).
-    static int GetGameDifficulty();
-    static void SetGameDifficulty(int difficulty);
+    int GetGameDifficulty() const;
+    void SetGameDifficulty(int difficulty);
 
     // Board operations.
-    static void UpdateStackSpacing();
-    static std::vector<CardData> GetCardDataList();
-    static void PlaySound(const char* name);
+    void UpdateStackSpacing();
+    std::vector<CardData> GetCardDataList() const;
+    void PlaySound(const char* name);
 
     // Moves.
-    static void MoveToStack(Card* card, Stack* destination, bool anim, float duration);
-    static void MoveToStack(Card* card, Stack* destination, int option, bool anim, float duration);
-    static void MoveToStack(const std::vector<Card*>& cards,
-                            const std::vector<Stack*>& destinations, int option, bool anim,
-                            float duration);
-    static void MoveToStack(const std::vector<Card*>& cards, Stack* destination, bool anim,
-                            float duration);
-    static void MoveToStack(const std::vector<Card*>& cards, Stack* destination, int option,
-                            bool anim, float duration);
-
-    // Forgets every shared object and cached size (a new table, or between tests).
-    static void Clear();
+    void MoveToStack(Card* card, Stack* destination, bool anim, float duration);
+    void MoveToStack(Card* card, Stack* destination, int option, bool anim, float duration);
+    void MoveToStack(const std::vector<Card*>& cards, const std::vector<Stack*>& destinations,
+                     int option, bool anim, float duration);
+    void MoveToStack(const std::vector<Card*>& cards, Stack* destination, bool anim,
+                     float duration);
+    void MoveToStack(const std::vector<Card*>& cards, Stack* destination, int option, bool anim,
+                     float duration);
 };

@@ -67,7 +67,7 @@ void ShuffleCards::Shuffle(std::vector<Card*> up, std::vector<Card*> hidden,
     seq->AppendCallback([this, all] {
         auto after = [this] {
             ReturnCards();
-            for (Stack* s : ShareData::stacks)
+            for (Stack* s : board_.stacks)
                 if (s) s->UpdateShadows();
         };
         if (playShuffleAnim) playShuffleAnim(all, after);
@@ -78,9 +78,9 @@ void ShuffleCards::Shuffle(std::vector<Card*> up, std::vector<Card*> hidden,
 
 void ShuffleCards::ReturnCards() {
     for (int s = 0; s <= klondike::kLastTableau; ++s)
-        ShareData::stacks[s]->MoveBackWithAnim(nullptr, durMoveToStack);
+        board_.stacks[s]->MoveBackWithAnim(nullptr, durMoveToStack);
     for (int s = klondike::kWaste1; s <= klondike::kStock; ++s)
-        ShareData::stacks[s]->MoveBackWithAnim(nullptr, durMoveToStack);
+        board_.stacks[s]->MoveBackWithAnim(nullptr, durMoveToStack);
     auto seq = engine::NewSequence();
     seq->AppendInterval(kWaitBeforeCallback);
     seq->AppendCallback([this] {

@@ -10,6 +10,7 @@
 #include "engine/node.h"
 
 class Card;
+class ShareData;
 
 class ShuffleCards {
 public:
@@ -21,7 +22,8 @@ public:
     static constexpr float kWaitBeforeAnim = 0.5f;
     static constexpr float kWaitBeforeCallback = 0.2f;
 
-    explicit ShuffleCards(engine::Node* container) : cardsGo(container) {}
+    // Shuffles the cards of `board`, gathered under `container`.
+    ShuffleCards(ShareData& board, engine::Node* container) : cardsGo(container), board_(board) {}
 
     // tableauUpCards and tableauHideCards from the columns (bottom up, column by column),
     // mainCards from slots 11, 12, 13 and the stock (each bottom up).
@@ -39,4 +41,7 @@ public:
     float durMoveToStack = 0.5f;
     Callback completeCallback;
     PlayAnim playShuffleAnim;
+
+private:
+    ShareData& board_;
 };

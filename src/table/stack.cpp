@@ -12,13 +12,13 @@
 float Stack::defaultSpacing = Stack::kDownSpacing;
 float Stack::defaultFaceDownSpacing = 20.0f;
 
-Stack* Stack::Create(engine::Node* parent) {
+Stack* Stack::Create(ShareData& board, engine::Node* parent) {
     engine::Node* n = parent->AddChild("UIStack");
     n->SetSize(
         {static_cast<float>(ShareData::CARD_WIDTH), static_cast<float>(ShareData::CARD_HEIGHT)});
     n->SetLocalPosition({0, 0, 0});
     n->localScale = {1, 1};
-    Stack* s = n->AddComponent<Stack>();
+    Stack* s = n->AddComponent<Stack>(board);
     s->touchImage_ = n->AddComponent<engine::Image>();
     s->touchImage_->color = engine::Color::Clear();
     s->bgGo = n->AddChild("Bg");
@@ -32,8 +32,7 @@ Stack* Stack::Create(engine::Node* parent) {
         p->sizeDelta = {0, 0};
         auto* image = p->AddComponent<engine::Image>();
         image->raycastTarget = false;
-        if (ShareData::cardSprites)
-            image->sprite = ShareData::cardSprites->LoadCardSprite(spriteName);
+        if (board.cardSprites) image->sprite = board.cardSprites->LoadCardSprite(spriteName);
         if (!image->sprite) image->color = engine::Color::Clear();
         return p;
     };
@@ -94,8 +93,8 @@ void Stack::SetSpacingMax(bool isLandscape) {
         case SpacingDirection::RIGHT: spacingMax = 0; break;
         case SpacingDirection::DOWN: {
             const float b = node()->localPosition().y;
-            const float c = static_cast<float>(isLandscape ? ShareData::GetReferenceScreenWidth()
-                                                           : ShareData::GetReferenceScreenHeight());
+            const float c = static_cast<float>(isLandscape ? board_.GetReferenceScreenWidth()
+                                                           : board_.GetReferenceScreenHeight());
             spacingMax = c - (c * 0.5f - b + static_cast<float>(Card::height / 4));
             break;
         }
@@ -167,7 +166,7 @@ void Stack::UpdateShadows() {
 }
 
 void Stack::UpdateFilpState(Card* card) const {
-    const CardGame* game = ShareData::currentGame;
+    const CardGame* game = board_.currentGame;
     if (!game) return;
     if (game->MainStacksContain(id)) card->Flip(false, false);
     else if (game->DiscardStacksContain(id)) card->Flip(true, false);
@@ -257,8 +256,8 @@ engine::Routine Stack::OnSiteRoutine(int k, int sound, float seconds) {
     particleLists[k]->SetActive(true);
     lastParticle_ = k;
     co_await engine::Wait(kLandingSoundDelay);
-    if (sound == 2) ShareData::PlaySound(SoundRes::place_card);
-    else if (sound == 1) ShareData::PlaySound(SoundRes::cardbacksite);
+    if (sound == 2) board_.PlaySound(SoundRes::place_card);
+    else if (sound == 1) board_.PlaySound(SoundRes::cardbacksite);
 }
 
 void Stack::MoveBackWithAnim(std::function<void()> callback, float duration) {
@@ -283,13 +282,14 @@ std::vector<int> Stack::GetSaveData() const {
 void Stack::Load(const std::vector<int>& cardIds) {
     Reset();
     for (int cid : cardIds) {
-        if (cid < 0 || cid >= static_cast<int>(ShareData::cards.size()) || !ShareData::cards[cid]) {
+        Card* card = board_.CardById(cid);
+        if (!card) {
             KXLog::Warning("Stack {}: stored card id {} does not exist and is skipped", id, cid);
             continue;
         }
-        AddCard(ShareData::cards[cid]);
+        AddCard(card);
     }
-    if (ShareData::gameLogic && ShareData::gameLogic->IsWin()) {
+    if (board_.gameLogic && board_.gameLogic->IsWin()) {
         for (Card* c : cardList) c->node()->SetActive(false);
     } else {
         UpdateSpacing();

@@ -12,6 +12,7 @@
 #include "table/klondike_rules.h"
 
 class Card;
+class ShareData;
 
 class Stack : public engine::Component {
 public:
@@ -32,7 +33,9 @@ public:
     static constexpr const char* kFoundationSprite = "Stack-Foundation";
     static constexpr const char* kMainSprite = "Stack-Main";
 
-    static Stack* Create(engine::Node* parent);
+    // A new stack of `board` under `parent`.
+    static Stack* Create(ShareData& board, engine::Node* parent);
+    explicit Stack(ShareData& board) : board_(board) {}
     static float CalculateDownSpacing(float cardScale);
 
     int Id() const { return id; }
@@ -100,6 +103,7 @@ private:
     float FanY(int index) const;
     engine::Routine OnSiteRoutine(int k, int sound, float seconds);
 
+    ShareData& board_;
     engine::Node* cardContainer_ = nullptr;
     engine::Image* touchImage_ = nullptr;
     int lastParticle_ = -1;

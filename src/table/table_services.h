@@ -1,7 +1,8 @@
 #pragma once
 // What the card table needs from the game-play services above it (undo list, score, game logic,
-// auto-complete, sound, card art). The services implement these and install themselves in
-// ShareData; with none installed the table still plays (nothing is recorded, scored or heard).
+// auto-complete, sound, card art). The services implement these and are installed on the table's
+// board (ShareData); with none installed the table still plays (nothing is recorded, scored or
+// heard).
 
 #include <cstdint>
 #include <memory>

@@ -18,10 +18,11 @@ void SetupLayout(CardGame& game, bool isLandscape, bool loadCards) {
     Stack::defaultSpacing = Stack::CalculateDownSpacing(Card::scale);
     Stack::defaultFaceDownSpacing =
         isLandscape ? kLandscapeFaceDownSpacing : kPortraitFaceDownSpacing;
-    for (Stack* s : ShareData::stacks) s->ApplyDefaultSpacing();
+    std::vector<Stack*>& stacks = game.Board().stacks;
+    for (Stack* s : stacks) s->ApplyDefaultSpacing();
     const auto& directions = game.Directions();
-    for (size_t i = 0; i < ShareData::stacks.size(); ++i) {
-        Stack* s = ShareData::stacks[i];
+    for (size_t i = 0; i < stacks.size(); ++i) {
+        Stack* s = stacks[i];
         if (directions) {
             s->SetSpacingDirection(i < directions->size() ? (*directions)[i]
                                                           : Stack::SpacingDirection::NONE);
@@ -32,7 +33,7 @@ void SetupLayout(CardGame& game, bool isLandscape, bool loadCards) {
         }
     }
     game.ApplyDirectionBorders(isLandscape);
-    for (Stack* s : ShareData::stacks) s->UpdateSpacing();
+    for (Stack* s : stacks) s->UpdateSpacing();
 }
 
 }  // namespace tablesetup

@@ -10,7 +10,7 @@ namespace tablesetup {
 
 // Sizes the cards, places and styles the stacks, applies the spacings and directions of the
 // layout (tableau columns fan downwards, every other stack keeps its cards on one spot), the
-// spacing limits, and lays every stack out.
+// spacing limits, and lays every stack out (the stacks of the game's board).
 void SetupLayout(CardGame& game, bool isLandscape, bool loadCards);
 
 }  // namespace tablesetup

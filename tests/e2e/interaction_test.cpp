@@ -40,15 +40,16 @@ int Id(const std::string& s) {
     return static_cast<int>(suits.find(s[1]) * 13 + ranks.find(s[0]));
 }
 
-Card* C(const std::string& s) { return ShareData::cards[Id(s)]; }
-Stack* S(int id) { return ShareData::stacks[id]; }
+Card* CardOf(const SceneRun& run, const std::string& s) { return run.Board().cards[Id(s)]; }
+Stack* StackOf(const SceneRun& run, int id) { return run.Board().stacks[id]; }
 
 using Layout = std::vector<std::pair<int, std::string>>;
 
 // Lays the table out as given ("#" marks a face-down card), every other card face down on the
 // stock, and forgets the undo history.
 void Arrange(SceneRun& run, const Layout& layout) {
-    for (Stack* s : ShareData::stacks) {
+    ShareData& board = run.Board();
+    for (Stack* s : board.stacks) {
         for (Card* c : s->cardList) c->stack = nullptr;
         s->Reset();
     }
@@ -58,19 +59,19 @@ void Arrange(SceneRun& run, const Layout& layout) {
         std::string token;
         while (in >> token) {
             const bool up = token[0] != '#';
-            Card* c = C(up ? token : token.substr(1));
-            S(stack)->AddCard(c);
+            Card* c = CardOf(run, up ? token : token.substr(1));
+            board.stacks[stack]->AddCard(c);
             c->Flip(up, false);
             placed[c->Id()] = true;
         }
     }
     for (int id = 0; id < 52; ++id)
         if (!placed[id]) {
-            S(14)->AddCard(ShareData::cards[id]);
-            ShareData::cards[id]->Flip(false, false);
+            board.stacks[14]->AddCard(board.cards[id]);
+            board.cards[id]->Flip(false, false);
         }
-    for (Card* c : ShareData::cards) c->node()->SetActive(true);
-    ShareData::UpdateStackSpacing();
+    for (Card* c : board.cards) c->node()->SetActive(true);
+    board.UpdateStackSpacing();
     run.Manager()->Records()->Reset();
     run.Settle();
 }
@@ -82,11 +83,16 @@ protected:
         dir_.emplace("kx-e2e-interaction");  // a test that sets up again starts on a fresh store
         run_ = std::make_unique<SceneRun>(*dir_ / "prefs.db", &deals_);
         ASSERT_TRUE(run_->Settle(20));
-        ShareData::sound = &sound_;
+        run_->Board().sound = &sound_;
         run_->Manager()->hooks.showToast = [this](const std::string& t) { toasts_.push_back(t); };
         run_->Manager()->hooks.openRewardVideo = [this](RewardType t) { offers_.push_back(t); };
     }
-    void TearDown() override { ShareData::sound = nullptr; }
+    void TearDown() override {
+        if (run_) run_->Board().sound = nullptr;
+    }
+
+    Card* C(const std::string& s) const { return CardOf(*run_, s); }
+    Stack* S(int id) const { return StackOf(*run_, id); }
 
     void Post(const char* msg) {
         EventManager::Create()->PostMessage(msg);
@@ -119,21 +125,21 @@ TEST_F(Interaction, PointerCases) {
     const PointerCase cases[] = {
         {"a tap sends a card to a foundation first",
          {{0, "AH"}, {1, "2C"}},
-         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(C("AH"))); },
+         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(CardOf(r, "AH"))); },
          "AH",
          7,
          1,
          false},
         {"a tap on a run's first card moves the run",
          {{0, "#KS 9H 8C"}, {1, "TS"}},
-         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(C("9H"))); },
+         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(CardOf(r, "9H"))); },
          "8C",
          1,
          1,
          false},
         {"a tap with no destination shakes the card and those above it",
          {{0, "9S 8H"}, {1, "2C"}},
-         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(C("9S"))); },
+         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(CardOf(r, "9S"))); },
          "9S",
          0,
          0,
@@ -141,9 +147,9 @@ TEST_F(Interaction, PointerCases) {
         {"a drag over two accepting stacks drops on the lower id",
          {{0, "7H"}, {1, "8C"}, {2, "8S"}},
          [](SceneRun& r, Interaction&) {
-             const engine::Vec2 a = r.StackPoint(S(1)), b = r.StackPoint(S(2));
-             const engine::Vec2 from = r.CardPoint(C("7H"));
-             const engine::Vec2 centre = C("7H")->node()->WorldRect().center();
+             const engine::Vec2 a = r.StackPoint(StackOf(r, 1)), b = r.StackPoint(StackOf(r, 2));
+             const engine::Vec2 from = r.CardPoint(CardOf(r, "7H"));
+             const engine::Vec2 centre = CardOf(r, "7H")->node()->WorldRect().center();
              r.Drag(from,
                     {from.x + (a.x + b.x) / 2 - centre.x, from.y + (a.y + b.y) / 2 - centre.y});
          },
@@ -154,7 +160,7 @@ TEST_F(Interaction, PointerCases) {
         {"a drag dropped over nothing slides home",
          {{0, "7H"}, {1, "2C"}},
          [](SceneRun& r, Interaction&) {
-             const engine::Vec2 from = r.CardPoint(C("7H"));
+             const engine::Vec2 from = r.CardPoint(CardOf(r, "7H"));
              r.Drag(from, {from.x + 200, from.y - 500});
          },
          "7H",
@@ -163,14 +169,14 @@ TEST_F(Interaction, PointerCases) {
          false},
         {"a drag onto a stack that refuses the card slides home",
          {{0, "7H"}, {1, "8H"}},
-         [](SceneRun& r, Interaction&) { r.DragCardTo(C("7H"), S(1)); },
+         [](SceneRun& r, Interaction&) { r.DragCardTo(CardOf(r, "7H"), StackOf(r, 1)); },
          "7H",
          0,
          0,
          false},
         {"a tap on the stock draws a card",
          {{0, "2C"}},
-         [](SceneRun& r, Interaction&) { r.Tap(r.StackPoint(S(14))); },
+         [](SceneRun& r, Interaction&) { r.Tap(r.StackPoint(StackOf(r, 14))); },
          nullptr,
          11,
          1,
@@ -179,11 +185,11 @@ TEST_F(Interaction, PointerCases) {
          {{0, "#KS #QD 5H 4C"}, {1, "6S"}},
          [](SceneRun& r, Interaction&) {
              engine::Input& in = r.Headless()->GetInput();
-             in.QueuePointerDown(r.CardPoint(C("QD")));
+             in.QueuePointerDown(r.CardPoint(CardOf(r, "QD")));
              r.Frames(1);
-             const std::vector<Card*> expected{C("5H"), C("4C")};
+             const std::vector<Card*> expected{CardOf(r, "5H"), CardOf(r, "4C")};
              EXPECT_EQ(r.Controller()->movingCards->cardList, expected);
-             in.QueuePointerUp(r.CardPoint(C("QD")));
+             in.QueuePointerUp(r.CardPoint(CardOf(r, "QD")));
              r.Frames(1);
          },
          "4C",

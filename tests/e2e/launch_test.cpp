@@ -19,9 +19,9 @@
 
 namespace {
 
-int CardsOnTableau() {
+int CardsOnTableau(const SceneRun& run) {
     int n = 0;
-    for (int s = 0; s <= 6; ++s) n += ShareData::stacks[s]->GetSize();
+    for (int s = 0; s <= 6; ++s) n += run.Board().stacks[s]->GetSize();
     return n;
 }
 
@@ -35,11 +35,11 @@ TEST(Launch, FirstLaunchDealsAfterTheLoadingCoverAndLaterLaunchesNeverDealByThem
         ASSERT_NE(run.Scene().loading, nullptr);
         run.Frames(3);
         EXPECT_TRUE(run.Scene().loading->IsShow());
-        EXPECT_EQ(CardsOnTableau(), 0) << "nothing is dealt under the cover";
+        EXPECT_EQ(CardsOnTableau(run), 0) << "nothing is dealt under the cover";
         run.Headless().RunFor(15.0);
         EXPECT_FALSE(run.Scene().loading->IsShow());
         ASSERT_TRUE(run.Settle(10));
-        EXPECT_EQ(CardsOnTableau(), 28);
+        EXPECT_EQ(CardsOnTableau(run), 28);
         EXPECT_EQ(run.Manager()->Logic()->GetGameType(), GameType::Winnable);
         EXPECT_EQ(PlayerManager::Create()->PlayTime, 1);
         // Leaving with nothing in progress.
@@ -51,7 +51,7 @@ TEST(Launch, FirstLaunchDealsAfterTheLoadingCoverAndLaterLaunchesNeverDealByThem
         run.Headless().RunFor(15.0);
         ASSERT_TRUE(run.Settle(10));
         EXPECT_FALSE(run.Scene().loading->IsShow());
-        EXPECT_EQ(CardsOnTableau(), 0);
+        EXPECT_EQ(CardsOnTableau(run), 0);
         EXPECT_EQ(run.Manager()->Logic()->GetGameState(), GameState::UnStart);
         EXPECT_FALSE(run.Manager()->CanReplayGame());
     }
@@ -85,9 +85,9 @@ TEST(Launch, AWinStoresStateThreeSoTheNextLaunchStartsEmpty) {
         // Finish the game by rule: every card onto its foundation, then the move notice.
         for (int rank = 0; rank < 13; ++rank)
             for (int suit = 0; suit < 4; ++suit) {
-                Card* c = ShareData::cards[suit * 13 + rank];
+                Card* c = run.Board().cards[suit * 13 + rank];
                 c->RemoveFromCurrentStack();
-                ShareData::stacks[7 + suit]->AddCard(c);
+                run.Board().stacks[7 + suit]->AddCard(c);
                 c->Flip(true, false);
             }
         EventManager::Create()->PostMessage(MsgType::Game_Card_Move);
@@ -98,7 +98,7 @@ TEST(Launch, AWinStoresStateThreeSoTheNextLaunchStartsEmpty) {
     }
     SceneRun run(dir / "prefs.db", &deals);
     ASSERT_TRUE(run.Settle(5));
-    EXPECT_EQ(CardsOnTableau(), 0);
+    EXPECT_EQ(CardsOnTableau(run), 0);
     EXPECT_EQ(run.Manager()->Logic()->GetGameState(), GameState::UnStart);
 }
 
@@ -156,11 +156,11 @@ TEST(Launch, ADamagedSavedGameStartsAnEmptyTableThatCanDealAgain) {
     }
     SceneRun run(dir / "prefs.db", &deals);
     ASSERT_TRUE(run.Settle(5));
-    EXPECT_EQ(CardsOnTableau(), 0);
+    EXPECT_EQ(CardsOnTableau(run), 0);
     EventManager::Create()->PostMessage(MsgType::UI_Menu_Replay);
     run.Settle(20);
     EventManager::Create()->PostMessage(MsgType::UI_Menu_NewGame);
     ASSERT_TRUE(run.Settle(20));
-    EXPECT_EQ(CardsOnTableau(), 28);
+    EXPECT_EQ(CardsOnTableau(run), 28);
     EXPECT_TRUE(run.Manager()->Logic()->IsGamePlayStete());
 }

@@ -124,6 +124,6 @@ TEST_P(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
     EXPECT_EQ(player->GetSuitStatisticsWin(1), 1);
     EXPECT_EQ(player->GetTotalWin(), 1);
     EXPECT_EQ(player->GetSuitStatisticsBestScore(1), points + bonus);
-    for (const Card* c : ShareData::cards)
+    for (const Card* c : run.Board().cards)
         EXPECT_FALSE(c->node()->activeSelf()) << "cards are hidden at the win";
 }

@@ -158,5 +158,5 @@ TEST(SavedGame, PauseDuringAutoCompleteStoresNothingAndTheKeyStartsIt) {
     EXPECT_FALSE(ac->IsRunning());
     EXPECT_TRUE(run.Manager()->Logic()->IsWin());
     EXPECT_EQ(KXPlayerPrefs::GetInt(PrefsKey::GameData_State, -1), 3);
-    for (int f = 7; f <= 10; ++f) EXPECT_EQ(ShareData::stacks[f]->GetSize(), 13);
+    for (int f = 7; f <= 10; ++f) EXPECT_EQ(run.Board().stacks[f]->GetSize(), 13);
 }

@@ -29,9 +29,10 @@ bool SceneRun::Settle(double seconds) {
     const double end = headless_->clock().Seconds() + seconds;
     headless_->Run(2);
     while (headless_->clock().Seconds() < end) {
-        bool busy = ShareData::currentGame && (ShareData::currentGame->IsAutoPlay() ||
-                                               ShareData::currentGame->IsMovingCard());
-        for (const Card* c : ShareData::cards) busy = busy || (c && !c->IsIdel());
+        const ShareData& board = Board();
+        bool busy = board.currentGame &&
+                    (board.currentGame->IsAutoPlay() || board.currentGame->IsMovingCard());
+        for (const Card* c : board.cards) busy = busy || (c && !c->IsIdel());
         if (!busy) {
             headless_->Run(2);
             return true;
@@ -43,7 +44,7 @@ bool SceneRun::Settle(double seconds) {
 
 BoardSnapshot SceneRun::Snapshot() const {
     BoardSnapshot b;
-    for (const Stack* s : ShareData::stacks) {
+    for (const Stack* s : Board().stacks) {
         b.ids.push_back(s->GetSaveData());
         std::vector<bool> up;
         for (const Card* c : s->cardList) up.push_back(c->isUp);
@@ -54,8 +55,9 @@ BoardSnapshot SceneRun::Snapshot() const {
 
 solver::Position SceneRun::SolverPosition() const {
     solver::Position p;
-    for (size_t s = 0; s < ShareData::stacks.size(); ++s)
-        for (const Card* c : ShareData::stacks[s]->cardList)
+    const std::vector<Stack*>& stacks = Board().stacks;
+    for (size_t s = 0; s < stacks.size(); ++s)
+        for (const Card* c : stacks[s]->cardList)
             p.stacks[s].push_back({static_cast<solver::Card>(c->Id()), c->isUp});
     p.draw = KXPlayerPrefs::GetInt(PrefsKey::GameData_Difficulty, 1) == 3 ? 3 : 1;
     return p;
@@ -101,20 +103,20 @@ void SceneRun::DragCardTo(const Card* card, const Stack* target) {
 }
 
 std::string SceneRun::PlayMove(const std::string& move) {
+    const std::vector<Stack*>& stacks = Board().stacks;
     if (move.rfind("M:", 0) == 0) {
-        Tap(StackPoint(ShareData::stacks[14]));
+        Tap(StackPoint(stacks[14]));
     } else {
         int from = -1, index = -1, to = -1;
         if (std::sscanf(move.c_str(), "T:%d-%d-%d", &from, &index, &to) != 3)
             return "unreadable move " + move;
-        const Stack* s = ShareData::stacks[from];
+        const Stack* s = stacks[from];
         if (index < 0 || index >= s->GetSize()) return move + ": no such card on the live table";
         const Card* card = s->GetCard(index);
-        const size_t before = ShareData::stacks[to]->cardList.size();
-        DragCardTo(card, ShareData::stacks[to]);
+        const size_t before = stacks[to]->cardList.size();
+        DragCardTo(card, stacks[to]);
         if (!Settle()) return move + ": animations never ended";
-        if (card->stack != ShareData::stacks[to] ||
-            ShareData::stacks[to]->cardList.size() <= before)
+        if (card->stack != stacks[to] || stacks[to]->cardList.size() <= before)
             return move + ": " + card->ToString() + " did not land on stack " + std::to_string(to) +
                    " (it lies on " + std::to_string(card->GetStackId()) + ")";
         return {};

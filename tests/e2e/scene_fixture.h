@@ -18,6 +18,7 @@
 #include "play/table_scene.h"
 #include "solver/position.h"
 #include "table/card.h"
+#include "table/share_data.h"
 #include "table/stack.h"
 
 // Every library deal is the same fixed order.
@@ -51,6 +52,7 @@ public:
     GameManager* Manager() const { return scene_.manager; }
     GameController* Controller() const { return scene_.controller; }
     const TableScene& Scene() const { return scene_; }
+    ShareData& Board() const { return *scene_.board; }
     engine::Preferences& Prefs() { return *prefs_; }
 
     void Frames(int n) { headless_->Run(n); }

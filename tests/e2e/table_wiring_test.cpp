@@ -81,7 +81,7 @@ TEST_F(TableWiring, AFeltTapSlidesTheMenuBarAndACardTapDoesNot) {
     const bool shown = menu->menuPortrait->showMenu;
 
     // Open felt between the tableau and the menu bar.
-    const engine::Rect column = ShareData::stacks[3]->node()->WorldRect();
+    const engine::Rect column = run_->Board().stacks[3]->node()->WorldRect();
     const engine::Vec2 felt{column.center().x, 1280.0f * 0.55f};
     ASSERT_EQ(Hit(felt), engine::FindWithTag(UIMenu::kBgImageTag)) << "the felt is covered there";
     run_->Tap(felt);
@@ -91,7 +91,7 @@ TEST_F(TableWiring, AFeltTapSlidesTheMenuBarAndACardTapDoesNot) {
     run_->Headless().RunFor(1.0);
     EXPECT_EQ(menu->menuPortrait->showMenu, shown);
 
-    const Card* top = ShareData::stacks[0]->GetTopCard();
+    const Card* top = run_->Board().stacks[0]->GetTopCard();
     ASSERT_NE(top, nullptr);
     run_->Tap(run_->CardPoint(top));
     ASSERT_TRUE(run_->Settle());
@@ -129,7 +129,7 @@ TEST_F(TableWiring, EmptyPlacesShowTheirOutlineFromTheCardAtlas) {
     };
     for (const Case& c : cases) {
         int seen = 0;
-        for (const Stack* s : ShareData::stacks) {
+        for (const Stack* s : run_->Board().stacks) {
             if (s->GetStackType() != c.type) continue;
             ++seen;
             const engine::Node* outline = s->bgGo->Find(c.child);
@@ -171,7 +171,7 @@ TEST_F(TableWiring, AWindowResizedToTheOtherShapeTurnsTheTable) {
         EXPECT_EQ(UIManager::Instance()->isLandscape, step.landscape)
             << step.width << "x" << step.height;
         // Every card still lies on the screen.
-        for (const Card* c : ShareData::cards) {
+        for (const Card* c : run_->Board().cards) {
             const engine::Vec2 centre = c->node()->WorldRect().center();
             const bool onScreen =
                 centre.x >= 0 && centre.x <= step.width && centre.y >= 0 && centre.y <= step.height;

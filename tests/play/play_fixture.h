@@ -8,21 +8,31 @@
 #include "play/game_score.h"
 #include "play/record_list.h"
 
+// The game-play services of one table, installed on its board.
+struct TestPlay {
+    explicit TestPlay(ShareData& board)
+        : score(board), records(board), logic(board, &score, &records) {
+        board.gameScore = &score;
+        board.recordList = &records;
+        board.gameLogic = &logic;
+    }
+
+    GameScore score;
+    RecordList records;
+    GameLogic logic;
+};
+
 class PlayFixture : public TableFixture {
 protected:
     void SetUp() override {
         TableFixture::SetUp();
-        score_ = std::make_unique<GameScore>();
-        records_ = std::make_unique<RecordList>();
-        logic_ = std::make_unique<GameLogic>(score_.get(), records_.get());
-        ShareData::gameScore = score_.get();
-        ShareData::recordList = records_.get();
-        ShareData::gameLogic = logic_.get();
+        play_ = std::make_unique<TestPlay>(*board_);
+        score_ = &play_->score;
+        records_ = &play_->records;
+        logic_ = &play_->logic;
     }
     void TearDown() override {
-        logic_.reset();
-        records_.reset();
-        score_.reset();
+        play_.reset();
         TableFixture::TearDown();
     }
 
@@ -38,7 +48,8 @@ protected:
         Settle();
     }
 
-    std::unique_ptr<GameScore> score_;
-    std::unique_ptr<RecordList> records_;
-    std::unique_ptr<GameLogic> logic_;
+    std::unique_ptr<TestPlay> play_;
+    GameScore* score_ = nullptr;
+    RecordList* records_ = nullptr;
+    GameLogic* logic_ = nullptr;
 };

@@ -13,7 +13,7 @@ class UndoCrossCheck : public PlayFixture {
 protected:
     Position Snapshot() const {
         Position p;
-        const LiveBoard b;
+        const LiveBoard b{*board_};
         for (int s = 0; s < klondike::kStackCount; ++s)
             for (int i = 0; i < b.Size(s); ++i) p.Push(s, b.Id(s, i), b.Up(s, i));
         return p;

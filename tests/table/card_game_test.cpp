@@ -8,6 +8,7 @@ namespace {
 // A game that configures nothing.
 class BareGame : public CardGame {
 public:
+    using CardGame::CardGame;
     void InitCardAndStack(engine::Node*) override {}
     void DealCards() override {}
     void SetStacks(bool) override {}
@@ -39,7 +40,8 @@ std::string ErrorOf(F f) {
 }  // namespace
 
 TEST(CardGameConfig, MistakesRaiseTheirErrors) {
-    BareGame g;
+    ShareData board;
+    BareGame g(board);
     EXPECT_EQ(ErrorOf([&] { g.GetMainStack(); }), "No main stack specified");
     EXPECT_EQ(ErrorOf([&] { g.GetLastTableauId(); }), "No last tableau stack specified");
     EXPECT_EQ(ErrorOf([&] { g.GetDiscardStack(); }), "No discard stack specified");
@@ -57,7 +59,6 @@ TEST(CardGameConfig, MistakesRaiseTheirErrors) {
         Stack::SpacingDirection::LEFT, Stack::SpacingDirection::RIGHT,
         Stack::SpacingDirection::NONE, Stack::SpacingDirection::NONE};
     EXPECT_EQ(*g.Directions(), expected);
-    ShareData::Clear();
 }
 
 class CardAnchors : public TableFixture {};

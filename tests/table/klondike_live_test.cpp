@@ -14,7 +14,7 @@ class KlondikeLive : public TableFixture {
 protected:
     Position Snapshot() const {
         Position p;
-        const LiveBoard b;
+        const LiveBoard b{*board_};
         for (int s = 0; s < klondike::kStackCount; ++s)
             for (int i = 0; i < b.Size(s); ++i) p.Push(s, b.Id(s, i), b.Up(s, i));
         return p;
@@ -33,15 +33,15 @@ TEST_F(KlondikeLive, ReferenceScreenSizes) {
          {Case{1080, 2400, 720, 1600}, Case{2400, 1080, 720, 1600}, Case{1536, 2048, 960, 1280},
           Case{720, 1280, 720, 1280}, Case{1280, 720, 720, 1280}}) {
         headless_->GetScreen().SetSize(c.w, c.h);
-        ShareData::referenceScreenWidth = ShareData::referenceScreenHeight = 0;
-        EXPECT_EQ(ShareData::GetReferenceScreenWidth(), c.refW) << c.w << "x" << c.h;
-        EXPECT_EQ(ShareData::GetReferenceScreenHeight(), c.refH) << c.w << "x" << c.h;
+        ShareData fresh;  // the sizes are computed once per board
+        EXPECT_EQ(fresh.GetReferenceScreenWidth(), c.refW) << c.w << "x" << c.h;
+        EXPECT_EQ(fresh.GetReferenceScreenHeight(), c.refH) << c.w << "x" << c.h;
     }
-    ShareData::SetGameTableSize(1, 10, 20, 30, 40);
-    EXPECT_EQ(ShareData::gameTableWidth, 720 - 30 - 40);
-    EXPECT_EQ(ShareData::gameTableHeight, 1280 - 10 - 20);
-    EXPECT_EQ(ShareData::GetGameTableWidth(true), ShareData::gameTableHeight);
-    EXPECT_EQ(ShareData::GetGameTableHeight(true), ShareData::gameTableWidth);
+    board_->SetGameTableSize(1, 10, 20, 30, 40);
+    EXPECT_EQ(board_->gameTableWidth, 720 - 30 - 40);
+    EXPECT_EQ(board_->gameTableHeight, 1280 - 10 - 20);
+    EXPECT_EQ(board_->GetGameTableWidth(true), board_->gameTableHeight);
+    EXPECT_EQ(board_->GetGameTableHeight(true), board_->gameTableWidth);
 }
 
 TEST_F(KlondikeLive, StacksArePlacedAndOrdered) {
@@ -60,8 +60,8 @@ TEST_F(KlondikeLive, StacksArePlacedAndOrdered) {
     // Left-handed landscape on a 1280x720 window.
     KXPlayerPrefs::SetBool(PrefsKey::Setting_LeftHand_1, true);
     headless_->GetScreen().SetSize(1280, 720);
-    ShareData::referenceScreenWidth = ShareData::referenceScreenHeight = 0;
-    ShareData::SetGameTableSize(1, 0, 0, 0, 0);
+    board_->referenceScreenWidth = board_->referenceScreenHeight = 0;
+    board_->SetGameTableSize(1, 0, 0, 0, 0);
     tablesetup::SetupLayout(*game_, true, false);
     EXPECT_EQ(S(14)->node()->localPosition(), engine::Vec3(-549, -72, 1));
     EXPECT_EQ(S(11)->node()->localPosition(), engine::Vec3(-485, 83, 1));
@@ -77,7 +77,7 @@ TEST_F(KlondikeLive, SharedMovePostsOnceWhenTheLastCardLands) {
     ClearTable();
     Place(0, {Id("KS"), Id("QH")});
     Place(1, {});
-    ShareData::MoveToStack(std::vector<Card*>{C(Id("KS")), C(Id("QH"))}, S(1), true, 0.3f);
+    board_->MoveToStack(std::vector<Card*>{C(Id("KS")), C(Id("QH"))}, S(1), true, 0.3f);
     EXPECT_EQ(Ids(1), (std::vector<int>{Id("KS"), Id("QH")}));  // the data moves at once
     EXPECT_TRUE(game_->IsMovingCard());
     EXPECT_EQ(posts, 0);
@@ -86,15 +86,15 @@ TEST_F(KlondikeLive, SharedMovePostsOnceWhenTheLastCardLands) {
     EXPECT_FALSE(game_->IsMovingCard());
     EXPECT_FLOAT_EQ(C(Id("QH"))->node()->localPosition().y, -S(1)->spacing);
     // Housekeeping moves post nothing; a card already on its destination does not move.
-    ShareData::MoveToStack(C(Id("QH")), S(2), ShareData::OPTION_NO_RECORD, true, 0.3f);
-    ShareData::MoveToStack(C(Id("KS")), S(1), true, 0.3f);
+    board_->MoveToStack(C(Id("QH")), S(2), ShareData::OPTION_NO_RECORD, true, 0.3f);
+    board_->MoveToStack(C(Id("KS")), S(1), true, 0.3f);
     Settle();
     EXPECT_EQ(posts, 2);  // the second call had nothing to move and completed at once
     EXPECT_EQ(Ids(1), (std::vector<int>{Id("KS")}));
     EXPECT_EQ(Ids(2), (std::vector<int>{Id("QH")}));
     // While the rules play by themselves a completed move is not announced.
     game_->SetAutoPlay(true);
-    ShareData::MoveToStack(C(Id("QH")), S(1), true, 0.3f);
+    board_->MoveToStack(C(Id("QH")), S(1), true, 0.3f);
     Settle();
     EXPECT_EQ(posts, 2);
 }

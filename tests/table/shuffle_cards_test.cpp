@@ -50,10 +50,10 @@ TEST_F(ShuffleExchange, ExchangesAtMostFiveAndNeverMoreThanEitherSideHolds) {
         std::vector<Card*> hidden = Hidden();
         const std::vector<Card*> main = Main();
         std::vector<int> sizes;
-        for (Stack* s : ShareData::stacks) sizes.push_back(s->GetSize());
+        for (Stack* s : board_->stacks) sizes.push_back(s->GetSize());
         EXPECT_EQ(ShuffleCards::Exchange(hidden, main), c.exchanged);
         std::vector<int> after;
-        for (Stack* s : ShareData::stacks) after.push_back(s->GetSize());
+        for (Stack* s : board_->stacks) after.push_back(s->GetSize());
         EXPECT_EQ(after, sizes) << "an exchange keeps every stack's size";
         EXPECT_EQ(static_cast<int>(Hidden().size()), c.hidden) << "as many hidden cards as before";
     }

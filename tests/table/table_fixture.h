@@ -1,7 +1,7 @@
 #pragma once
-// A headless Klondike table: a manual-clock engine, an in-memory preference store, the 15 stacks
-// and 52 cards laid out for a portrait 720x1280 screen, and helpers to stack a position and to
-// run frames until every animation has landed.
+// A headless Klondike table: a manual-clock engine, an in-memory preference store, one table on
+// its own board with the 15 stacks and 52 cards laid out for a portrait 720x1280 screen, and
+// helpers to stack a position and to run frames until every animation has landed.
 
 #include <gtest/gtest.h>
 
@@ -20,66 +20,86 @@
 #include "table/stack.h"
 #include "table/table_setup.h"
 
-class TableFixture : public ::testing::Test {
-protected:
-    explicit TableFixture(int width = 720, int height = 1280) : headless_(width, height) {}
-
-    void SetUp() override {
-        ShareData::Clear();
-        headless_->preferences = &prefs_;
-        KXPlayerPrefs::Bind(&prefs_);
-        table_ = headless_->CreateNode("GameTable");
-        game_ = std::make_unique<Klondike>();
-        ShareData::currentGame = game_.get();
-        game_->InitCardAndStack(table_);
-        engine::Node* moveParent = headless_->CreateNode("GameMoveCardParent");
+// One Klondike table on its own board under the engine's scene: its node, the rules with their
+// 52 cards and 15 stacks, the picked-up group, laid out for a portrait screen with every card
+// shown.
+struct TestTable {
+    explicit TestTable(engine::HeadlessEngine& headless, const std::string& name = "GameTable") {
+        node = headless->CreateNode(name);
+        game = std::make_unique<Klondike>(board);
+        board.currentGame = game.get();
+        game->InitCardAndStack(node);
+        engine::Node* moveParent = headless->CreateNode(name + "MoveCardParent");
         moveParent->tag = "GameMoveCardParent";
-        moving_ = std::make_unique<MovingCards>(moveParent);
-        ShareData::movingCards = moving_.get();
-        ShareData::SetGameTableSize(0, 0, 0, 0, 0);
-        tablesetup::SetupLayout(*game_, false, true);
-        for (Card* c : ShareData::cards) c->node()->SetActive(true);
+        moving = std::make_unique<MovingCards>(board, moveParent);
+        board.movingCards = moving.get();
+        board.SetGameTableSize(0, 0, 0, 0, 0);
+        tablesetup::SetupLayout(*game, false, true);
+        for (Card* c : board.cards) c->node()->SetActive(true);
     }
-
-    void TearDown() override {
-        ShareData::Clear();
-        KXPlayerPrefs::Bind(nullptr);
-    }
-
-    Stack* S(int id) const { return ShareData::stacks[id]; }
-    Card* C(int id) const { return ShareData::cards[id]; }
-
-    // Runs frames until no card is moving (at most `seconds` of game time).
-    void Settle(double seconds = 3.0) {
-        const double end = headless_.clock().Seconds() + seconds;
-        headless_.Run(1);
-        while (headless_.clock().Seconds() < end) {
-            bool moving = false;
-            for (Card* c : ShareData::cards) moving = moving || !c->IsIdel();
-            if (!moving && !game_->IsMovingCard()) break;
-            headless_.Run(1);
-        }
-    }
-
-    // Empties every stack and puts cards on stacks without animation, by id, bottom first; a
-    // negative id means the card -id-1 face down. Face-up otherwise (waste and stock adjust).
+    Stack* S(int id) const { return board.stacks[id]; }
+    Card* C(int id) const { return board.cards[id]; }
+    // Puts cards on a stack without animation, by id, bottom first; a negative id means the card
+    // -id-1 face down. Face-up otherwise (waste and stock adjust).
     void Place(int stack, std::initializer_list<int> ids) {
         for (int raw : ids) {
             const int id = raw < 0 ? -raw - 1 : raw;
             Card* c = C(id);
             c->RemoveFromCurrentStack();
             S(stack)->AddCard(c);
-            if (!game_->MainStacksContain(stack) && !game_->DiscardStacksContain(stack))
+            if (!game->MainStacksContain(stack) && !game->DiscardStacksContain(stack))
                 c->Flip(raw >= 0, false);
         }
         S(stack)->UpdateSpacing();
     }
+    // Empties every stack.
     void ClearTable() {
-        for (Stack* s : ShareData::stacks) {
+        for (Stack* s : board.stacks) {
             for (Card* c : s->cardList) c->stack = nullptr;
             s->Reset();
         }
     }
+    // Is a card still travelling or a move still completing?
+    bool Busy() const {
+        for (const Card* c : board.cards)
+            if (!c->IsIdel()) return true;
+        return game->IsMovingCard();
+    }
+
+    ShareData board;
+    engine::Node* node = nullptr;
+    std::unique_ptr<Klondike> game;
+    std::unique_ptr<MovingCards> moving;
+};
+
+class TableFixture : public ::testing::Test {
+protected:
+    explicit TableFixture(int width = 720, int height = 1280) : headless_(width, height) {}
+
+    void SetUp() override {
+        headless_->preferences = &prefs_;
+        KXPlayerPrefs::Bind(&prefs_);
+        t_ = std::make_unique<TestTable>(headless_);
+        board_ = &t_->board;
+        table_ = t_->node;
+        game_ = t_->game.get();
+        moving_ = t_->moving.get();
+    }
+
+    void TearDown() override { KXPlayerPrefs::Bind(nullptr); }
+
+    Stack* S(int id) const { return t_->S(id); }
+    Card* C(int id) const { return t_->C(id); }
+
+    // Runs frames until no card is moving (at most `seconds` of game time).
+    void Settle(double seconds = 3.0) {
+        const double end = headless_.clock().Seconds() + seconds;
+        headless_.Run(1);
+        while (headless_.clock().Seconds() < end && t_->Busy()) headless_.Run(1);
+    }
+
+    void Place(int stack, std::initializer_list<int> ids) { t_->Place(stack, ids); }
+    void ClearTable() { t_->ClearTable(); }
 
     // "7H 8C" style ids.
     static int Id(const std::string& s) {
@@ -91,7 +111,9 @@ protected:
 
     engine::HeadlessEngine headless_;
     engine::Preferences prefs_;
+    std::unique_ptr<TestTable> t_;
+    ShareData* board_ = nullptr;
     engine::Node* table_ = nullptr;
-    std::unique_ptr<Klondike> game_;
-    std::unique_ptr<MovingCards> moving_;
+    Klondike* game_ = nullptr;
+    MovingCards* moving_ = nullptr;
 };
