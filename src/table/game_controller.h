@@ -161,7 +161,7 @@ private:
     bool IsDragging() const;
     Card* TappedCard() const;
 
-    // Declared first: everything below refers to it, so it goes last.
+    // Before the parts: they refer to it, so it is destroyed after them.
     std::unique_ptr<ShareData> board_;
     std::unique_ptr<Klondike> game_;
     std::unique_ptr<MovingCards> moving_;
