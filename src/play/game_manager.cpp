@@ -20,20 +20,13 @@
 
 namespace {
 
-EventManager* Bus() { return EventManager::Instance(); }
-
 // The undo sound effect's name (the table's sound names cover only the card sounds).
 constexpr const char* kUndoSound = "undo";
 
-PlayerManager* Player() { return PlayerManager::Exists() ? PlayerManager::Instance() : nullptr; }
-
-SettingManager* Settings() {
-    return SettingManager::Exists() ? SettingManager::Instance() : nullptr;
-}
-
 }  // namespace
 
-GameManager::GameManager(ShareData& board) : board_(board), score_(board) {}
+GameManager::GameManager(ShareData& board, GameManagerServices services)
+    : board_(board), services_(services), score_(board) {}
 
 GameManager::~GameManager() = default;
 
@@ -95,7 +88,7 @@ void GameManager::Start() {
     engine::Engine& eng = engine::Current();
     eng.GetInput().multiTouchEnabled = false;
     CommonTools::SetDragThresholdAndFrameRate(kTargetFrameRate);
-    I18NManager::Instance()->InitLanguage();
+    if (services_.i18n) services_.i18n->InitLanguage();
     SetupOrientation();
     if (gameController) gameController->Init(isLandscape);
     SetupUI();
@@ -208,7 +201,7 @@ void GameManager::AddListener() {
 }
 
 void GameManager::RemoveListener() {
-    if (EventManager* bus = EventManager::Exists() ? EventManager::Instance() : nullptr)
+    if (EventManager* bus = Bus())
         for (auto& [name, id] : listeners_) bus->RemoveListener(name, id);
     listeners_.clear();
 }
@@ -222,9 +215,9 @@ void GameManager::AfterLoadingScene() {
         return;
     }
     SettingManager* settings = Settings();
-    if (settings && settings->IsMagicWanbOpen() && DataLoginGift::Instance() &&
-        DataLoginGift::Instance()->ShowLoginGift())
-        GetMaigcWand(DataLoginGift::Instance()->GetDataGift());
+    DataLoginGift* gift = services_.loginGift;
+    if (settings && settings->IsMagicWanbOpen() && gift && gift->ShowLoginGift())
+        GetMaigcWand(gift->GetDataGift());
 }
 
 // ---- per frame

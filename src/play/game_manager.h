@@ -57,6 +57,20 @@ struct GameManagerHooks {
     std::function<void(int step)> playerStep;
 };
 
+class PlayerManager;
+class SettingManager;
+class DataLoginGift;
+class I18NManager;
+
+// The run-long managers the orchestrator works with, made by the scene before it (not owned).
+struct GameManagerServices {
+    EventManager* events = nullptr;
+    PlayerManager* player = nullptr;
+    SettingManager* settings = nullptr;
+    DataLoginGift* loginGift = nullptr;
+    I18NManager* i18n = nullptr;
+};
+
 class GameManager : public Singleton<GameManager>, public ITablePlay {
 public:
     // Wiggle of the shuffle power-up.
@@ -67,8 +81,9 @@ public:
     static constexpr float kWiggleEndWait = 0.5f;
     static constexpr int kTargetFrameRate = 60;
 
-    // The orchestrator of the table on `board` (owned by the table controller).
-    explicit GameManager(ShareData& board);
+    // The orchestrator of the table on `board` (owned by the table controller), working with the
+    // scene's managers; one left null is simply not used.
+    explicit GameManager(ShareData& board, GameManagerServices services = {});
     ~GameManager() override;
 
     ShareData& Board() const { return board_; }
@@ -171,6 +186,9 @@ public:
     GameSaveHelper& SaveHelper() { return saveHelper_; }
 
 private:
+    EventManager* Bus() const { return services_.events; }
+    PlayerManager* Player() const { return services_.player; }
+    SettingManager* Settings() const { return services_.settings; }
     engine::Routine LayoutRoutine(bool landscape);
     engine::Routine WiggleRoutine(std::vector<Card*> cards, std::function<void()> done);
     void Funnel(int step);
@@ -178,6 +196,7 @@ private:
     void Listen(const char* name, std::function<void(const Message&)> handler);
 
     ShareData& board_;
+    GameManagerServices services_;
     GameScore score_;
     std::unique_ptr<RecordList> records_;
     std::unique_ptr<GameLogic> logic_;

@@ -150,6 +150,8 @@ void AddBackdrop(engine::Node* sceneNode, GameController* controller) {
 // The run-long managers of one table, made by the scene before anything that uses them.
 struct Managers {
     EventManager* events = nullptr;
+    DataLoginGift* loginGift = nullptr;
+    I18NManager* i18n = nullptr;
     SettingManager* settings = nullptr;
     PlayerManager* player = nullptr;
     BackgroundManager* backgrounds = nullptr;
@@ -352,8 +354,8 @@ Managers MakeManagers(const TableSceneOptions& options) {
     playerHooks.backdropIds = [backgrounds = m.backgrounds] { return backgrounds->GetBgIds(); };
     m.settings = SettingManager::Create(std::move(playerHooks));
     m.player = PlayerManager::Create();
-    DataLoginGift::Create(m.player);
-    I18NManager::Create();
+    m.loginGift = DataLoginGift::Create(m.player);
+    m.i18n = I18NManager::Create();
     BackdropLoader::Create();
     DataSaveHelper::Create();
     RateManager::Create();
@@ -396,7 +398,9 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
 
     scene.controller = sceneNode->AddComponent<GameController>(std::move(board));
     AddBackdrop(sceneNode, scene.controller);
-    scene.manager = sceneNode->AddComponent<GameManager>(*scene.board);
+    scene.manager = sceneNode->AddComponent<GameManager>(
+        *scene.board, GameManagerServices{managers.events, managers.player, managers.settings,
+                                          managers.loginGift, managers.i18n});
     scene.controller->play = scene.manager;
     scene.manager->gameController = scene.controller;
     scene.manager->touchMaskGo = mask;
