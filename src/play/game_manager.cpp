@@ -330,6 +330,7 @@ void GameManager::UpdateStatistics() {
 
 void GameManager::HandleEventGameDealComplete() {
     Funnel(5);
+    StoreProgress();
     PlayerManager* p = Player();
     const int playTime = p ? p->PlayTime : 0;
     if (playTime <= 1) {
@@ -362,7 +363,15 @@ void GameManager::HandleEventAfterCardMove() {
     if (logic_->IsWin()) {
         gameController->StopAllHint();
         GameWin();
+        return;
     }
+    StoreProgress();
+}
+
+void GameManager::StoreProgress() {
+    // A game that plays by itself is stored when it stops (the win stores itself at once).
+    if (!logic_ || IsAutoPlay() || !logic_->IsGamePlayStete() || logic_->IsWin()) return;
+    SaveGameData();
 }
 
 void GameManager::GameWin() {
@@ -406,6 +415,7 @@ void GameManager::HandleEventUndo() {
     board_.PlaySound(kUndoSound);
     gameController->StopAllHint();
     score_.Undo();
+    StoreProgress();
 }
 
 void GameManager::HandleEventHint() {

@@ -160,6 +160,9 @@ public:
     void UpdateCardFrontStyle();
     void ShowQuitGame();
     void SaveGameData();
+    // Stores the game in progress after each move, undo and deal, so a kill or a crash loses
+    // nothing that was on the table.
+    void StoreProgress();
     // The window is closing: store the game (unless it is playing by itself) and the statistics.
     void SaveOnQuit();
     void GetMaigcWand(const DataGift& gift);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 
@@ -27,6 +28,9 @@ namespace {
 constexpr unsigned kSeed = 11;
 constexpr const char* kStoreEnv = "KX_E2E_SAVE_STORE";
 constexpr const char* kExpectEnv = "KX_E2E_SAVE_EXPECT";
+// Set: the saving process is killed right after its last move instead of being paused.
+constexpr const char* kKillEnv = "KX_E2E_SAVE_KILL";
+constexpr int kKilled = 1000;
 
 std::vector<std::string> SolveOnTable(const SceneRun& run) {
     solver::Budget budget;
@@ -47,13 +51,15 @@ BoardSnapshot FromJson(const nlohmann::json& j) {
 }
 
 // Runs this test program again with only the saving half, in a new process.
-int RunSavingProcess(const std::string& store, const std::string& expect) {
+// Answers the child's exit status, kKilled when SIGKILL ended it, -1 when it could not run.
+int RunSavingProcess(const std::string& store, const std::string& expect, bool kill = false) {
     char self[4096];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n <= 0) return -1;
     self[n] = 0;
     setenv(kStoreEnv, store.c_str(), 1);
     setenv(kExpectEnv, expect.c_str(), 1);
+    if (kill) setenv(kKillEnv, "1", 1);
     std::string filter = "--gtest_filter=SavedGameChild.PlaysTwelveMovesAndIsPaused";
     char* argv[] = {self, filter.data(), nullptr};
     pid_t pid = 0;
@@ -62,6 +68,8 @@ int RunSavingProcess(const std::string& store, const std::string& expect) {
     waitpid(pid, &status, 0);
     unsetenv(kStoreEnv);
     unsetenv(kExpectEnv);
+    unsetenv(kKillEnv);
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) return kKilled;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -87,14 +95,19 @@ TEST(SavedGameChild, PlaysTwelveMovesAndIsPaused) {
         if (i + 1 == count) beforeLast = run.Snapshot();
         ASSERT_EQ(run.PlayMove(moves[i]), "") << i;
     }
-    run.Headless().RunFor(3.0);
-    run.Headless()->SetPaused(true);
+    const bool kill = std::getenv(kKillEnv) != nullptr;
+    if (!kill) {
+        run.Headless().RunFor(3.0);
+        run.Headless()->SetPaused(true);
+    }
 
     GameManager* m = run.Manager();
     nlohmann::json j = {{"board", ToJson(run.Snapshot())}, {"beforeLast", ToJson(beforeLast)},
                         {"score", m->Score().GetScore()},  {"step", m->Score().GetStep()},
                         {"time", m->Score().GetTime()},    {"records", m->Records()->Count()}};
     std::ofstream(expect) << j.dump();
+    // Killed, the process stores nothing more: what the next one finds was stored with the moves.
+    if (kill) std::raise(SIGKILL);
     EXPECT_GT(m->Score().GetTime(), 0);
 }
 
@@ -125,6 +138,26 @@ TEST(SavedGame, RestoredInANewProcessWithTheSameTableAndUndoWorks) {
     EXPECT_EQ(run.Snapshot(), FromJson(expect["beforeLast"]));
     EXPECT_EQ(m->Score().GetStep(), expect["step"].get<int>() + 1);
     EXPECT_EQ(m->Records()->Count(), expect["records"].get<size_t>() - 1);
+}
+
+TEST(SavedGame, AKillRightAfterAMoveLosesNoMove) {
+    const kxtest::TempDir dir("kx-e2e-kill");
+    const std::string store = (dir / "prefs.db").string();
+    const std::string expectFile = (dir / "expect.json").string();
+    ASSERT_EQ(RunSavingProcess(store, expectFile, /*kill=*/true), kKilled);
+    std::ifstream in(expectFile);
+    ASSERT_TRUE(in.good()) << "the saving process wrote nothing";
+    const nlohmann::json expect = nlohmann::json::parse(in);
+
+    FixedDeals deals(SeededOrder(kSeed + 1));
+    SceneRun run(store, &deals);
+    ASSERT_TRUE(run.Settle(5));
+    GameManager* m = run.Manager();
+    ASSERT_TRUE(m->Logic()->IsGamePlayStete());
+    EXPECT_EQ(run.Snapshot(), FromJson(expect["board"]));
+    EXPECT_EQ(m->Score().GetScore(), expect["score"].get<int>());
+    EXPECT_EQ(m->Score().GetStep(), expect["step"].get<int>());
+    EXPECT_EQ(m->Records()->Count(), expect["records"].get<size_t>());
 }
 
 TEST(SavedGame, PauseDuringAutoCompleteStoresNothingAndTheKeyStartsIt) {
