@@ -31,6 +31,11 @@ namespace solver {
 enum class Outcome { kSolved, kImpossible, kUndecided, kInvalid };
 const char* OutcomeName(Outcome outcome);  // "solved", "impossible", "undecided", "invalid"
 
+// Why a position was left undecided: the processor time ran out, a visited set was full (the
+// budget in states), or the caller cancelled. kNone for every other outcome.
+enum class UndecidedReason { kNone, kTime, kStates, kCancelled };
+const char* UndecidedReasonName(UndecidedReason reason);  // "", "time", "states", "cancelled"
+
 struct Budget {
     double maxSeconds = 10.0;              // processor time of the solving thread
     std::uint64_t maxStates = 24'000'000;  // also bounds each visited set (16 to 64 bytes a state;
@@ -45,6 +50,7 @@ struct Budget {
 
 struct SolveResult {
     Outcome outcome = Outcome::kUndecided;
+    UndecidedReason reason = UndecidedReason::kNone;  // set when the outcome is undecided
     std::vector<std::string> moves;  // "M:14" / "T:from-index-to", replayable from the position
     std::uint64_t states = 0;        // distinct states visited (both passes)
     double seconds = 0.0;            // processor time of the solving thread

@@ -71,6 +71,7 @@ TEST(Solve, FixturesGetTheirVerdictAndEverySolutionWins) {
         SolveResult r = Solve(f.position);
         EXPECT_EQ(OutcomeName(r.outcome), std::string(OutcomeName(f.expected)))
             << f.name << " " << r.error;
+        EXPECT_EQ(r.reason, UndecidedReason::kNone) << f.name;
         if (r.outcome == Outcome::kSolved) {
             replay::Result played = replay::Replay(f.position, r.moves);
             EXPECT_TRUE(played.won) << f.name << ": " << played.failure;
@@ -158,11 +159,37 @@ TEST(Solve, ARanOutBudgetNeverClaimsImpossible) {
     EXPECT_NE(Solve(FromIds(kImpossibleSmall1, 1), cancelled).outcome, Outcome::kImpossible);
 }
 
+// An undecided result says which budget ran out first. The deals need well over a thousand
+// states in every search.
+TEST(Solve, AnUndecidedResultSaysWhichBudgetRanOut) {
+    std::atomic<bool> cancel{true};
+    Budget fewStates, noTime, cancelled;
+    fewStates.maxStates = 50;
+    noTime.maxSeconds = 1e-9;
+    cancelled.cancel = &cancel;
+    const struct {
+        Budget budget;
+        UndecidedReason reason;
+    } cases[] = {{fewStates, UndecidedReason::kStates},
+                 {noTime, UndecidedReason::kTime},
+                 {cancelled, UndecidedReason::kCancelled}};
+    for (const auto& c : cases) {
+        for (int draw : {1, 3}) {
+            const std::vector<int> deal = draw == 1 ? RandomDeal(5151, 178) : RandomDeal(5150, 910);
+            SolveResult r = Solve(*Position::FromDeal(deal, draw), c.budget);
+            EXPECT_EQ(r.outcome, Outcome::kUndecided) << "draw " << draw;
+            EXPECT_STREQ(UndecidedReasonName(r.reason), UndecidedReasonName(c.reason))
+                << "draw " << draw;
+        }
+    }
+}
+
 TEST(Solve, RefusesInvalidPositions) {
     Position p = FromText("t0: KD", 1);
     p.stacks[9].pop_back();  // a card lost
     SolveResult r = Solve(p);
     EXPECT_EQ(r.outcome, Outcome::kInvalid);
+    EXPECT_EQ(r.reason, UndecidedReason::kNone);
     EXPECT_NE(r.error.find("missing"), std::string::npos);
 }
 

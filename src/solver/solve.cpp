@@ -1,0 +1,219 @@
+// Solve: the rounds of the complete search, the searches of the coarser games, restarts and the
+// beam search, then shortening the line found and writing it out as game moves.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "solver/detail/coarser.h"
+#include "solver/detail/search.h"
+#include "solver/polish.h"
+#include "solver/rules.h"
+#include "solver/solver.h"
+#include "solver/thread_clock.h"
+
+namespace solver {
+
+const char* OutcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::kSolved: return "solved";
+        case Outcome::kImpossible: return "impossible";
+        case Outcome::kUndecided: return "undecided";
+        case Outcome::kInvalid: return "invalid";
+    }
+    return "invalid";
+}
+
+const char* UndecidedReasonName(UndecidedReason reason) {
+    switch (reason) {
+        case UndecidedReason::kNone: return "";
+        case UndecidedReason::kTime: return "time";
+        case UndecidedReason::kStates: return "states";
+        case UndecidedReason::kCancelled: return "cancelled";
+    }
+    return "";
+}
+
+}  // namespace solver
+
+namespace solver::detail {
+namespace {
+
+// Writes an internal line as game moves by replaying it on the position under the game's rules,
+// adding the stock taps each talon move needs. Every move is checked as it is replayed.
+bool Emit(const Position& start, const std::vector<Undo>& path, std::vector<std::string>& out,
+          std::string& error) {
+    Position p = start;
+    Normalize(p);
+    auto apply = [&](const std::string& mv) {
+        if (!ApplyMove(p, mv, &error)) {
+            error = "internal line refused at " + mv + ": " + error;
+            return false;
+        }
+        out.push_back(mv);
+        return true;
+    };
+    auto foundationFor = [&](int card) {
+        for (int f = kFirstFoundation; f < kFirstFoundation + kFoundations; ++f) {
+            const auto& s = p.stacks[f];
+            if (RankOf(card) == 1 ? s.empty() : (!s.empty() && s.back().id == card - 1)) return f;
+        }
+        return -1;
+    };
+    for (const Undo& u : path) {
+        const Move& m = u.m;
+        switch (m.kind) {
+            case kTabFound:
+                if (!apply(FormatMove(m.from, static_cast<int>(p.stacks[m.from].size()) - 1,
+                                      foundationFor(u.card))))
+                    return false;
+                break;
+            case kTabTab:
+                if (!apply(FormatMove(m.from, m.index, m.to))) return false;
+                break;
+            case kTalonTab:
+            case kTalonFound: {
+                for (int guard = 0; !(p.stacks[kWastePlayable].size() &&
+                                      p.stacks[kWastePlayable].back().id == u.card);
+                     ++guard) {
+                    if (guard > 3 * kCards) {
+                        error = "internal line: " + CardName(u.card) + " never became playable";
+                        return false;
+                    }
+                    if (!apply(FormatTap())) return false;
+                }
+                int to = m.kind == kTalonTab ? m.to : foundationFor(u.card);
+                if (!apply(FormatMove(kWastePlayable, 0, to))) return false;
+                break;
+            }
+            case kSwapUp: error = "internal line: a move of the merged-twin search"; return false;
+            case kFoundTab: {
+                int from = -1;
+                for (int f = kFirstFoundation; f < kFirstFoundation + kFoundations; ++f)
+                    if (!p.stacks[f].empty() && p.stacks[f].back().id == u.card) from = f;
+                if (from < 0 ||
+                    !apply(FormatMove(from, static_cast<int>(p.stacks[from].size()) - 1, m.to)))
+                    return false;
+                break;
+            }
+        }
+    }
+    if (!IsWon(p)) {
+        error = "internal line does not end in a win";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace solver::detail
+
+namespace solver {
+
+using detail::Search;
+using detail::Stop;
+using detail::Undo;
+
+bool ProvablyLost(const Position& position) {
+    if (!Validate(position).empty()) return false;
+    Budget none;
+    none.maxStates = 1;
+    Search search(position, none, ThreadSeconds());
+    return search.ProvedLost();
+}
+
+SolveResult Solve(const Position& position, const Budget& budget) {
+    const double t0 = ThreadSeconds();
+    const double deadline = t0 + budget.maxSeconds;
+    SolveResult result;
+    result.error = Validate(position);
+    if (!result.error.empty()) {
+        result.outcome = Outcome::kInvalid;
+        return result;
+    }
+    // The complete search runs in slices; between slices a fresh restart with its own move order,
+    // on the smaller restricted move set, gets a third as many states, and a beam search (Beam)
+    // two thirds, its width growing with the slices.
+    // Searches of one deal differ mostly by luck in their first choices, so restarts find the
+    // wins that the complete search would reach only late; only the complete search and the
+    // searches of coarser games below can prove a deal impossible.
+    Search full(position, budget, deadline);
+    std::vector<Undo> line;
+    if (budget.prune && full.ProvedLost()) {
+        result.outcome = Outcome::kImpossible;
+        result.states = 1;
+        result.seconds = ThreadSeconds() - t0;
+        return result;
+    }
+    // Searches of coarser games (see CoarserGames), each with its share of every round.
+    detail::CoarserGames coarser(position, budget, deadline);
+    std::uint64_t probeStates = 0;
+    std::uint64_t slice = 2000;
+    result.outcome = Outcome::kUndecided;
+    // A budget of `states` for a side search (its visited set is sized by it).
+    auto sideBudget = [&](std::uint64_t states) {
+        Budget b = budget;
+        b.maxStates = std::min<std::uint64_t>(budget.maxStates, states + 16);
+        return b;
+    };
+    // Takes the line of a search that found a win.
+    auto won = [&](Search& search, Stop stop) {
+        if (stop != Stop::kFound) return false;
+        line = search.path();
+        result.outcome = Outcome::kSolved;
+        return true;
+    };
+    for (std::uint64_t round = 1;; ++round) {
+        Stop s = full.Run(slice * 3);
+        if (won(full, s)) break;
+        if (s == Stop::kNone) {
+            result.outcome = Outcome::kImpossible;
+            break;
+        }
+        if (full.TimeUp() || full.Full()) {
+            result.reason = full.StopReason();
+            break;
+        }
+        if (coarser.Run(slice, result)) break;
+        Search probe(position, sideBudget(slice), deadline, round, true);
+        Stop p = probe.Run(slice);
+        probeStates += probe.states();
+        if (won(probe, p)) break;
+        if (probe.TimeUp()) {
+            result.reason = probe.StopReason();
+            break;
+        }
+        const int width = static_cast<int>(std::clamp<std::uint64_t>(slice / 100, 16, 50'000));
+        Search beam(position, sideBudget(slice * 2), deadline, round * 7919 + 1);
+        Stop b = beam.Beam(width, 1000, slice * 2);
+        probeStates += beam.states();
+        if (won(beam, b)) break;
+        if (beam.TimeUp()) {
+            result.reason = beam.StopReason();
+            break;
+        }
+        slice = slice * 3 / 2;
+    }
+    result.states = full.states() + probeStates + coarser.states();
+    if (result.outcome == Outcome::kSolved) {
+        if (budget.shorten && budget.shortenStates > 0) {
+            std::uint64_t extra = std::clamp<std::uint64_t>(
+                result.states * 2, budget.shortenStates / 20, budget.shortenStates);
+            Search shortener(position, budget, deadline);
+            shortener.Shorten(Search::PathCost(line), line, extra);
+            result.states += shortener.states();
+        }
+        if (!detail::Emit(position, line, result.moves, result.error)) {
+            result.outcome = Outcome::kInvalid;
+            result.moves.clear();
+        } else if (budget.shorten && budget.polishSeconds > 0) {
+            const double left = std::max(0.0, deadline - ThreadSeconds());
+            result.moves =
+                Polish(position, std::move(result.moves), std::min(budget.polishSeconds, left));
+        }
+    }
+    result.seconds = ThreadSeconds() - t0;
+    return result;
+}
+
+}  // namespace solver
