@@ -1,15 +1,21 @@
 // klondike-solve: solves Klondike deals from a file, the command line or a random generator and
 // writes one result per deal.
+#include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "solver/batch.h"
@@ -48,7 +54,7 @@ budgets:
                   16 to 64 bytes a state; a deal keeps up to four large ones: the deal itself and
                   with twins merged, and in draw three the same two played in draw one, so a
                   thread may take up to about 4 GiB; in 10 seconds a deal uses far less).
-  --threads N     deals solved in parallel, one thread per deal; default: all processors.
+  --threads N     deals solved in parallel, one thread per deal; default (or 0): all processors.
   --polish-seconds P
                   after a solution is found, at most P processor seconds (default 0.003) spent
                   re-ordering its moves into a shorter line: moves deleted, sent straight to where
@@ -71,7 +77,9 @@ output (standard output):
                   twins merged (a face-up card holding down no face-down card may be itself
                   or the other card of its rank and colour) and, in draw three, the deal
                   played in draw one, as it is and with twins merged; "undecided" means a
-                  budget ran out first. "steps" is the number of moves of the solution.
+                  budget ran out first, and its line adds "reason": "time" (--max-seconds)
+                  or "states" (a search reached --max-states). "steps" is the number of
+                  moves of the solution.
   --format level  a JSON array of deal-library records for the solved deals:
                   {"id", "difficulty", "cards", "steps", "moves", "difficultyRate"}
                   id = first code (--first-code, default 100001) + the deal's input index;
@@ -86,6 +94,9 @@ difficultyRate (lower is easier): a plain player takes the game's hint every tim
   stuck or repeats a position. If it wins in P moves, the rate is (P + S) / 2 (at most 999), where
   S is the solution's length; otherwise the rate is 1000 + S. So every deal the plain player wins
   ranks before every deal it does not.
+
+Numbers may be written in any form a floating-point number takes (2e6 is 2000000); a value
+out of its range, or not a number, is refused with exit status 2.
 
 progress and a summary (solved, impossible, undecided, median, p99 and mean seconds, mean
 solution length) go to standard error; --quiet leaves out the progress lines.
@@ -113,64 +124,109 @@ struct Options {
     std::exit(2);
 }
 
+// Upper bounds of the numbers: far beyond any real use, small enough that nothing derived from
+// them (deadlines, counters, the sizes of the visited sets) overflows.
+constexpr double kMaxSeconds = 1e6;
+constexpr double kMaxCount = 1e9;
+constexpr double kMaxStates = 1e10;
+constexpr double kMaxIndex = 1e15;
+constexpr double kMaxThreads = 1024;
+
+std::string Text(double v) {
+    if (v == std::floor(v) && std::fabs(v) < 1e17) return std::to_string(static_cast<long long>(v));
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// Adds an option `name` taking a number from `lo` to `hi` (above `lo` when `open`), stored in
+// `field`; a whole number unless the field is floating. Numbers may be written in any form a
+// double reads ("2e6" is two million). A value out of range or not a number is a parse error.
+template <typename T>
+void AddNumber(CLI::App& app, const std::string& name, T& field, double lo, double hi, bool open,
+               const std::string& help) {
+    app.add_option_function<std::string>(
+           name,
+           [&field, name, lo, hi, open](const std::string& text) {
+               constexpr bool whole = std::is_integral_v<T>;
+               char* end = nullptr;
+               const double v = std::strtod(text.c_str(), &end);
+               if (text.empty() || *end != '\0')
+                   throw CLI::ValidationError(name, "needs a number, got \"" + text + "\"");
+               const bool inRange = (open ? v > lo : v >= lo) && v <= hi;
+               if (!inRange || (whole && v != std::floor(v)))
+                   throw CLI::ValidationError(
+                       name, std::string("must be ") + (whole ? "a whole number " : "a number ") +
+                                 (open ? "above " + Text(lo) + " and at most "
+                                       : "from " + Text(lo) + " to ") +
+                                 Text(hi) + ", got " + text);
+               field = static_cast<T>(v);
+           },
+           help)
+        ->type_name("NUMBER");
+}
+
+// The seed takes every 64-bit value, written as a plain whole number.
+void AddSeed(CLI::App& app, unsigned long long& field) {
+    app.add_option_function<std::string>(
+           "--seed",
+           [&field](const std::string& text) {
+               const char* end = text.data() + text.size();
+               unsigned long long v = 0;
+               const auto [at, error] = std::from_chars(text.data(), end, v);
+               if (text.empty() || error != std::errc() || at != end)
+                   throw CLI::ValidationError(
+                       "--seed",
+                       "must be a whole number from 0 to " +
+                           std::to_string(std::numeric_limits<unsigned long long>::max()) +
+                           ", got " + text);
+               field = v;
+           },
+           "seed of the random deals")
+        ->type_name("NUMBER");
+}
+
 Options ParseArgs(int argc, char** argv) {
     Options o;
-    auto value = [&](int& i) -> std::string {
-        if (i + 1 >= argc) Usage(std::string(argv[i]) + " needs a value");
-        return argv[++i];
-    };
-    auto number = [&](const std::string& s, const char* what) {
-        char* end = nullptr;
-        double v = std::strtod(s.c_str(), &end);
-        if (s.empty() || *end) Usage(std::string(what) + " needs a number, got \"" + s + "\"");
-        return v;
-    };
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::cout << kHelp;
-            std::exit(0);
-        } else if (a == "--draw") {
-            o.draw = static_cast<int>(number(value(i), "--draw"));
-        } else if (a == "--deals") {
-            o.dealsFile = value(i);
-        } else if (a == "--deal") {
-            o.dealText = value(i);
-        } else if (a == "--random") {
-            o.randomCount = static_cast<long long>(number(value(i), "--random"));
-        } else if (a == "--random-start") {
-            o.randomStart = static_cast<long long>(number(value(i), "--random-start"));
-        } else if (a == "--seed") {
-            o.seed = std::strtoull(value(i).c_str(), nullptr, 10);
-        } else if (a == "--max-seconds") {
-            o.maxSeconds = number(value(i), "--max-seconds");
-        } else if (a == "--max-states") {
-            o.maxStates = static_cast<unsigned long long>(number(value(i), "--max-states"));
-        } else if (a == "--threads") {
-            o.threads = static_cast<int>(number(value(i), "--threads"));
-        } else if (a == "--format") {
-            o.format = value(i);
-        } else if (a == "--first-code") {
-            o.firstCode = static_cast<long long>(number(value(i), "--first-code"));
-        } else if (a == "--no-prune") {
-            o.prune = false;
-        } else if (a == "--polish-seconds") {
-            o.polishSeconds = number(value(i), "--polish-seconds");
-        } else if (a == "--no-shorten") {
-            o.shorten = false;
-        } else if (a == "--quiet") {
-            o.quiet = true;
-        } else {
-            Usage("unknown option " + a);
-        }
+    CLI::App app("klondike-solve", "klondike-solve");
+    // The help text is ours, and asking for it wins over any other argument given with it.
+    app.set_help_flag();
+    app.add_flag_callback("-h,--help", [] { throw CLI::CallForHelp(); })->trigger_on_parse();
+    // An option given twice keeps its last value.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    AddNumber(app, "--draw", o.draw, 1, 3, false, "draw mode, 1 or 3");
+    app.add_option("--deals", o.dealsFile, "deal file, - for standard input");
+    app.add_option("--deal", o.dealText, "one deal");
+    AddNumber(app, "--random", o.randomCount, 0, kMaxCount, false, "random deals");
+    AddNumber(app, "--random-start", o.randomStart, 0, kMaxIndex, false, "first random deal");
+    AddSeed(app, o.seed);
+    AddNumber(app, "--max-seconds", o.maxSeconds, 0, kMaxSeconds, true, "seconds per deal");
+    AddNumber(app, "--max-states", o.maxStates, 1, kMaxStates, false, "states per search");
+    AddNumber(app, "--threads", o.threads, 0, kMaxThreads, false, "threads, 0 for all");
+    app.add_option("--format", o.format, "jsonl or level");
+    AddNumber(app, "--first-code", o.firstCode, 0, kMaxIndex, false, "first level id");
+    AddNumber(app, "--polish-seconds", o.polishSeconds, 0, kMaxSeconds, false,
+              "seconds to shorten a line");
+    bool noShorten = false, noPrune = false;
+    app.add_flag("--no-shorten", noShorten, "keep the first solution");
+    app.add_flag("--no-prune", noPrune, "search every legal move");
+    app.add_flag("--quiet", o.quiet, "no progress lines");
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        std::cout << kHelp;
+        std::exit(0);
+    } catch (const CLI::ParseError& e) {
+        Usage(e.what());
     }
+    o.shorten = !noShorten;
+    o.prune = !noPrune;
     if (o.draw != 1 && o.draw != 3) Usage("--draw must be 1 or 3");
     int sources = !o.dealsFile.empty() + !o.dealText.empty() + (o.randomCount >= 0);
     if (sources != 1) Usage("give exactly one of --deals, --deal, --random");
     if (o.format != "jsonl" && o.format != "level") Usage("--format must be jsonl or level");
-    if (o.maxSeconds <= 0) Usage("--max-seconds must be positive");
-    if (o.polishSeconds < 0) Usage("--polish-seconds must not be negative");
-    if (o.threads <= 0) o.threads = std::max(1u, std::thread::hardware_concurrency());
+    if (o.threads <= 0)
+        o.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return o;
 }
 
@@ -255,6 +311,8 @@ int main(int argc, char** argv) {
                     {"index", printed},   {"result", solver::OutcomeName(r.outcome)},
                     {"moves", r.moves},   {"steps", r.moves.size()},
                     {"states", r.states}, {"seconds", std::round(r.seconds * 1e6) / 1e6}};
+                if (r.outcome == solver::Outcome::kUndecided)
+                    j["reason"] = solver::UndecidedReasonName(r.reason);
                 std::cout << j.dump() << '\n' << std::flush;
             } else if (r.outcome == solver::Outcome::kSolved) {
                 nlohmann::json j = {{"id", o.firstCode + static_cast<long long>(printed)},
