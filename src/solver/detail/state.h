@@ -29,14 +29,13 @@ inline int RankOf(int card) { return kTables.rank[card]; }
 inline int SuitOf(int card) { return kTables.suit[card]; }
 inline bool IsRed(int card) { return kTables.red[card] != 0; }
 
-constexpr int kMaxColumn =
-    48;  // up to 31 face-down cards (a handed-in position may have many) and a run
+// Up to 31 face-down cards (a handed-in position may have many) and a run.
+constexpr int kMaxColumn = 48;
 constexpr int kMaxTalon = kCards;
 
 struct Column {
-    std::uint8_t n = 0;  // cards in the column
-    std::uint8_t down =
-        0;  // face-down cards at its bottom; always below n unless the column is empty
+    std::uint8_t n = 0;     // cards in the column
+    std::uint8_t down = 0;  // face-down cards at its bottom; below n unless the column is empty
     Card c[kMaxColumn];
 };
 
@@ -467,10 +466,10 @@ protected:
     void Load(const Snap& s);
 
     int draw_ = 1;
-    bool prune_ = true;  // postpone moves that free nothing yet (see Generate)
-    bool restricted_ = false;
-    std::uint64_t seed_ = 0;
-    bool merged_ = false;  // see MergeTwins
+    bool prune_ = true;        // postpone moves that free nothing yet (see Generate)
+    bool restricted_ = false;  // the smaller move set of restarts (see the constructor)
+    std::uint64_t seed_ = 0;   // perturbs the move order when not 0
+    bool merged_ = false;      // see MergeTwins
     Column cols_[kTableaux];
     Card talon_[kMaxTalon];
     std::uint8_t tn_ = 0, tp_ = 0;
