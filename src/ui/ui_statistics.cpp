@@ -20,30 +20,33 @@ constexpr float kSideMargin = 30.0f;
 constexpr float kGridTopGap = 24.0f;
 constexpr engine::Vec2 kResetButtonSize{300.0f, 84.0f};
 constexpr float kResetButtonBottom = 36.0f;
-// Line heights of the title line and the eight figures, and the names column's share of the
-// grid's width, per orientation.
-constexpr float kPortraitLine = 78.0f;
-constexpr float kLandscapeLine = 52.0f;
+// Heights of the title line (room for a title of two lines) and of each figure's line, and
+// their fonts, per orientation; the names column's share of the grid's width.
+struct LineShape {
+    float title, line;
+    int titleFont, font;
+};
+constexpr LineShape kPortraitLines{84.0f, 76.0f, 26, 30};
+constexpr LineShape kLandscapeLines{60.0f, 44.0f, 22, 26};
+constexpr float kPortraitLine = kPortraitLines.line;
 constexpr float kNamesShare = 0.37f;
-constexpr int kPortraitFont = 30;
-constexpr int kLandscapeFont = 26;
+constexpr int kPortraitFont = kPortraitLines.font;
 constexpr engine::Color kStripe = engine::Color::FromRGBA8(20, 98, 64, 22);
 constexpr engine::Color kHeader = engine::Color::FromRGBA8(20, 98, 64, 60);
 constexpr engine::Color kFigure = engine::Color::FromRGBA8(20, 98, 64);
 
 // The figures in display order: the key of each name.
 constexpr std::array<const char*, 8> kFigureKeys = {
-    "statistice.played",    "statistice.won",       "statistice.streak",
-    "statistice.winRate",   "statistice.bestSteps", "statistice.bestScore",
-    "statistice.totalScore", "statistice.bestTime",
+    "statistice.played",    "statistice.won",       "statistice.streak",     "statistice.winRate",
+    "statistice.bestSteps", "statistice.bestScore", "statistice.totalScore", "statistice.bestTime",
 };
 // The title line comes first, then the figures.
 constexpr int kLineCount = 1 + static_cast<int>(kFigureKeys.size());
 
 engine::Text* AddLine(engine::Node* column, std::string name, int index, float lineHeight,
                       engine::Color color, engine::TextAnchor alignment) {
-    engine::Text* text = ui::MakeLabel(column, std::move(name), "", {0.0f, lineHeight},
-                                       kPortraitFont, color);
+    engine::Text* text =
+        ui::MakeLabel(column, std::move(name), "", {0.0f, lineHeight}, kPortraitFont, color);
     engine::Node* node = text->node();
     node->anchorMin = {0.0f, 1.0f};
     node->anchorMax = {1.0f, 1.0f};
@@ -63,14 +66,23 @@ engine::Node* AddColumn(engine::Node* grid, std::string name) {
     return column;
 }
 
-// Places every line of a column (its texts, in creation order) for the line height.
-void PlaceLines(engine::Node* column, float lineHeight, int fontSize) {
+// Where line `index` (0 the title) starts below the grid's top, and how tall it is.
+float LineTop(const LineShape& shape, int index) {
+    return index == 0 ? 0.0f : shape.title + shape.line * static_cast<float>(index - 1);
+}
+float LineHeight(const LineShape& shape, int index) {
+    return index == 0 ? shape.title : shape.line;
+}
+
+// Places every line of a column (its children, in creation order) for the shape.
+void PlaceLines(engine::Node* column, const LineShape& shape) {
     int index = 0;
     for (auto& child : column->children()) {
         engine::Node* line = child.get();
-        line->sizeDelta = {line->sizeDelta.x, lineHeight};
-        line->anchoredPosition = {line->anchoredPosition.x, -lineHeight * index};
-        if (auto* text = line->GetComponent<engine::Text>()) text->fontSize = fontSize;
+        line->sizeDelta = {line->sizeDelta.x, LineHeight(shape, index)};
+        line->anchoredPosition = {line->anchoredPosition.x, -LineTop(shape, index)};
+        if (auto* text = line->GetComponent<engine::Text>())
+            text->fontSize = index == 0 ? shape.titleFont : shape.font;
         ++index;
     }
 }
@@ -84,16 +96,17 @@ UIStatisticsItem* UIStatisticsItem::Create(engine::Node* parent, std::string nam
     const auto centre = engine::TextAnchor::MiddleCenter;
     item->titleText = AddLine(column, "Title", 0, lineHeight, ui::palette::kDarkLabel, centre);
     item->titleText->bold = true;
+    // A long title takes two lines.
+    item->titleText->wrap = true;
     ui::BindText(item->titleText, titleKey);
     engine::Text** figures[] = {
-        &item->gameTimeText,  &item->winText,       &item->continuousWinText,
-        &item->winRateText,   &item->bestStepText,  &item->bestScoreText,
-        &item->totalScoreText, &item->bestTimeText,
+        &item->gameTimeText, &item->winText,       &item->continuousWinText, &item->winRateText,
+        &item->bestStepText, &item->bestScoreText, &item->totalScoreText,    &item->bestTimeText,
     };
     int index = 1;
     for (engine::Text** figure : figures) {
-        *figure = AddLine(column, std::string("Figure-") + std::to_string(index), index,
-                          lineHeight, kFigure, centre);
+        *figure = AddLine(column, std::string("Figure-") + std::to_string(index), index, lineHeight,
+                          kFigure, centre);
         (*figure)->bold = true;
         (*figure)->text = "0";
         ++index;
@@ -146,6 +159,8 @@ engine::Node* UIStatistics::Create(engine::Node* parent, UIStatisticsHooks colla
     for (const char* key : kFigureKeys) {
         engine::Text* name = AddLine(names, key, index++, kPortraitLine, ui::palette::kDarkLabel,
                                      engine::TextAnchor::MiddleLeft);
+        // A long name takes two lines.
+        name->wrap = true;
         ui::BindText(name, key);
     }
 
@@ -191,9 +206,8 @@ void UIStatistics::Layout() {
     else PlacePanel(kPortraitPos, kPortraitSize);
     if (!gridTrans) return;
     const engine::Vec2 panel = IsLandscape() ? kLandscapeSize : kPortraitSize;
-    const float line = IsLandscape() ? kLandscapeLine : kPortraitLine;
-    const int font = IsLandscape() ? kLandscapeFont : kPortraitFont;
-    const float height = line * kLineCount;
+    const LineShape& lines = IsLandscape() ? kLandscapeLines : kPortraitLines;
+    const float height = LineTop(lines, kLineCount);
     const float width = panel.x - 2 * kSideMargin;
     // The grid hangs under the top bar, as wide as the panel less its margins.
     gridTrans->anchorMin = gridTrans->anchorMax = {0.5f, 1.0f};
@@ -203,8 +217,9 @@ void UIStatistics::Layout() {
     if (engine::Node* stripes = gridTrans->Find("Stripes")) {
         int index = 0;
         for (auto& child : stripes->children()) {
-            child->sizeDelta = {0.0f, line};
-            child->anchoredPosition = {0.0f, -line * index++};
+            child->sizeDelta = {0.0f, LineHeight(lines, index)};
+            child->anchoredPosition = {0.0f, -LineTop(lines, index)};
+            ++index;
         }
     }
     const float namesWidth = width * kNamesShare;
@@ -214,7 +229,7 @@ void UIStatistics::Layout() {
         if (!column) return;
         column->sizeDelta = {columnWidth, 0.0f};
         column->anchoredPosition = {x, 0.0f};
-        PlaceLines(column, line, font);
+        PlaceLines(column, lines);
         x += columnWidth;
     };
     if (engine::Node* names = gridTrans->Find("Names")) {

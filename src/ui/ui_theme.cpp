@@ -126,14 +126,14 @@ void UITheme::RefreshBackdropIcon() {
 }
 
 void UITheme::RefreshFrontStyleIcon() {
-    ShowIcon(frontStyleImage, Find(hooks.cardSprite, hooks.cardFrontStyleName
-                                                         ? hooks.cardFrontStyleName()
-                                                         : std::string()));
+    ShowIcon(frontStyleImage,
+             Find(hooks.cardSprite,
+                  hooks.cardFrontStyleName ? hooks.cardFrontStyleName() : std::string()));
 }
 
 void UITheme::RefreshBackStyleIcon() {
-    ShowIcon(backStyleImage, Find(hooks.cardSprite, hooks.cardBackStyleId ? hooks.cardBackStyleId()
-                                                                          : std::string()));
+    ShowIcon(backStyleImage, Find(hooks.cardSprite,
+                                  hooks.cardBackStyleId ? hooks.cardBackStyleId() : std::string()));
 }
 
 void UITheme::Refresh() {
@@ -176,8 +176,7 @@ void UITheme::Layout() {
         } else {
             // One under the other.
             cell->SetSize(kRowSize);
-            cell->anchoredPosition = {0.0f,
-                                      -kTopBarHeight - kRowTop - i * (kRowSize.y + kRowGap)};
+            cell->anchoredPosition = {0.0f, -kTopBarHeight - kRowTop - i * (kRowSize.y + kRowGap)};
             if (frame) {
                 frame->anchorMin = frame->anchorMax = {0.0f, 0.5f};
                 frame->pivot = {0.0f, 0.5f};

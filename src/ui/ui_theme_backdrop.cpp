@@ -13,13 +13,13 @@ namespace {
 // The switch row under the top bar, then the grid of thumbnails (9:16 pictures in their ring).
 constexpr float kRowGap = 12.0f;
 constexpr float kRowHeight = 70.0f;
-constexpr float kRowWidth = 560.0f;
+constexpr float kPortraitRowWidth = 560.0f;
+constexpr float kLandscapeRowWidth = 760.0f;
 constexpr float kGridGap = 16.0f;
 constexpr float kTopBarHeight = 96.0f;
-constexpr float kPortraitCellHeight = 252.0f;
-constexpr float kLandscapeCellHeight = 212.0f;
-constexpr engine::Vec2 kPortraitCell{148.0f, kPortraitCellHeight};
-constexpr engine::Vec2 kLandscapeCell{128.0f, kLandscapeCellHeight};
+constexpr engine::Vec2 kPortraitCell{144.0f, 244.0f};
+constexpr engine::Vec2 kLandscapeCell{122.0f, 206.0f};
+constexpr float kGridTop = kRowGap + kRowHeight + kGridGap;
 constexpr int kPortraitColumns = 3;
 constexpr int kLandscapeColumns = 5;
 
@@ -44,22 +44,22 @@ engine::Node* UIBackdrop::Create(engine::Node* parent, UIBackdropHooks collabora
     auto* view = root->AddComponent<UIBackdrop>();
     view->hooks = std::move(collaborators);
     view->itemObj = UIBackdropItem::kPrefabPath;
-    view->SetUpGrid(root, kRowGap + kRowHeight + kGridGap,
-                    {kPortraitCell, {36.0f, 12.0f}, kPortraitColumns},
-                    {kLandscapeCell, {28.0f, 12.0f}, kLandscapeColumns});
+    view->SetUpGrid(root, {kPortraitCell, {40.0f, 14.0f}, kPortraitColumns, kGridTop},
+                    {kLandscapeCell, {30.0f, 12.0f}, kLandscapeColumns, kGridTop});
 
     engine::Node* row = root->Find("Panel")->AddChild("AutoRow");
     row->anchorMin = row->anchorMax = {0.5f, 1.0f};
     row->pivot = {0.5f, 1.0f};
-    row->SetSize({kRowWidth, kRowHeight});
+    row->SetSize({kPortraitRowWidth, kRowHeight});
     row->anchoredPosition = {0.0f, -kTopBarHeight - kRowGap};
-    engine::Text* label = ui::MakeLabel(row, "Label", "", {0.0f, 0.0f}, 30,
-                                        ui::palette::kDarkLabel);
+    engine::Text* label =
+        ui::MakeLabel(row, "Label", "", {0.0f, 0.0f}, 30, ui::palette::kDarkLabel);
     ui::Stretch(label->node());
     label->node()->sizeDelta = {-130.0f, 0.0f};
     label->node()->anchoredPosition = {-65.0f, 0.0f};
     label->alignment = engine::TextAnchor::MiddleLeft;
     ui::BindText(label, "option.autoBackdrop");
+    view->autoRowTrans = row;
     view->aotuBackdropToggle = ui::MakeToggleSwitch(
         row, "AotuBackdropToggle", false, [view](bool on) { view->OnAutoBackdropChanged(on); });
     engine::Node* sw = view->aotuBackdropToggle->node();
@@ -107,6 +107,12 @@ void UIBackdrop::Refresh() {
         aotuBackdropToggle->toggle->SetIsOn(on, false);
         aotuBackdropToggle->ShowValue(on, false);
     }
+}
+
+void UIBackdrop::Layout() {
+    UIThemePicker::Layout();
+    if (autoRowTrans)
+        autoRowTrans->SetSize({IsLandscape() ? kLandscapeRowWidth : kPortraitRowWidth, kRowHeight});
 }
 
 void UIBackdrop::OnAutoBackdropChanged(bool on) {

@@ -54,6 +54,8 @@ public:
     static constexpr const char* kAssetName = "UIBackdrop";
     UIBackdropHooks hooks;
     ui::UIToggleSwitch* aotuBackdropToggle = nullptr;
+    // The switch's row, as wide as the orientation allows.
+    engine::Node* autoRowTrans = nullptr;
 
     static engine::Node* Create(engine::Node* parent, UIBackdropHooks collaborators = {});
     // Registers the dialog and its item template.
@@ -61,6 +63,7 @@ public:
 
     void Init() override;
     void Refresh() override;
+    void Layout() override;
     void OnHideAnimComplete() override;
     void OnItemSelected(const std::string& id) override;
     void OnAutoBackdropChanged(bool on);

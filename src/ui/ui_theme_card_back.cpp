@@ -7,8 +7,9 @@
 
 namespace {
 
-// Cards (100:128 pictures in their ring) under the top bar.
-constexpr float kGridGap = 24.0f;
+// Cards (100:128 pictures in their ring), the grid about in the middle of the panel.
+constexpr float kPortraitTop = 100.0f;
+constexpr float kLandscapeTop = 26.0f;
 constexpr engine::Vec2 kPortraitCell{170.0f, 212.0f};
 constexpr engine::Vec2 kLandscapeCell{190.0f, 240.0f};
 constexpr engine::Vec2 kSpacing{36.0f, 24.0f};
@@ -36,8 +37,8 @@ engine::Node* UICardBackStyle::Create(engine::Node* parent, UICardBackStyleHooks
     auto* view = root->AddComponent<UICardBackStyle>();
     view->hooks = std::move(collaborators);
     view->itemObj = UICardBackStyleItem::kPrefabPath;
-    view->SetUpGrid(root, kGridGap, {kPortraitCell, kSpacing, kPortraitColumns},
-                    {kLandscapeCell, kSpacing, kLandscapeColumns});
+    view->SetUpGrid(root, {kPortraitCell, kSpacing, kPortraitColumns, kPortraitTop},
+                    {kLandscapeCell, kSpacing, kLandscapeColumns, kLandscapeTop});
     root->SetActive(false);
     return root;
 }

@@ -11,11 +11,12 @@
 
 namespace {
 
-// Two large cards (100:128 pictures in their ring) under the top bar.
-constexpr float kGridGap = 40.0f;
-constexpr engine::Vec2 kCell{250.0f, 312.0f};
-constexpr engine::Vec2 kSpacing{60.0f, 24.0f};
+// Two large previews side by side, in the middle of the panel.
+constexpr engine::Vec2 kCell{260.0f, 300.0f};
+constexpr engine::Vec2 kSpacing{50.0f, 0.0f};
 constexpr int kColumns = 2;
+constexpr float kPortraitTop = 290.0f;
+constexpr float kLandscapeTop = 120.0f;
 
 // The whole text as an integer; nothing for anything else.
 std::optional<int> ParseStyle(const std::string& text) {
@@ -48,13 +49,13 @@ void UICardFrontStyleItem::ShowStyle(int style) {
         if (styles[i]) styles[i]->node()->SetActive(static_cast<int>(i) == style);
 }
 
-engine::Node* UICardFrontStyle::Create(engine::Node* parent,
-                                       UICardFrontStyleHooks collaborators) {
+engine::Node* UICardFrontStyle::Create(engine::Node* parent, UICardFrontStyleHooks collaborators) {
     engine::Node* root = MakePickerSkeleton(parent, kAssetName, "theme.cardFront");
     auto* view = root->AddComponent<UICardFrontStyle>();
     view->hooks = std::move(collaborators);
     view->itemObj = UICardFrontStyleItem::kPrefabPath;
-    view->SetUpGrid(root, kGridGap, {kCell, kSpacing, kColumns}, {kCell, kSpacing, kColumns});
+    view->SetUpGrid(root, {kCell, kSpacing, kColumns, kPortraitTop},
+                    {kCell, kSpacing, kColumns, kLandscapeTop});
     root->SetActive(false);
     return root;
 }

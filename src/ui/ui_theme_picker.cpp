@@ -8,10 +8,23 @@
 
 namespace {
 
-// The ring shows this far around the preview.
+// The ring shows this far around the preview, over a soft tile that frames every preview.
 constexpr float kRingWidth = 7.0f;
 constexpr engine::Vec2 kMarkSize{52.0f, 52.0f};
 constexpr engine::Color kRing = ui::palette::kProgressFill;
+constexpr engine::Color kTile = engine::Color::FromRGBA8(20, 98, 64, 28);
+
+// One side of the ring: a bar along an edge of the cell.
+void AddRingSide(engine::Node* ring, const char* name, engine::Vec2 anchorMin,
+                 engine::Vec2 anchorMax, engine::Vec2 size) {
+    engine::Node* side = ring->AddChild(name);
+    side->anchorMin = anchorMin;
+    side->anchorMax = anchorMax;
+    side->pivot = {(anchorMin.x + anchorMax.x) * 0.5f, (anchorMin.y + anchorMax.y) * 0.5f};
+    side->sizeDelta = size;
+    side->anchoredPosition = {0.0f, 0.0f};
+    ui::AddImage(side, "", kRing)->raycastTarget = false;
+}
 constexpr engine::Color kMissingPreview = engine::Color::FromRGBA8(170, 170, 170);
 constexpr float kTopBarHeight = 96.0f;
 
@@ -24,10 +37,17 @@ void UIThemeItem::BuildCell() {
     selectedButton = root->AddComponent<engine::Button>();
     selectedButton->onClick.AddListener([this] { OnSelectedButtonClick(); });
 
-    engine::Node* ring = root->AddChild("Ring");
-    ui::Stretch(ring);
-    ringImage = ui::AddImage(ring, "", kRing);
-    ringImage->raycastTarget = false;
+    engine::Node* tile = root->AddChild("Tile");
+    ui::Stretch(tile);
+    ui::AddImage(tile, "", kTile)->raycastTarget = false;
+
+    // Four bars, so that a preview with clear parts (the card faces) is framed, not filled.
+    ringTrans = root->AddChild("Ring");
+    ui::Stretch(ringTrans);
+    AddRingSide(ringTrans, "Top", {0.0f, 1.0f}, {1.0f, 1.0f}, {0.0f, kRingWidth});
+    AddRingSide(ringTrans, "Bottom", {0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, kRingWidth});
+    AddRingSide(ringTrans, "Left", {0.0f, 0.0f}, {0.0f, 1.0f}, {kRingWidth, 0.0f});
+    AddRingSide(ringTrans, "Right", {1.0f, 0.0f}, {1.0f, 1.0f}, {kRingWidth, 0.0f});
 
     previewTrans = root->AddChild("Preview");
     ui::Stretch(previewTrans);
@@ -56,7 +76,7 @@ engine::Image* UIThemeItem::AddPreview(engine::Node* preview, std::string name) 
 void UIThemeItem::SetSelected(bool on) {
     selected = on;
     if (selectedImage) selectedImage->node()->SetActive(on);
-    if (ringImage) ringImage->node()->SetActive(on);
+    if (ringTrans) ringTrans->SetActive(on);
 }
 
 void UIThemeItem::OnSelectedButtonClick() {
@@ -76,11 +96,9 @@ engine::Node* UIThemePicker::MakePickerSkeleton(engine::Node* parent, const char
     return root;
 }
 
-void UIThemePicker::SetUpGrid(engine::Node* root, float gridTop, GridShape portrait,
-                              GridShape landscape) {
+void UIThemePicker::SetUpGrid(engine::Node* root, GridShape portrait, GridShape landscape) {
     gridTrans = root->Find("Panel/Grid");
     grid = gridTrans ? gridTrans->GetComponent<engine::GridLayoutGroup>() : nullptr;
-    gridTop_ = kTopBarHeight + gridTop;
     portrait_ = portrait;
     landscape_ = landscape;
 }
@@ -123,7 +141,7 @@ void UIThemePicker::Layout() {
     grid->cellSize = shape.cell;
     grid->spacing = shape.spacing;
     grid->constraintCount = shape.columns;
-    grid->padding = {0.0f, 0.0f, gridTop_, 0.0f};
+    grid->padding = {0.0f, 0.0f, kTopBarHeight + shape.top, 0.0f};
     for (auto& [itemId, item] : itemDict) item->node()->SetSize(shape.cell);
     grid->Rebuild();
 }

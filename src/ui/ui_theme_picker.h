@@ -24,15 +24,14 @@ class Image;
 }  // namespace engine
 
 // Finds a picture by name (a backdrop thumbnail, a card picture); nullptr when there is none.
-using UIThemeSpriteSource =
-    std::function<std::shared_ptr<engine::Sprite>(const std::string& name)>;
+using UIThemeSpriteSource = std::function<std::shared_ptr<engine::Sprite>(const std::string& name)>;
 
 class UIThemeItem : public engine::Component {
 public:
     engine::Button* selectedButton = nullptr;
     // The selection mark and the ring around the preview, shown while selected.
     engine::Image* selectedImage = nullptr;
-    engine::Image* ringImage = nullptr;
+    engine::Node* ringTrans = nullptr;
     bool selected = false;
     std::function<void(const std::string& id)> selectedCallback;
     std::string id;
@@ -44,8 +43,9 @@ public:
     engine::Node* previewTrans = nullptr;
 
 protected:
-    // Builds the cell under the item's node: a clear button over the whole cell, "Ring",
-    // "Preview" and "Selected", and wires the button to the item.
+    // Builds the cell under the item's node: a clear button over the whole cell, "Tile" (a soft
+    // background), "Ring" (four bars along the edges), "Preview" and "Selected", and wires the
+    // button to the item.
     void BuildCell();
     // A picture stretched over the preview area (keeping its shape); plain grey while its
     // sprite is missing.
@@ -68,16 +68,18 @@ public:
     virtual void OnItemSelected(const std::string& id) = 0;
 
 protected:
-    // How a picker lays its grid out in one orientation.
+    // How a picker lays its grid out in one orientation; the grid starts `top` below the top
+    // bar.
     struct GridShape {
         engine::Vec2 cell;
         engine::Vec2 spacing;
         int columns;
+        float top;
     };
-    // The dialog's node tree with the grid under the top bar, `gridTop` below the panel's top.
+    // The dialog's node tree with the grid over the panel.
     static engine::Node* MakePickerSkeleton(engine::Node* parent, const char* name,
                                             const char* titleKey);
-    void SetUpGrid(engine::Node* root, float gridTop, GridShape portrait, GridShape landscape);
+    void SetUpGrid(engine::Node* root, GridShape portrait, GridShape landscape);
 
     // Builds one item from the template (or `fallback` when the template is not registered),
     // names it by `itemId` and enters it in itemDict; nullptr when no item could be made.
@@ -89,6 +91,5 @@ protected:
     virtual std::string StoredId() const = 0;
 
 private:
-    float gridTop_ = 0.0f;
     GridShape portrait_{}, landscape_{};
 };

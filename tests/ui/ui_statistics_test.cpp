@@ -49,10 +49,9 @@ protected:
             ++resets_;
             for (auto& [mode, record] : records_) record = Record(mode, 0, 0, 0, 0, 0, 0, 0);
         };
-        resources_.RegisterPrefab(std::string("Prefabs/") + UIStatistics::kAssetName,
-                                  [hooks](engine::Node* parent) {
-                                      return UIStatistics::Create(parent, hooks);
-                                  });
+        resources_.RegisterPrefab(
+            std::string("Prefabs/") + UIStatistics::kAssetName,
+            [hooks](engine::Node* parent) { return UIStatistics::Create(parent, hooks); });
     }
     UIStatistics* Open() {
         auto* view = manager_->Show<UIStatistics>();

@@ -79,7 +79,8 @@ protected:
         front.cardFrontStyleName = FrontName;
         front.cardSprite = theme.cardSprite;
 
-        Register(UITheme::kAssetName, [theme](engine::Node* p) { return UITheme::Create(p, theme); });
+        Register(UITheme::kAssetName,
+                 [theme](engine::Node* p) { return UITheme::Create(p, theme); });
         Register(UIBackdrop::kAssetName,
                  [backdrop](engine::Node* p) { return UIBackdrop::Create(p, backdrop); });
         Register(UICardBackStyle::kAssetName,
