@@ -30,6 +30,11 @@
 #include "ui/ui_prefabs.h"
 #include "ui/ui_rate.h"
 #include "ui/ui_start_game_box.h"
+#include "ui/ui_statistics.h"
+#include "ui/ui_theme.h"
+#include "ui/ui_theme_backdrop.h"
+#include "ui/ui_theme_card_back.h"
+#include "ui/ui_theme_card_front.h"
 #include "ui/ui_tip_guide.h"
 #include "ui/ui_toast.h"
 #include "ui/ui_top.h"
@@ -249,6 +254,77 @@ UIGameCompleteHooks GameCompleteHooks(GameManager* manager, const Managers& m) {
     return g;
 }
 
+UIStatisticsHooks StatisticsHooks(const Managers& m) {
+    UIStatisticsHooks h;
+    h.statistics = [player = m.player](int difficulty) {
+        return player->GetDataStatistics().Get(difficulty);
+    };
+    h.resetStatistics = [player = m.player] { player->GetDataStatistics().Reset(); };
+    return h;
+}
+
+// The theme screens show backdrop thumbnails and card pictures.
+std::shared_ptr<engine::Sprite> BackdropThumbnail(const std::string& id) {
+    return ResManager::LoadBackdropSprite(id);
+}
+std::shared_ptr<engine::Sprite> CardPicture(const std::string& name) {
+    return g_cardSprites.LoadCardSprite(name);
+}
+
+UIThemeHooks ThemeHooks(const Managers& m) {
+    UIThemeHooks h;
+    h.backdropId = [settings = m.settings] { return settings->GetBackdropId(); };
+    h.cardBackStyleId = [settings = m.settings] { return settings->GetCardBackStyleId(); };
+    h.cardFrontStyleName = [settings = m.settings] {
+        return settings->GetCardFrontStyleName(settings->GetCardFrontStyleId());
+    };
+    h.backdropSprite = BackdropThumbnail;
+    h.cardSprite = CardPicture;
+    h.showIntiAfterTheme = [] { return 0; };
+    h.openThemeCount = [player = m.player] { return player->OpenTheme; };
+    h.showInterstitial = [] {};
+    return h;
+}
+
+UIBackdropHooks BackdropHooks(const Managers& m) {
+    UIBackdropHooks h;
+    h.backdropList = [settings = m.settings] { return settings->GetBackdropList(); };
+    h.backdropId = [settings = m.settings] { return settings->GetBackdropId(); };
+    h.setBackdropId = [settings = m.settings](const std::string& id) {
+        settings->SetBackdropId(id);
+    };
+    h.isAutoBackdrop = [settings = m.settings] { return settings->IsAutoBackdrop(); };
+    h.setAutoBackdrop = [settings = m.settings](bool on) { settings->SetAutoBackdrop(on); };
+    h.backdropSprite = BackdropThumbnail;
+    h.reportThemeClick = [](const std::string&, bool) {};
+    return h;
+}
+
+UICardBackStyleHooks CardBackStyleHooks(const Managers& m) {
+    UICardBackStyleHooks h;
+    h.cardBackStyleList = [settings = m.settings] { return settings->GetCardBackStyleList(); };
+    h.cardBackStyleId = [settings = m.settings] { return settings->GetCardBackStyleId(); };
+    h.setCardBackStyleId = [settings = m.settings](const std::string& name) {
+        settings->SetCardBackStyleId(name);
+    };
+    h.cardSprite = CardPicture;
+    return h;
+}
+
+UICardFrontStyleHooks CardFrontStyleHooks(const Managers& m) {
+    UICardFrontStyleHooks h;
+    h.cardFrontStyleList = [settings = m.settings] { return settings->GetCardFrontStyleList(); };
+    h.cardFrontStyleId = [settings = m.settings] { return settings->GetCardFrontStyleId(); };
+    h.setCardFrontStyleId = [settings = m.settings](int style) {
+        settings->SetCardFrontStyleId(style);
+    };
+    h.cardFrontStyleName = [settings = m.settings](int style) {
+        return settings->GetCardFrontStyleName(style);
+    };
+    h.cardSprite = CardPicture;
+    return h;
+}
+
 // The screens the orchestrator and the menu open, each registered with its collaborators.
 void RegisterScreens(GameManager* manager, const Managers& m) {
     // Outlives the scene's screens: the registry keeps the factory, and the factory this.
@@ -274,6 +350,11 @@ void RegisterScreens(GameManager* manager, const Managers& m) {
     UILanguagesItem::RegisterPrefab();
     UIRate::RegisterPrefab(RateManager::Exists() ? RateManager::Instance()->hooks : UIRateHooks{});
     UIMoreGame::RegisterPrefab();
+    UIStatistics::RegisterPrefab(StatisticsHooks(m));
+    UITheme::RegisterPrefab(ThemeHooks(m));
+    UIBackdrop::RegisterPrefab(BackdropHooks(m));
+    UICardBackStyle::RegisterPrefab(CardBackStyleHooks(m));
+    UICardFrontStyle::RegisterPrefab(CardFrontStyleHooks(m));
 }
 
 void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {

@@ -14,15 +14,23 @@
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
+#include "player/player_manager.h"
+#include "player/setting_manager.h"
 #include "scene_fixture.h"
 #include "table/card.h"
 #include "table/share_data.h"
 #include "table/stack.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_menu.h"
+#include "ui/ui_menu_buttons.h"
 #include "ui/ui_menu_portrait.h"
 #include "ui/ui_message_box.h"
+#include "ui/ui_option.h"
 #include "ui/ui_start_game_box.h"
+#include "ui/ui_statistics.h"
+#include "ui/ui_theme.h"
+#include "ui/ui_theme_backdrop.h"
+#include "ui/ui_theme_card_back.h"
 
 namespace {
 
@@ -179,6 +187,84 @@ TEST_F(TableWiring, AWindowResizedToTheOtherShapeTurnsTheTable) {
                                   << step.height;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+engine::Vec2 Centre(const engine::Button* button) { return button->node()->WorldRect().center(); }
+
+TEST_F(TableWiring, TheMenusThemeButtonLeadsToTheCardBacksAndAPickTurnsEveryBackAtOnce) {
+    UIMenu* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    run_->Tap(Centre(menu->menuButtons->themeButton));
+    run_->Headless().RunFor(1.0);
+    auto* theme = UIManager::Instance()->GetUIView<UITheme>();
+    ASSERT_NE(theme, nullptr) << "the theme button opened nothing";
+    ASSERT_TRUE(theme->IsActive());
+    ASSERT_NE(theme->backStyleImage->sprite, nullptr);
+    SettingManager* settings = SettingManager::Instance();
+    EXPECT_EQ(theme->backStyleImage->sprite->name, settings->GetCardBackStyleId());
+
+    run_->Tap(Centre(theme->backStyleButton));
+    run_->Headless().RunFor(1.0);
+    auto* picker = UIManager::Instance()->GetUIView<UICardBackStyle>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_TRUE(picker->IsActive());
+    ASSERT_EQ(picker->itemDict.size(), settings->GetCardBackStyleList().size());
+    const std::string picked = settings->GetCardBackStyleList().back();
+    ASSERT_NE(picked, settings->GetCardBackStyleId());
+    run_->Tap(picker->itemDict.at(picked)->node()->WorldRect().center());
+    run_->Frames(1);
+
+    EXPECT_EQ(settings->GetCardBackStyleId(), picked);
+    for (const Card* c : ShareData::cards) {
+        ASSERT_FALSE(c->cardBackStyle.empty());
+        ASSERT_NE(c->cardBackStyle.front()->sprite, nullptr);
+        EXPECT_EQ(c->cardBackStyle.front()->sprite->name, picked) << c->ToString();
+    }
+    EXPECT_EQ(theme->backStyleImage->sprite->name, picked);
+}
+
+TEST_F(TableWiring, ABackdropPickedIsStoredOnceItsPickerHasClosed) {
+    auto* theme = UIManager::Instance()->Show<UITheme>();
+    ASSERT_NE(theme, nullptr);
+    run_->Headless().RunFor(1.0);
+    run_->Tap(Centre(theme->backdropButton));
+    run_->Headless().RunFor(1.0);
+    auto* picker = UIManager::Instance()->GetUIView<UIBackdrop>();
+    ASSERT_NE(picker, nullptr);
+    SettingManager* settings = SettingManager::Instance();
+    const std::string before = settings->GetBackdropId();
+    ASSERT_EQ(picker->itemDict.size(), settings->GetBackdropList().size());
+    const std::string picked = settings->GetBackdropList().back();
+    ASSERT_NE(picked, before);
+    auto* item = dynamic_cast<UIBackdropItem*>(picker->itemDict.at(picked));
+    ASSERT_NE(item->bgImage->sprite, nullptr) << "no thumbnail for " << picked;
+
+    run_->Tap(item->node()->WorldRect().center());
+    run_->Frames(1);
+    EXPECT_EQ(settings->GetBackdropId(), before);
+    ASSERT_TRUE(UIManager::Instance()->CloseTop());
+    run_->Headless().RunFor(1.0);
+    EXPECT_EQ(settings->GetBackdropId(), picked);
+}
+
+TEST_F(TableWiring, TheOptionsStatisticsButtonShowsThePlayersRecords) {
+    PlayerManager::Instance()->GetDataStatistics().Update(3, true, 88, 1150, 200, true);
+    auto* options = UIManager::Instance()->Show<UIOption>();
+    ASSERT_NE(options, nullptr);
+    run_->Headless().RunFor(1.0);
+    run_->Tap(Centre(options->statisticsButton));
+    run_->Headless().RunFor(1.0);
+    auto* statistics = UIManager::Instance()->GetUIView<UIStatistics>();
+    ASSERT_NE(statistics, nullptr) << "the statistics button opened nothing";
+    ASSERT_TRUE(statistics->IsActive());
+    EXPECT_EQ(statistics->draw3Item->winText->text, "1");
+    EXPECT_EQ(statistics->draw3Item->bestScoreText->text, "1150");
+    EXPECT_EQ(statistics->draw3Item->bestTimeText->text, "03:20");
+    EXPECT_EQ(statistics->allItem->totalScoreText->text, "1150");
 }
 
 }  // namespace
