@@ -20,17 +20,21 @@ constexpr float kSideMargin = 30.0f;
 constexpr float kGridTopGap = 24.0f;
 constexpr engine::Vec2 kResetButtonSize{300.0f, 84.0f};
 constexpr float kResetButtonBottom = 36.0f;
-// Heights of the title line (room for a title of two lines) and of each figure's line, and
-// their fonts, per orientation; the names column's share of the grid's width.
+// Heights of the title line (room for a title of two lines) and of each figure's line, their
+// fonts and the names' font, and the names column's share of the grid's width, per orientation.
+// A landscape line has room for one line of text only: the names get a smaller font and more
+// width there.
 struct LineShape {
     float title, line;
-    int titleFont, font;
+    int titleFont, font, namesFont;
+    float namesShare;
 };
-constexpr LineShape kPortraitLines{84.0f, 76.0f, 26, 30};
-constexpr LineShape kLandscapeLines{60.0f, 44.0f, 22, 26};
+constexpr LineShape kPortraitLines{84.0f, 80.0f, 24, 30, 25, 0.36f};
+constexpr LineShape kLandscapeLines{64.0f, 44.0f, 20, 26, 23, 0.38f};
 constexpr float kPortraitLine = kPortraitLines.line;
-constexpr float kNamesShare = 0.37f;
 constexpr int kPortraitFont = kPortraitLines.font;
+// Titles keep this far from their neighbours.
+constexpr float kTitleGap = 10.0f;
 constexpr engine::Color kStripe = engine::Color::FromRGBA8(20, 98, 64, 22);
 constexpr engine::Color kHeader = engine::Color::FromRGBA8(20, 98, 64, 60);
 constexpr engine::Color kFigure = engine::Color::FromRGBA8(20, 98, 64);
@@ -74,15 +78,16 @@ float LineHeight(const LineShape& shape, int index) {
     return index == 0 ? shape.title : shape.line;
 }
 
-// Places every line of a column (its children, in creation order) for the shape.
-void PlaceLines(engine::Node* column, const LineShape& shape) {
+// Places every line of a column (its children, in creation order) for the shape; figures get
+// `font`.
+void PlaceLines(engine::Node* column, const LineShape& shape, int font) {
     int index = 0;
     for (auto& child : column->children()) {
         engine::Node* line = child.get();
         line->sizeDelta = {line->sizeDelta.x, LineHeight(shape, index)};
         line->anchoredPosition = {line->anchoredPosition.x, -LineTop(shape, index)};
         if (auto* text = line->GetComponent<engine::Text>())
-            text->fontSize = index == 0 ? shape.titleFont : shape.font;
+            text->fontSize = index == 0 ? shape.titleFont : font;
         ++index;
     }
 }
@@ -98,6 +103,7 @@ UIStatisticsItem* UIStatisticsItem::Create(engine::Node* parent, std::string nam
     item->titleText->bold = true;
     // A long title takes two lines.
     item->titleText->wrap = true;
+    item->titleText->node()->sizeDelta = {-kTitleGap, lineHeight};
     ui::BindText(item->titleText, titleKey);
     engine::Text** figures[] = {
         &item->gameTimeText, &item->winText,       &item->continuousWinText, &item->winRateText,
@@ -222,24 +228,24 @@ void UIStatistics::Layout() {
             ++index;
         }
     }
-    const float namesWidth = width * kNamesShare;
+    const float namesWidth = width * lines.namesShare;
     const float itemWidth = (width - namesWidth) / 3.0f;
     float x = 0.0f;
-    const auto place = [&](engine::Node* column, float columnWidth) {
+    const auto place = [&](engine::Node* column, float columnWidth, int font) {
         if (!column) return;
         column->sizeDelta = {columnWidth, 0.0f};
         column->anchoredPosition = {x, 0.0f};
-        PlaceLines(column, lines);
+        PlaceLines(column, lines, font);
         x += columnWidth;
     };
     if (engine::Node* names = gridTrans->Find("Names")) {
         // A little inset keeps the names off the stripes' edge.
         constexpr float kInset = 14.0f;
         x = kInset;
-        place(names, namesWidth - kInset);
+        place(names, namesWidth - kInset, lines.namesFont);
     }
     for (UIStatisticsItem* item : {allItem, draw1Item, draw3Item})
-        place(item ? item->node() : nullptr, itemWidth);
+        place(item ? item->node() : nullptr, itemWidth, lines.font);
 }
 
 SuitStatistics UIStatistics::Record(int difficulty) const {
