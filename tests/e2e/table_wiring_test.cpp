@@ -219,7 +219,7 @@ TEST_F(TableWiring, TheMenusThemeButtonLeadsToTheCardBacksAndAPickTurnsEveryBack
     run_->Frames(1);
 
     EXPECT_EQ(settings->GetCardBackStyleId(), picked);
-    for (const Card* c : ShareData::cards) {
+    for (const Card* c : run_->Board().cards) {
         ASSERT_FALSE(c->cardBackStyle.empty());
         ASSERT_NE(c->cardBackStyle.front()->sprite, nullptr);
         EXPECT_EQ(c->cardBackStyle.front()->sprite->name, picked) << c->ToString();
