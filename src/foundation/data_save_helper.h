@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/kx_player_prefs.h"
+#include "foundation/kx_player_prefs_json.h"
 #include "foundation/singleton.h"
 
 class DataSaveHelper : public KX::Singleton<DataSaveHelper> {

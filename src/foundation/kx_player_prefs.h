@@ -1,14 +1,12 @@
 #pragma once
 // KXPlayerPrefs: typed reads and writes on the preference store, with or without an immediate
-// flush, and JSON records.
+// flush, and JSON records (see foundation/kx_player_prefs_json.h).
 //
 // It works on one engine::Preferences: the one bound with Bind(), otherwise the current engine's.
 // Without either, reads answer their defaults, writes are dropped, and an error is logged.
 //
 // Booleans are stored as the integers 1 and 0; a boolean reads true exactly when the stored
 // value is 1 (any other number reads false).
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -40,40 +38,17 @@ public:
     // Flushes the store to disk.
     static bool Save();
 
+    // JSON records. Defined in foundation/kx_player_prefs_json.h, which every file that stores or
+    // reads a record includes (it brings the JSON library; this header does not).
+    //
     // Writes `data` as JSON and flushes. Data that gives an empty text (null) writes nothing.
     template <class T>
-    static void SaveJsonData(std::string_view key, const T& data) {
-        std::string text;
-        try {
-            const nlohmann::json json = data;
-            if (!json.is_null()) text = json.dump();
-        } catch (const std::exception& e) {
-            KXLog::Warning("Save name: {} , ToJson failed: {}", key, e.what());
-        }
-        KXLog::Debug("Save name: {} , value : {}", key, text);
-        if (text.empty()) {
-            KXLog::Warning("Save name: {} , ToJson error!", key);
-            return;
-        }
-        SaveString(key, text);
-    }
-
+    static void SaveJsonData(std::string_view key, const T& data);
     // No record when the key is absent or empty; a text that does not parse into T is logged
     // and also gives no record.
     template <class T>
-    static std::optional<T> LoadFromJson(std::string_view key) {
-        return ParseJson<T>(key, GetString(key));
-    }
-
+    static std::optional<T> LoadFromJson(std::string_view key);
     // The guarded parse behind every record read.
     template <class T>
-    static std::optional<T> ParseJson(std::string_view key, const std::string& text) {
-        if (text.empty()) return std::nullopt;
-        try {
-            return nlohmann::json::parse(text).get<T>();
-        } catch (const std::exception& e) {
-            KXLog::Warning("Load name: {} , stored record unreadable ({}); ignored", key, e.what());
-            return std::nullopt;
-        }
-    }
+    static std::optional<T> ParseJson(std::string_view key, const std::string& text);
 };

@@ -7,11 +7,14 @@
 //
 // The map form is written as two parallel lists in the map's order; when read back, the map is
 // rebuilt from the pairs (keys[i], values[i]) up to the shorter list's length.
-
-#include <nlohmann/json.hpp>
+//
+// The to_json/from_json pair takes the JSON type as a template parameter, so this header needs
+// no JSON header of its own: the code that stores the record brings the library (through
+// foundation/kx_player_prefs_json.h).
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 template <class K, class V = void>
@@ -24,16 +27,18 @@ struct KXSerialization {
     explicit KXSerialization(std::map<K, V> map) : target(std::move(map)) {}
     const std::map<K, V>& ToDictionary() const { return target; }
 
-    friend void to_json(nlohmann::json& j, const KXSerialization& s) {
+    template <class Json>
+    friend void to_json(Json& j, const KXSerialization& s) {
         std::vector<K> keys;
         std::vector<V> values;
         for (const auto& [k, v] : s.target) {
             keys.push_back(k);
             values.push_back(v);
         }
-        j = nlohmann::json{{"keys", keys}, {"values", values}};
+        j = Json{{"keys", keys}, {"values", values}};
     }
-    friend void from_json(const nlohmann::json& j, KXSerialization& s) {
+    template <class Json>
+    friend void from_json(const Json& j, KXSerialization& s) {
         s.keys = j.value("keys", std::vector<K>{});
         s.values = j.value("values", std::vector<V>{});
         s.target.clear();
@@ -50,10 +55,12 @@ struct KXSerialization<T, void> {
     explicit KXSerialization(std::vector<T> list) : target(std::move(list)) {}
     const std::vector<T>& ToList() const { return target; }
 
-    friend void to_json(nlohmann::json& j, const KXSerialization& s) {
-        j = nlohmann::json{{"target", s.target}};
+    template <class Json>
+    friend void to_json(Json& j, const KXSerialization& s) {
+        j = Json{{"target", s.target}};
     }
-    friend void from_json(const nlohmann::json& j, KXSerialization& s) {
+    template <class Json>
+    friend void from_json(const Json& j, KXSerialization& s) {
         s.target = j.value("target", std::vector<T>{});
     }
 };

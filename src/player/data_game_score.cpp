@@ -1,5 +1,7 @@
 #include "player/data_game_score.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 #include "foundation/common_tools.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Today's won games (key "Player_GameToday") and the result handed to the win screen.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 #include <vector>

@@ -1,6 +1,9 @@
 #include "player/data_statistics.h"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
 
 #include "foundation/kx_log.h"
 #include "foundation/kx_player_prefs.h"

@@ -3,7 +3,7 @@
 // {"1":{...},"3":{...}}. An older layout ("draw1ModelStats", "draw3ModelStats") is taken over
 // once when no usable current record exists; it is never written.
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <map>
 #include <optional>

@@ -3,6 +3,7 @@
 #include "foundation/data_save_helper.h"
 #include "foundation/kx_log.h"
 #include "foundation/kx_player_prefs.h"
+#include "foundation/kx_player_prefs_json.h"
 #include "foundation/kx_serialization.h"
 #include "foundation/prefs_key.h"
 
