@@ -1,6 +1,7 @@
 #include "engine/headless.h"
 #include "engine/preferences.h"
 #include "foundation/data_save_helper.h"
+#include "foundation/data_save_helper_json.h"
 #include "foundation/kx_log.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/kx_player_prefs_json.h"
