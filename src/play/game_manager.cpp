@@ -324,8 +324,12 @@ void GameManager::HandleEventReplayGame() {
 
 void GameManager::UpdateStatistics() {
     if (!logic_ || logic_->GetGameState() == GameState::UnStart || logic_->IsWin()) return;
-    if (PlayerManager* p = Player())
-        p->GetDataStatistics().Update(GameSaveHelper::GetGameDifficulty(), false, 0, 0, 0, false);
+    PlayerManager* p = Player();
+    if (!p) return;
+    // Counted as lost and written now: the play counter's flush that follows stores both at
+    // once, so a kill after a new deal can neither lose nor dodge the abandoned game.
+    p->GetDataStatistics().Update(GameSaveHelper::GetGameDifficulty(), false, 0, 0, 0, false);
+    p->GetDataStatistics().Write();
 }
 
 void GameManager::HandleEventGameDealComplete() {

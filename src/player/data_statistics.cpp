@@ -149,12 +149,17 @@ void DataStatistics::Load() {
     Reset();
 }
 
-void DataStatistics::Save() const {
+void DataStatistics::Write() const {
     nlohmann::json j = nlohmann::json::object();
     for (const auto& [mode, record] : stats_) j[std::to_string(mode)] = record;
     const std::string text = j.dump();
     if (text.empty()) return;
-    KXPlayerPrefs::SaveString(PrefsKey::Player_Statistics, text);
+    KXPlayerPrefs::SetString(PrefsKey::Player_Statistics, text);
+}
+
+void DataStatistics::Save() const {
+    Write();
+    KXPlayerPrefs::Save();
 }
 
 void DataStatistics::Reset() {

@@ -49,6 +49,10 @@ public:
     DataStatistics();
 
     void Load();
+    // Writes the record to the store without flushing: the next flush of the store (the counter
+    // that goes with the game) makes both durable in one transaction.
+    void Write() const;
+    // Writes and flushes.
     void Save() const;
     void Reset();
     // Counts one game of that draw mode.

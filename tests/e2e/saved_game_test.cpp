@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "common/temp_dir.h"
+#include "engine/preferences.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/msg_type.h"
@@ -158,6 +159,25 @@ TEST(SavedGame, AKillRightAfterAMoveLosesNoMove) {
     EXPECT_EQ(m->Score().GetScore(), expect["score"].get<int>());
     EXPECT_EQ(m->Score().GetStep(), expect["step"].get<int>());
     EXPECT_EQ(m->Records()->Count(), expect["records"].get<size_t>());
+}
+
+TEST(SavedGame, AGameThrownAwayIsOnDiskWithThePlayCounterOfTheNextDeal) {
+    const kxtest::TempDir dir("kx-e2e-abandon");
+    const std::filesystem::path store = dir / "prefs.db";
+    FixedDeals deals(SeededOrder(kSeed));
+    SceneRun run(store, &deals);
+    ASSERT_TRUE(run.Settle(20));
+    const std::vector<std::string> moves = SolveOnTable(run);
+    ASSERT_EQ(run.PlayMove(moves[0]), "");
+    EventManager::Create()->PostMessage(MsgType::UI_Menu_NewGame);
+
+    // What another process would find now, before any pause or quit: the counter of the new
+    // deal and the lost game it threw away, together.
+    engine::Preferences disk(store);
+    const int draw = KXPlayerPrefs::GetInt(PrefsKey::GameData_Difficulty, 1);
+    const nlohmann::json stats = nlohmann::json::parse(disk.GetString(PrefsKey::Player_Statistics));
+    EXPECT_EQ(disk.GetInt(PrefsKey::Player_PlayTime, 0), 2);
+    EXPECT_EQ(stats.at(std::to_string(draw)).at("gamePlayed").get<int>(), 1);
 }
 
 TEST(SavedGame, PauseDuringAutoCompleteStoresNothingAndTheKeyStartsIt) {
