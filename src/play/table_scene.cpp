@@ -18,6 +18,7 @@
 #include "table/auto_complete.h"
 #include "table/card_game.h"
 #include "table/share_data.h"
+#include "ui/ui_daily.h"
 #include "ui/ui_game_complete.h"
 #include "ui/ui_languages.h"
 #include "ui/ui_loading_scene.h"
@@ -325,6 +326,29 @@ UICardFrontStyleHooks CardFrontStyleHooks(const Managers& m) {
     return h;
 }
 
+// What the daily calendar reads from the daily records of player data.
+UIDailyHooks DailyHooks(const Managers& m) {
+    UIDailyHooks h;
+    h.today = [] { return engine::Now().Local(); };
+    h.dayScore = [player = m.player](int year, int month, int day) {
+        return player->GetDataDaily().GetScore(year, month, day);
+    };
+    h.completeCount = [player = m.player](int year, int month) {
+        return player->GetDataDaily().GetCompleteCount(year, month);
+    };
+    h.totalCrown = [player = m.player] { return player->GetDataDaily().totalCrown; };
+    h.showingMonth = [player = m.player] {
+        const DataDaily& daily = player->GetDataDaily();
+        return std::pair{daily.showingYear, daily.showingMonth};
+    };
+    h.setShowingMonth = [player = m.player](int year, int month) {
+        player->GetDataDaily().showingYear = year;
+        player->GetDataDaily().showingMonth = month;
+    };
+    h.showInterstitial = [](std::function<void()>) { return false; };
+    return h;
+}
+
 // The screens the orchestrator and the menu open, each registered with its collaborators.
 void RegisterScreens(GameManager* manager, const Managers& m) {
     // Outlives the scene's screens: the registry keeps the factory, and the factory this.
@@ -355,6 +379,7 @@ void RegisterScreens(GameManager* manager, const Managers& m) {
     UIBackdrop::RegisterPrefab(BackdropHooks(m));
     UICardBackStyle::RegisterPrefab(CardBackStyleHooks(m));
     UICardFrontStyle::RegisterPrefab(CardFrontStyleHooks(m));
+    UIDaily::RegisterPrefab(DailyHooks(m));
 }
 
 void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {

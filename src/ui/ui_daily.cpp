@@ -1,5 +1,6 @@
 #include "ui/ui_daily.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "engine/engine.h"
@@ -163,12 +164,11 @@ engine::Node* UIDaily::Create(engine::Node* parent, UIDailyHooks collaborators) 
     engine::Node* track = Block(medals, "Track", {kTrackWidth, 18.0f});
     track->anchoredPosition = {0.0f, kTrackY};
     ui::AddImage(track, "", kTrack)->raycastTarget = false;
+    // The fill reaches across the track to the month's won share (its right anchor).
     engine::Node* fill = track->AddChild("Fill");
     ui::Stretch(fill);
-    view->medalSlider = ui::AddImage(fill, "", ui::palette::kProgressFill);
-    view->medalSlider->type = engine::Image::Type::Filled;
-    view->medalSlider->fillMethod = engine::Image::FillMethod::Horizontal;
-    view->medalSlider->raycastTarget = false;
+    ui::AddImage(fill, "", ui::palette::kProgressFill)->raycastTarget = false;
+    view->medalSlider = fill;
     for (int i = 0; i < kMedalCount; ++i) {
         engine::Node* slot = Block(medals, ("Medal" + std::to_string(i)).c_str(), {72.0f, 72.0f});
         slot->anchoredPosition = {0.0f, kMedalIconY};
@@ -328,6 +328,7 @@ void UIDaily::ShowMonthCalendar(int year, int month) {
     selectedDate = nullptr;
     for (int h = 0; h < static_cast<int>(dayItemList.size()); ++h) {
         UIDailyDayItem* cell = dayItemList[h];
+        cell->ShowNewTip(false);
         if (h < first || h >= first + days) {
             cell->Show(false);
             continue;
@@ -335,7 +336,6 @@ void UIDaily::ShowMonthCalendar(int year, int month) {
         cell->Show(true);
         const int day = h - first + 1;
         cell->Set(year, month, day, false, false, h <= lastPlayable);
-        cell->ShowNewTip(false);
         // Every unsolved playable day is selected in turn: the latest one stays selected.
         if (DayScore(year, month, day) < 1) SetSelectedData(cell);
         else cell->ShowCrown(true, false);
@@ -358,7 +358,9 @@ void UIDaily::UpdateMetalBar(int year, int month) {
             medalButtons[i]->node()->anchoredPosition = {
                 -kTrackWidth / 2 + kTrackWidth * goals[i] / days, kMedalIconY};
     }
-    if (medalSlider) medalSlider->fillAmount = days > 0 ? static_cast<float>(won) / days : 0.0f;
+    if (medalSlider)
+        medalSlider->anchorMax = {days > 0 ? std::min(1.0f, static_cast<float>(won) / days) : 0.0f,
+                                  1.0f};
     if (medalDaysText) medalDaysText->text = std::to_string(days);
 }
 

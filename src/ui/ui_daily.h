@@ -107,7 +107,7 @@ public:
     engine::Button* replayButton = nullptr;
     engine::Button* playButton = nullptr;
     engine::Text* medalDaysText = nullptr;
-    engine::Image* medalSlider = nullptr;  // filled to the month's won share
+    engine::Node* medalSlider = nullptr;  // the bar's fill: its right anchor is the won share
     std::array<engine::Node*, kMedalCount> medalCompleteIcon{};
     std::array<engine::Button*, kMedalCount> medalButtons{};
     UIGetCrown* getCrownAnim = nullptr;

@@ -14,10 +14,10 @@ namespace {
 using engine::Color;
 using engine::Vec2;
 
-constexpr Color kShade = Color::FromRGBA8(0, 0, 0, 170);
+constexpr Color kShade = Color::FromRGBA8(0, 0, 0, 210);
 constexpr Color kGold = Color::FromRGBA8(242, 190, 46);
 constexpr Vec2 kPictureSize{260.0f, 260.0f};
-constexpr Vec2 kTipBoxSize{420.0f, 170.0f};
+constexpr Vec2 kTipBoxSize{540.0f, 170.0f};
 
 // A shade over the whole parent with a glowing picture and a caption under it.
 engine::Node* Overlay(engine::Node* parent, const char* name, const char* captionKey,
@@ -149,10 +149,10 @@ UIMedalTipBox* UIMedalTipBox::Create(engine::Node* parent) {
     box->SetSize(kTipBoxSize);
     ui::AddImage(box, "Panel-Dark", ui::palette::kTopBar);
     view->stateText =
-        ui::menukit::MakeText(box, "State", "", {380.0f, 60.0f}, 30, ui::palette::kLabel, true);
+        ui::menukit::MakeText(box, "State", "", {500.0f, 60.0f}, 28, ui::palette::kLabel, true);
     view->stateText->node()->anchoredPosition = {0.0f, 30.0f};
     view->progressText =
-        ui::menukit::MakeText(box, "Progress", "", {380.0f, 50.0f}, 26, ui::palette::kProgressFill);
+        ui::menukit::MakeText(box, "Progress", "", {500.0f, 50.0f}, 26, ui::palette::kProgressFill);
     view->progressText->node()->anchoredPosition = {0.0f, -35.0f};
     view->box = box;
     view->anim = box->AddComponent<UIAnimation>();
