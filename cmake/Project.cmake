@@ -1,10 +1,13 @@
 # Helpers shared by every folder of the project.
 
-set(KX_WARNINGS -Wall -Wextra -Werror -Wno-unused-parameter -Wno-missing-field-initializers)
-# GCC 12 reports impossible overlaps inside std::string at -O3 (a known false positive of its
-# -Wrestrict); keep the warning visible but do not fail the release build on it.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  list(APPEND KX_WARNINGS -Wno-error=restrict)
+set(KX_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+if(KX_WERROR)
+  list(APPEND KX_WARNINGS -Werror)
+  # GCC 12 reports impossible overlaps inside std::string at -O3 (a known false positive of its
+  # -Wrestrict); keep the warning visible but do not fail the build on it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND KX_WARNINGS -Wno-error=restrict)
+  endif()
 endif()
 
 # kx_library(NAME [DEPS target...])
