@@ -24,7 +24,8 @@ endfunction()
 
 # kx_test(NAME [DEPS target...])
 # One test program per test folder, made of every *_test.cpp there (plus any other .cpp as
-# shared fixtures); each GoogleTest case becomes one CTest test.
+# shared fixtures); each GoogleTest case becomes one CTest test, labelled with the program's
+# name (ctest -L engine_tests).
 function(kx_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -35,5 +36,5 @@ function(kx_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE KX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                              KX_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${name})
 endfunction()
