@@ -4,10 +4,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -136,6 +142,42 @@ fs::path DefaultAssetsDir() {
 #endif
 }
 
+InstanceLock::InstanceLock(const fs::path& dataDir) {
+    const fs::path file = dataDir / kFileName;
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        problem_ = "cannot open " + file.string() + ": " + std::strerror(errno);
+        return;
+    }
+    int rc = 0;
+    do {
+        rc = ::flock(fd_, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK) {
+            state_ = State::HeldByAnother;
+            char text[32] = {};
+            const ssize_t n = ::pread(fd_, text, sizeof text - 1, 0);
+            if (n > 0) holder_ = std::strtol(text, nullptr, 10);
+        } else {
+            problem_ = "cannot lock " + file.string() + ": " + std::strerror(error);
+        }
+        ::close(fd_);
+        fd_ = -1;
+        return;
+    }
+    state_ = State::Held;
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd_, 0) != 0 ||
+        ::pwrite(fd_, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()))
+        spdlog::warn("cannot write the process id into {}", file.string());
+}
+
+InstanceLock::~InstanceLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
+}
+
 int Run(const Options& options, const SceneBuilder& buildScene) {
     FrameStats stats(options.frameStats);
     engine::InstallQuitSignals();
@@ -147,6 +189,19 @@ int Run(const Options& options, const SceneBuilder& buildScene) {
         spdlog::error("cannot use {} as the data folder", dataDir.string());
         return 1;
     }
+    // Two games on one data folder would overwrite each other's saves.
+    const InstanceLock instance(dataDir);
+    if (instance.state() == InstanceLock::State::HeldByAnother) {
+        const std::string holder =
+            instance.holder() > 0 ? " (process " + std::to_string(instance.holder()) + ")" : "";
+        std::fprintf(stderr, "solitaire: the game is already running for the data folder %s%s\n",
+                     dataDir.string().c_str(), holder.c_str());
+        return kExitAlreadyRunning;
+    }
+    if (instance.state() == InstanceLock::State::Unavailable)
+        spdlog::warn("{}; a second game on this data folder will not be stopped",
+                     instance.problem());
+
     fs::path assetsDir = options.assetsDir.empty() ? DefaultAssetsDir() : options.assetsDir;
     if (!fs::is_directory(assetsDir, ec))
         spdlog::warn("assets folder {} not found; pictures, sounds and texts will be missing",

@@ -34,6 +34,40 @@ std::string Usage();
 std::filesystem::path DefaultDataDir();
 std::filesystem::path DefaultAssetsDir();
 
+// The exit status of a start refused because another game runs for the same data folder.
+constexpr int kExitAlreadyRunning = 3;
+
+// One game per data folder: an exclusive lock (flock) on the file "solitaire.lock" in the folder,
+// held for the object's life. The kernel releases it when the process ends, however it ends, so
+// a game that was killed never blocks the next start. The holder writes its process id into the
+// file for the message of a refused start.
+class InstanceLock {
+public:
+    enum class State {
+        Held,           // this process holds the folder
+        HeldByAnother,  // another game holds it
+        Unavailable,    // the lock file cannot be made (e.g. a read-only folder)
+    };
+    static constexpr const char* kFileName = "solitaire.lock";
+
+    explicit InstanceLock(const std::filesystem::path& dataDir);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    State state() const { return state_; }
+    // HeldByAnother: the holder's process id as it wrote it (0 when unreadable).
+    long holder() const { return holder_; }
+    // Unavailable: why.
+    const std::string& problem() const { return problem_; }
+
+private:
+    int fd_ = -1;
+    State state_ = State::Unavailable;
+    long holder_ = 0;
+    std::string problem_;
+};
+
 // Builds the scene once the engine and its services are installed.
 using SceneBuilder = std::function<void(engine::Engine&)>;
 

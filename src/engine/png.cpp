@@ -4,6 +4,8 @@
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 
@@ -16,7 +18,85 @@ void InitImageCodecs() {
     std::call_once(once, [] { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); });
 }
 
+uint32_t BigEndian(std::string_view bytes, size_t at, int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    return value;
+}
+
+std::optional<PictureSize> PngSize(std::string_view bytes) {
+    // Signature (8 bytes), then the IHDR chunk: length (4), type (4), width (4), height (4).
+    constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
+    if (bytes.size() < 24 || bytes.substr(0, 8) != kSignature || bytes.substr(12, 4) != "IHDR")
+        return std::nullopt;
+    return PictureSize{BigEndian(bytes, 16, 4), BigEndian(bytes, 20, 4)};
+}
+
+std::optional<PictureSize> JpegSize(std::string_view bytes) {
+    if (bytes.size() < 4 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+        static_cast<unsigned char>(bytes[1]) != 0xD8)
+        return std::nullopt;
+    // Segments follow as 0xFF, a marker byte and (for most markers) a two-byte length that
+    // counts itself; the size is in the first frame header (SOF0 to SOF15 but for DHT 0xC4,
+    // JPG 0xC8 and DAC 0xCC): length, precision (1), height (2), width (2).
+    size_t at = 2;
+    while (at + 4 <= bytes.size()) {
+        if (static_cast<unsigned char>(bytes[at]) != 0xFF) return std::nullopt;
+        const auto marker = static_cast<unsigned char>(bytes[at + 1]);
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) return std::nullopt;  // scan data before a frame
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (at + 9 > bytes.size()) return std::nullopt;
+            return PictureSize{BigEndian(bytes, at + 7, 2), BigEndian(bytes, at + 5, 2)};
+        }
+        at += 2 + BigEndian(bytes, at + 2, 2);
+    }
+    return std::nullopt;
+}
+
+// Decodes `bytes` when their header states a size within the limits; `what` names them in the
+// warnings.
+std::shared_ptr<Texture> DecodeBounded(std::string_view bytes, const std::string& what) {
+    InitImageCodecs();
+    const std::optional<PictureSize> size = PictureHeaderSize(bytes);
+    if (!size) {
+        spdlog::warn("picture: cannot read {}: not a PNG or JPEG picture", what);
+        return nullptr;
+    }
+    if (size->width <= 0 || size->height <= 0 || size->width > kMaxPictureSide ||
+        size->height > kMaxPictureSide || size->width * size->height > kMaxPicturePixels) {
+        spdlog::warn(
+            "picture: refused {}: it claims {}x{} pixels, more than the game uses (at most {} on "
+            "a side and {} in all)",
+            what, size->width, size->height, kMaxPictureSide, kMaxPicturePixels);
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (rw == nullptr) return nullptr;
+    SDL_Surface* surface = IMG_Load_RW(rw, 1);
+    if (surface == nullptr) {
+        spdlog::warn("picture: cannot read {}: {}", what, IMG_GetError());
+        return nullptr;
+    }
+    return TextureFromSurface(surface);
+}
+
 }  // namespace
+
+std::optional<PictureSize> PictureHeaderSize(std::string_view bytes) {
+    if (auto png = PngSize(bytes)) return png;
+    return JpegSize(bytes);
+}
 
 std::shared_ptr<SDL_Surface> ShareSurface(SDL_Surface* surface) {
     if (surface == nullptr) return nullptr;
@@ -41,31 +121,23 @@ std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface) {
 }
 
 std::shared_ptr<Texture> LoadTextureFile(const std::filesystem::path& file) {
-    InitImageCodecs();
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {
         spdlog::warn("picture: file not found: {}", file.string());
         return nullptr;
     }
-    SDL_Surface* surface = IMG_Load(file.string().c_str());
-    if (surface == nullptr) {
-        spdlog::warn("picture: cannot read {}: {}", file.string(), IMG_GetError());
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    if (!in && !in.eof()) {
+        spdlog::warn("picture: cannot read {}", file.string());
         return nullptr;
     }
-    return TextureFromSurface(surface);
+    return DecodeBounded(bytes, file.string());
 }
 
 std::shared_ptr<Texture> DecodeTexture(std::string_view bytes) {
-    InitImageCodecs();
     if (bytes.empty()) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (rw == nullptr) return nullptr;
-    SDL_Surface* surface = IMG_Load_RW(rw, 1);
-    if (surface == nullptr) {
-        spdlog::warn("picture: cannot decode {} bytes: {}", bytes.size(), IMG_GetError());
-        return nullptr;
-    }
-    return TextureFromSurface(surface);
+    return DecodeBounded(bytes, std::to_string(bytes.size()) + " bytes");
 }
 
 std::shared_ptr<Sprite> WholeSprite(std::shared_ptr<Texture> texture, std::string name) {

@@ -4,8 +4,10 @@
 // Every texture made here holds its pixels as 32-bit RGBA (SDL_PIXELFORMAT_RGBA32: bytes R, G,
 // B, A in memory), whatever the file's own format, so drawing and tests read one layout.
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "engine/sprite.h"
@@ -14,12 +16,28 @@ struct SDL_Surface;
 
 namespace engine {
 
+// The largest picture decoded: a file claiming more is refused before any pixel memory is taken
+// (a few bytes can claim billions of pixels). 8192 pixels on a side, 32 M pixels (128 MB of
+// RGBA) in all; the game's largest pictures are backdrops of about two million pixels.
+constexpr int64_t kMaxPictureSide = 8192;
+constexpr int64_t kMaxPicturePixels = 8192 * 4096;
+
+struct PictureSize {
+    int64_t width = 0;
+    int64_t height = 0;
+};
+// The size a PNG (its IHDR) or JPEG (its frame header) states, read without decoding anything;
+// nullopt when the bytes are neither or end before the size.
+std::optional<PictureSize> PictureHeaderSize(std::string_view bytes);
+
 // Shares ownership of a surface: SDL_FreeSurface runs when the last holder lets go.
 std::shared_ptr<SDL_Surface> ShareSurface(SDL_Surface* surface);
 
-// nullptr (and a logged warning) when the file is missing or not a picture.
+// Only PNG and JPEG pictures within the limits above are decoded.
+// nullptr (and a logged warning) when the file is missing, not a picture or too large.
 std::shared_ptr<Texture> LoadTextureFile(const std::filesystem::path& file);
-// A picture held in memory, e.g. a downloaded body. nullptr when it is not a picture.
+// A picture held in memory, e.g. a downloaded body. nullptr (logged) when it is not a picture or
+// too large.
 std::shared_ptr<Texture> DecodeTexture(std::string_view bytes);
 // Wraps a surface (converted to RGBA32) as a texture.
 std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface);

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <functional>
+#include <optional>
 #include <system_error>
 
 #include "engine/sqlite.h"
@@ -74,73 +76,161 @@ std::filesystem::path SetAsideName(const std::filesystem::path& file) {
     return candidate;
 }
 
+// The value of a row read as (key, kind, value); nullopt for an unknown kind.
+std::optional<Preferences::Value> ReadValue(const Statement& row) {
+    switch (row.ColumnInt(1)) {
+        case kKindInt: return row.ColumnInt(2);
+        case kKindFloat: return static_cast<float>(row.ColumnDouble(2));
+        case kKindString: return row.ColumnText(2);
+        default: return std::nullopt;
+    }
+}
+
+constexpr size_t kLostKeysLogged = 10;
+
+struct Salvaged {
+    std::map<std::string, Preferences::Value, std::less<>> rows;
+    // Keys read from the key index whose rows could not be read.
+    std::vector<std::string> lost;
+    // False when some scan stopped at an unreadable page, so rows may be lost unnamed.
+    bool complete = true;
+};
+
+// Every row of a damaged store that can still be read. A scan of a b-tree stops at the first
+// page it cannot read, so the rows are walked from both ends, and the keys are walked through
+// their index (again from both ends) with each row looked up on its own: a bad page then costs
+// only the rows on it.
+Salvaged Salvage(const std::filesystem::path& file, std::chrono::milliseconds busyWait) {
+    Salvaged out;
+    std::optional<Database> db;
+    try {
+        db.emplace(file, Database::Mode::ReadOnly);
+        db->SetBusyTimeout(busyWait);
+    } catch (const SqliteError& e) {
+        spdlog::warn("Preferences: cannot read the damaged store {} ({})", file.string(), e.what());
+        out.complete = false;
+        return out;
+    }
+    // Runs `sql` to its end or to its first failure; false on a failure.
+    auto walk = [&](const char* sql, const std::function<void(Statement&)>& take) {
+        try {
+            Statement scan = db->Prepare(sql);
+            while (scan.Step()) take(scan);
+            return true;
+        } catch (const SqliteError&) {
+            return false;
+        }
+    };
+    auto takeRow = [&](Statement& row) {
+        if (std::optional<Preferences::Value> value = ReadValue(row))
+            out.rows.insert_or_assign(row.ColumnText(0), std::move(*value));
+    };
+    bool whole = walk("SELECT key, kind, value FROM prefs NOT INDEXED ORDER BY rowid", takeRow);
+    if (!whole) walk("SELECT key, kind, value FROM prefs NOT INDEXED ORDER BY rowid DESC", takeRow);
+
+    std::map<std::string, int64_t, std::less<>> keys;  // key -> rowid, from the index
+    auto takeKey = [&](Statement& row) { keys.emplace(row.ColumnText(0), row.ColumnInt64(1)); };
+    bool indexWhole = walk(
+        "SELECT key, rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key", takeKey);
+    if (!indexWhole)
+        walk("SELECT key, rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key DESC",
+             takeKey);
+    out.complete = whole || indexWhole;
+
+    std::optional<Statement> lookup;
+    try {
+        lookup.emplace(
+            db->Prepare("SELECT key, kind, value FROM prefs NOT INDEXED WHERE rowid = ?1"));
+    } catch (const SqliteError&) {}
+    for (const auto& [key, rowid] : keys) {
+        if (out.rows.count(key)) continue;
+        bool found = false;
+        if (lookup) {
+            try {
+                lookup->Bind(1, rowid);
+                if (lookup->Step() && lookup->ColumnText(0) == key) {
+                    takeRow(*lookup);
+                    found = out.rows.count(key) > 0;
+                }
+            } catch (const SqliteError&) {}
+            lookup->Reset();
+        }
+        if (!found) out.lost.push_back(key);
+    }
+    return out;
+}
+
 }  // namespace
 
-Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
+std::string Preferences::Open(bool& damaged) {
+    damaged = false;
+    std::unique_ptr<Database> db;
+    try {
+        db = std::make_unique<Database>(file_, Database::Mode::ReadWriteCreate);
+        db->SetBusyTimeout(busyWait_);
+    } catch (const SqliteError& e) {
+        return e.what();
+    }
+    std::map<std::string, Value, std::less<>> loaded;
+    try {
+        db->Exec("PRAGMA journal_mode=DELETE");
+        db->Exec("PRAGMA synchronous=FULL");
+        std::string problem = QuickCheck(*db);
+        bool empty = false;
+        if (problem.empty()) problem = CheckSchema(*db, empty);
+        if (!problem.empty()) {
+            damaged = true;
+            return problem;
+        }
+        if (empty) {
+            try {
+                db->Exec(kSchema);
+            } catch (const SqliteError& e) {
+                // An empty file is fine; the disk refused the table (or another connection
+                // holds the file).
+                return std::string("cannot create the table: ") + e.what();
+            }
+        }
+        Statement select = db->Prepare("SELECT key, kind, value FROM prefs");
+        while (select.Step()) {
+            std::string key = select.ColumnText(0);
+            if (std::optional<Value> value = ReadValue(select)) {
+                loaded[key] = std::move(*value);
+            } else {
+                spdlog::warn("Preferences: key '{}' in {} has an unknown kind; ignored", key,
+                             file_.string());
+            }
+        }
+    } catch (const SqliteError& e) {
+        // A lock, a full disk or an I/O error says nothing about the file's contents.
+        damaged = e.IsDamage();
+        return e.what();
+    }
+    values_ = std::move(loaded);
+    db_ = std::move(db);
+    return {};
+}
+
+Preferences::Preferences(std::filesystem::path file, std::chrono::milliseconds busyWait)
+    : file_(std::move(file)), busyWait_(busyWait) {
     if (file_.empty()) return;
 
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
 
-    // Opens the file and loads it; on failure says why. `damaged` tells a bad file from a disk
-    // that cannot be reached at all.
-    auto open = [this](bool& damaged) -> std::string {
-        damaged = false;
-        std::unique_ptr<Database> db;
-        try {
-            db = std::make_unique<Database>(file_, Database::Mode::ReadWriteCreate);
-        } catch (const SqliteError& e) {
-            return e.what();
-        }
-        std::map<std::string, Value, std::less<>> loaded;
-        try {
-            // Any failure from here to the end of the load means the file is not a usable store.
-            damaged = true;
-            db->Exec("PRAGMA journal_mode=DELETE");
-            db->Exec("PRAGMA synchronous=FULL");
-            std::string problem = QuickCheck(*db);
-            bool empty = false;
-            if (problem.empty()) problem = CheckSchema(*db, empty);
-            if (!problem.empty()) return problem;
-            if (empty) {
-                try {
-                    db->Exec(kSchema);
-                } catch (const SqliteError& e) {
-                    damaged = false;  // an empty file is fine; the disk refused the table
-                    return std::string("cannot create the table: ") + e.what();
-                }
-            }
-            Statement select = db->Prepare("SELECT key, kind, value FROM prefs");
-            while (select.Step()) {
-                std::string key = select.ColumnText(0);
-                switch (select.ColumnInt(1)) {
-                    case kKindInt: loaded[key] = select.ColumnInt(2); break;
-                    case kKindFloat:
-                        loaded[key] = static_cast<float>(select.ColumnDouble(2));
-                        break;
-                    case kKindString: loaded[key] = select.ColumnText(2); break;
-                    default:
-                        spdlog::warn("Preferences: key '{}' in {} has an unknown kind; ignored",
-                                     key, file_.string());
-                }
-            }
-        } catch (const SqliteError& e) {
-            return e.what();
-        }
-        damaged = false;
-        values_ = std::move(loaded);
-        db_ = std::move(db);
-        return {};
-    };
-
     bool damaged = false;
-    const std::string problem = open(damaged);
+    const std::string problem = Open(damaged);
     if (problem.empty()) return;
     if (!damaged) {
-        spdlog::error("Preferences: {} ({}); this run keeps its settings in memory only",
-                      file_.string(), problem);
+        spdlog::error(
+            "Preferences: cannot use {} ({}); this run keeps its settings in memory only and "
+            "leaves the file as it is",
+            file_.string(), problem);
         return;
     }
+
+    // Whatever can still be read is kept before the file is moved away.
+    Salvaged salvaged = Salvage(file_, busyWait_);
 
     // Move the damaged file (and any journal that belongs to it) out of the way, untouched.
     const std::filesystem::path aside = SetAsideName(file_);
@@ -150,6 +240,7 @@ Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
             "Preferences: {} is damaged ({}) and could not be moved aside ({}); this run "
             "keeps its settings in memory only",
             file_.string(), problem, ec.message());
+        values_ = std::move(salvaged.rows);
         return;
     }
     const std::filesystem::path journal = file_.string() + "-journal";
@@ -157,18 +248,29 @@ Preferences::Preferences(std::filesystem::path file) : file_(std::move(file)) {
         std::filesystem::rename(journal, aside.string() + "-journal", ec);
     }
     setAside_ = aside;
+    lostKeys_ = std::move(salvaged.lost);
     spdlog::error(
         "Preferences: {} is not a usable store ({}); moved it to {} and started a fresh "
         "store",
         file_.string(), problem, aside.string());
 
-    const std::string again = open(damaged);
+    const std::string again = Open(damaged);
     if (!again.empty()) {
         spdlog::error(
             "Preferences: cannot start a fresh store at {} ({}); this run keeps its "
             "settings in memory only",
             file_.string(), again);
     }
+    const size_t kept = salvaged.rows.size();
+    for (auto& [key, value] : salvaged.rows) Put(key, std::move(value));
+    const bool saved = Save();
+    std::string lostNames;
+    for (size_t i = 0; i < lostKeys_.size() && i < kLostKeysLogged; ++i)
+        lostNames += (i == 0 ? " (" : ", ") + lostKeys_[i];
+    if (!lostKeys_.empty()) lostNames += lostKeys_.size() > kLostKeysLogged ? ", ...)" : ")";
+    spdlog::error("Preferences: kept {} rows of the damaged store{}; lost {} named keys{}{}", kept,
+                  saved ? "" : " (in memory only: the fresh store refused them)", lostKeys_.size(),
+                  lostNames, salvaged.complete ? "" : " and any rows whose keys could not be read");
 }
 
 Preferences::~Preferences() = default;

@@ -6,9 +6,15 @@
 // at any moment leaves either the old or the new contents on disk, never a mixture.
 //
 // A file that cannot be used as a store (not a database, truncated, an unknown schema) is moved
-// aside as "<name>.corrupt-<unix time>", an error is logged, and a fresh store is started; the
-// damaged file is never overwritten.
+// aside as "<name>.corrupt-<unix time>" and a fresh store is started; the damaged file is never
+// overwritten. Every row that can still be read from it is first copied into the fresh store,
+// and the log says how many rows were kept and which keys were lost.
+//
+// A file that another connection has locked is not damaged: opening waits for the lock (up to
+// the busy wait), and if it is still held the run keeps its settings in memory only, leaving the
+// file as it is. Saves wait for a lock the same way.
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -16,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -25,8 +32,12 @@ class Preferences {
 public:
     using Value = std::variant<int, float, std::string>;
 
+    // How long opening and saving wait for another connection's lock on the file.
+    static constexpr std::chrono::milliseconds kBusyWait{2000};
+
     // An empty path keeps the store in memory only (Save() then keeps nothing).
-    explicit Preferences(std::filesystem::path file = {});
+    explicit Preferences(std::filesystem::path file = {},
+                         std::chrono::milliseconds busyWait = kBusyWait);
     ~Preferences();
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
@@ -48,14 +59,24 @@ public:
     bool Save();
 
     const std::filesystem::path& File() const { return file_; }
-    // Where a damaged store file was moved when this store was opened, if it was.
-    const std::optional<std::filesystem::path>& SetAsideFile() const { return setAside_; }
+    // Where a damaged store file was moved when this store was opened, if it was: the rows that
+    // could be read from it are in this store, LostKeys() names those that could not. Meant for
+    // telling the player that the store was repaired.
+    const std::optional<std::filesystem::path>& RepairedFrom() const { return setAside_; }
+    // Keys the damaged store named whose values could not be read (sorted); rows on pages where
+    // not even the key could be read are lost without a name.
+    const std::vector<std::string>& LostKeys() const { return lostKeys_; }
 
 private:
     void Put(std::string_view key, Value value);
+    // Opens and loads the file; on failure answers why, with `damaged` telling a file that is
+    // not a usable store from one that is only busy or out of reach.
+    std::string Open(bool& damaged);
 
     std::filesystem::path file_;
+    std::chrono::milliseconds busyWait_;
     std::optional<std::filesystem::path> setAside_;
+    std::vector<std::string> lostKeys_;
     std::unique_ptr<Database> db_;
     std::map<std::string, Value, std::less<>> values_;
     // Keys changed since the last Save(): a value to write, or nullopt for a deletion.

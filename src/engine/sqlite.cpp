@@ -10,6 +10,16 @@ namespace engine {
 SqliteError::SqliteError(int code, const std::string& message)
     : std::runtime_error(message), code_(code) {}
 
+bool SqliteError::IsLock() const {
+    const int primary = code_ & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+bool SqliteError::IsDamage() const {
+    const int primary = code_ & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 // ---- Database
 
 Database::Database(const std::filesystem::path& file, Mode mode) : file_(file) {
@@ -46,6 +56,11 @@ Database& Database::operator=(Database&& other) noexcept {
 
 void Database::Throw(std::string_view what, int code) const {
     throw SqliteError(code, std::string(what) + ": " + (db_ ? sqlite3_errmsg(db_) : "no database"));
+}
+
+void Database::SetBusyTimeout(std::chrono::milliseconds wait) {
+    const int rc = sqlite3_busy_timeout(db_, static_cast<int>(wait.count()));
+    if (rc != SQLITE_OK) Throw("cannot set the busy timeout", rc);
 }
 
 void Database::Exec(std::string_view sql) {

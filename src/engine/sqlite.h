@@ -14,6 +14,7 @@
 //   insert.Run();
 //   transaction.Commit();  // without it, leaving the scope rolls everything back
 
+#include <chrono>
 #include <concepts>
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +34,11 @@ public:
     SqliteError(int code, const std::string& message);
     // SQLite's extended result code (SQLITE_CANTOPEN, SQLITE_NOTADB, SQLITE_BUSY, ...).
     int code() const { return code_; }
+    // Another connection holds a lock the statement needed (SQLITE_BUSY or SQLITE_LOCKED, in
+    // any of their extended forms): the file is fine, only busy.
+    bool IsLock() const;
+    // The file's contents are not a database SQLite can read (SQLITE_CORRUPT, SQLITE_NOTADB).
+    bool IsDamage() const;
 
 private:
     int code_;
@@ -52,6 +58,10 @@ public:
     Database& operator=(Database&& other) noexcept;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
+
+    // How long a statement waits for another connection's lock before failing with SQLITE_BUSY;
+    // zero (the default) fails at once.
+    void SetBusyTimeout(std::chrono::milliseconds wait);
 
     // Runs statements that take no parameters (schema, pragmas, transaction control).
     void Exec(std::string_view sql);

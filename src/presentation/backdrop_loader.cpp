@@ -7,6 +7,7 @@
 #include <chrono>
 #include <future>
 #include <optional>
+#include <thread>
 
 #include "engine/engine.h"
 #include "engine/png.h"
@@ -164,14 +165,20 @@ std::function<bool()> BackdropLoader::IsDone(std::shared_ptr<PendingRequest> pen
 }
 
 // A full backdrop takes tens of milliseconds to decode, so it is decoded off the frame thread.
+// The decoding thread is detached and its answer kept through a promise: a future of std::async
+// would make the end of a run wait for a decode still under way, this one is simply dropped. The
+// decode itself refuses pictures larger than the game uses before taking any pixel memory.
 void BackdropLoader::StartDecode(const std::shared_ptr<PendingRequest>& pending) {
-    pending->decoded = std::async(std::launch::async, [bytes = std::move(pending->response.body)] {
+    std::promise<std::shared_ptr<engine::Texture>> promise;
+    pending->decoded = promise.get_future();
+    std::thread([promise = std::move(promise),
+                 bytes = std::move(pending->response.body)]() mutable {
         std::shared_ptr<engine::Texture> texture = engine::DecodeTexture(bytes);
         // SDL keeps a failed decode's error text per thread and frees it only for its own
         // threads; this one is not, so its storage is released here.
         SDL_TLSCleanup();
-        return texture;
-    });
+        promise.set_value(std::move(texture));
+    }).detach();
 }
 
 std::function<bool()> BackdropLoader::IsDecoded(std::shared_ptr<PendingRequest> pending) {

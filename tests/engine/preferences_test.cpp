@@ -98,7 +98,7 @@ TEST_F(PreferencesTest, SavedValuesSurviveReopenIncludingDeletes) {
     }
     {
         Preferences prefs(file_);
-        EXPECT_FALSE(prefs.SetAsideFile().has_value());
+        EXPECT_FALSE(prefs.RepairedFrom().has_value());
         EXPECT_EQ(prefs.GetInt("keep"), 10);
         EXPECT_FALSE(prefs.HasKey("gone"));
         EXPECT_EQ(prefs.GetString("quote"), "it's \"x\"; DROP TABLE prefs; --");
@@ -123,7 +123,7 @@ TEST_F(PreferencesTest, KilledProcessKeepsFlushedAndLosesUnflushedWrites) {
         prefs.DeleteKey("flushedText");  // deletion never flushed: the value stays
     });
     Preferences prefs(file_);
-    EXPECT_FALSE(prefs.SetAsideFile().has_value());
+    EXPECT_FALSE(prefs.RepairedFrom().has_value());
     EXPECT_EQ(prefs.GetInt("flushed"), 1);
     EXPECT_EQ(prefs.GetString("flushedText"), "kept");
     EXPECT_FALSE(prefs.HasKey("unflushed"));
@@ -160,7 +160,7 @@ TEST_F(PreferencesTest, KilledDuringManySavesLeavesALastCompleteSave) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
 
     Preferences prefs(file_);
-    EXPECT_FALSE(prefs.SetAsideFile().has_value());
+    EXPECT_FALSE(prefs.RepairedFrom().has_value());
     ASSERT_TRUE(prefs.HasKey("a"));
     EXPECT_GE(prefs.GetInt("a"), 25);
     EXPECT_EQ(std::to_string(prefs.GetInt("a")), prefs.GetString("b"));
@@ -216,8 +216,8 @@ TEST_F(PreferencesTest, DamagedStoreIsSetAsideUntouchedAndAFreshOneUsed) {
 
         {
             Preferences prefs(file_);
-            ASSERT_TRUE(prefs.SetAsideFile().has_value());
-            const fs::path aside = *prefs.SetAsideFile();
+            ASSERT_TRUE(prefs.RepairedFrom().has_value());
+            const fs::path aside = *prefs.RepairedFrom();
             EXPECT_NE(aside.filename().string().find("prefs.sqlite.corrupt-"), std::string::npos);
             EXPECT_EQ(ReadBytes(aside), damagedBytes);
             EXPECT_FALSE(prefs.HasKey("key0"));
@@ -232,7 +232,7 @@ TEST_F(PreferencesTest, DamagedStoreIsSetAsideUntouchedAndAFreshOneUsed) {
             ASSERT_TRUE(prefs.Save());
         }
         Preferences reopened(file_);
-        EXPECT_FALSE(reopened.SetAsideFile().has_value());
+        EXPECT_FALSE(reopened.RepairedFrom().has_value());
         EXPECT_EQ(reopened.GetInt("fresh"), 5);
     }
     auto& sinks = spdlog::default_logger()->sinks();
@@ -268,7 +268,7 @@ TEST_F(PreferencesTest, UnreachableFileKeepsAMemoryStore) {
     prefs.SetInt("a", 1);
     EXPECT_EQ(prefs.GetInt("a"), 1);
     EXPECT_FALSE(prefs.Save());
-    EXPECT_FALSE(prefs.SetAsideFile().has_value());
+    EXPECT_FALSE(prefs.RepairedFrom().has_value());
 }
 
 TEST_F(PreferencesTest, MemoryOnlyStoreWorksWithoutAFile) {
