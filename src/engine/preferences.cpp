@@ -162,8 +162,8 @@ Salvaged Salvage(const std::filesystem::path& file, std::chrono::milliseconds bu
 
 }  // namespace
 
-std::string Preferences::Open(bool& damaged) {
-    damaged = false;
+std::string Preferences::Open(Failure& failure) {
+    failure = Failure::Unreachable;
     std::unique_ptr<Database> db;
     try {
         db = std::make_unique<Database>(file_, Database::Mode::ReadWriteCreate);
@@ -179,7 +179,7 @@ std::string Preferences::Open(bool& damaged) {
         bool empty = false;
         if (problem.empty()) problem = CheckSchema(*db, empty);
         if (!problem.empty()) {
-            damaged = true;
+            failure = Failure::Damaged;
             return problem;
         }
         if (empty) {
@@ -188,6 +188,7 @@ std::string Preferences::Open(bool& damaged) {
             } catch (const SqliteError& e) {
                 // An empty file is fine; the disk refused the table (or another connection
                 // holds the file).
+                if (e.IsLock()) failure = Failure::Locked;
                 return std::string("cannot create the table: ") + e.what();
             }
         }
@@ -203,9 +204,12 @@ std::string Preferences::Open(bool& damaged) {
         }
     } catch (const SqliteError& e) {
         // A lock, a full disk or an I/O error says nothing about the file's contents.
-        damaged = e.IsDamage();
+        failure = e.IsDamage() ? Failure::Damaged
+                  : e.IsLock() ? Failure::Locked
+                               : Failure::Unreachable;
         return e.what();
     }
+    failure = Failure::None;
     values_ = std::move(loaded);
     db_ = std::move(db);
     return {};
@@ -218,10 +222,17 @@ Preferences::Preferences(std::filesystem::path file, std::chrono::milliseconds b
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
 
-    bool damaged = false;
-    const std::string problem = Open(damaged);
-    if (problem.empty()) return;
-    if (!damaged) {
+    Failure failure = Failure::None;
+    const std::string problem = Open(failure);
+    if (failure == Failure::None) return;
+    if (failure == Failure::Locked) {
+        spdlog::error(
+            "Preferences: {} stayed locked by another process for {} ms ({}); this run keeps its "
+            "settings in memory only and leaves the file as it is",
+            file_.string(), busyWait_.count(), problem);
+        return;
+    }
+    if (failure == Failure::Unreachable) {
         spdlog::error(
             "Preferences: cannot use {} ({}); this run keeps its settings in memory only and "
             "leaves the file as it is",
@@ -254,8 +265,8 @@ Preferences::Preferences(std::filesystem::path file, std::chrono::milliseconds b
         "store",
         file_.string(), problem, aside.string());
 
-    const std::string again = Open(damaged);
-    if (!again.empty()) {
+    const std::string again = Open(failure);
+    if (failure != Failure::None) {
         spdlog::error(
             "Preferences: cannot start a fresh store at {} ({}); this run keeps its "
             "settings in memory only",

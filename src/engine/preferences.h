@@ -69,9 +69,11 @@ public:
 
 private:
     void Put(std::string_view key, Value value);
-    // Opens and loads the file; on failure answers why, with `damaged` telling a file that is
-    // not a usable store from one that is only busy or out of reach.
-    std::string Open(bool& damaged);
+    // Why a file could not be opened as the store.
+    enum class Failure { None, Damaged, Locked, Unreachable };
+    // Opens and loads the file; on failure answers why, with `failure` telling a file that is
+    // not a usable store from one that is only locked or out of reach.
+    std::string Open(Failure& failure);
 
     std::filesystem::path file_;
     std::chrono::milliseconds busyWait_;

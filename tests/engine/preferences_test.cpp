@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -240,7 +243,7 @@ TEST_F(PreferencesTest, DamagedStoreIsSetAsideUntouchedAndAFreshOneUsed) {
 }
 
 TEST_F(PreferencesTest, RefusedSaveKeepsTheChangesPendingForTheNextOne) {
-    Preferences prefs(file_);
+    Preferences prefs(file_, std::chrono::milliseconds(100));
     prefs.SetInt("a", 1);
     ASSERT_TRUE(prefs.Save());
 
@@ -259,6 +262,203 @@ TEST_F(PreferencesTest, RefusedSaveKeepsTheChangesPendingForTheNextOne) {
     Preferences reopened(file_);
     EXPECT_EQ(reopened.GetInt("a"), 2);
     EXPECT_EQ(reopened.GetString("b"), "x");
+}
+
+// Files in the store's folder whose name marks a set-aside store.
+std::vector<fs::path> SetAsideFiles(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+            found.push_back(entry.path());
+    return found;
+}
+
+TEST_F(PreferencesTest, StoreSavedByAnotherProcessEveryFewMillisecondsIsNeverSetAside) {
+    {
+        Preferences prefs(file_);
+        prefs.SetInt("crowns", 12);
+        prefs.SetInt("tick", 0);
+        ASSERT_TRUE(prefs.Save());
+    }
+    // A second process saves every 5 ms, each save a write transaction holding the file's lock.
+    const pid_t saver = fork();
+    ASSERT_GE(saver, 0);
+    if (saver == 0) {
+        Preferences prefs(file_);
+        for (int tick = 1;; ++tick) {
+            prefs.SetInt("tick", tick);
+            prefs.SetString("game", std::string(3000, static_cast<char>('a' + tick % 26)));
+            prefs.Save();
+            usleep(5000);
+        }
+    }
+    int lastTick = 0;
+    for (int start = 0; start < 20; ++start) {
+        SCOPED_TRACE(start);
+        Preferences prefs(file_);
+        EXPECT_FALSE(prefs.RepairedFrom().has_value());
+        EXPECT_EQ(prefs.GetInt("crowns"), 12);
+        EXPECT_GE(prefs.GetInt("tick", -1), lastTick);
+        lastTick = prefs.GetInt("tick");
+        prefs.SetInt("crowns", 12);  // a save of its own, beside the other process's
+        EXPECT_TRUE(prefs.Save());
+        usleep(3000);
+    }
+    kill(saver, SIGKILL);
+    waitpid(saver, nullptr, 0);
+    EXPECT_GT(lastTick, 0) << "the other process never saved";
+    EXPECT_TRUE(SetAsideFiles(dir_.path()).empty());
+    Preferences after(file_);
+    EXPECT_EQ(after.GetInt("crowns"), 12);
+}
+
+TEST_F(PreferencesTest, StoreLockedLongerThanTheWaitRunsFromMemoryAndLeavesTheFile) {
+    auto ring = std::make_shared<ErrorLines>();
+    spdlog::default_logger()->sinks().push_back(ring);
+    {
+        Preferences prefs(file_);
+        prefs.SetInt("crowns", 12);
+        ASSERT_TRUE(prefs.Save());
+    }
+    const std::string before = ReadBytes(file_);
+
+    // Another process holds an exclusive lock until the pipe closes.
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        close(release[1]);  // or the read below would never see the pipe close
+        sqlite3* db = nullptr;
+        char c = 0;
+        if (sqlite3_open(file_.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(1);
+        if (write(ready[1], "r", 1) != 1) _exit(1);
+        if (read(release[0], &c, 1) < 0) _exit(1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    {
+        Preferences prefs(file_, std::chrono::milliseconds(150));
+        EXPECT_FALSE(prefs.RepairedFrom().has_value());
+        EXPECT_FALSE(prefs.HasKey("crowns")) << "the file cannot have been read";
+        prefs.SetInt("crowns", 1);
+        EXPECT_EQ(prefs.GetInt("crowns"), 1);
+        EXPECT_FALSE(prefs.Save()) << "nothing of this run reaches the locked file";
+        bool said = false;
+        for (const std::string& line : ring->Take())
+            if (line.find("locked") != std::string::npos &&
+                line.find("memory only") != std::string::npos)
+                said = true;
+        EXPECT_TRUE(said) << "no log line saying the store is locked and kept in memory";
+    }
+    close(release[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    close(ready[0]);
+    close(ready[1]);
+    close(release[0]);
+
+    EXPECT_EQ(ReadBytes(file_), before);
+    EXPECT_TRUE(SetAsideFiles(dir_.path()).empty());
+    Preferences after(file_);
+    EXPECT_EQ(after.GetInt("crowns"), 12);
+    auto& sinks = spdlog::default_logger()->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), ring), sinks.end());
+}
+
+enum class Page { TableLeaf, KeyIndex };
+
+TEST_F(PreferencesTest, OneDamagedPageCostsOnlyTheRowsOnIt) {
+    auto ring = std::make_shared<ErrorLines>();
+    spdlog::default_logger()->sinks().push_back(ring);
+    constexpr int kRows = 400;
+    auto key = [](int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "key%03d", i);
+        return std::string(name);
+    };
+    auto value = [&](int i) { return "value-" + key(i) + "-" + std::string(150, 'v'); };
+
+    for (Page page : {Page::TableLeaf, Page::KeyIndex}) {
+        SCOPED_TRACE(page == Page::TableLeaf ? "a page of rows" : "a page of the key index");
+        fs::remove_all(dir_.path());
+        fs::create_directories(dir_.path());
+        {
+            Preferences prefs(file_);
+            for (int i = 0; i < kRows; ++i) prefs.SetString(key(i), value(i));
+            prefs.SetInt("count", kRows);
+            ASSERT_TRUE(prefs.Save());
+        }
+        std::string bytes = ReadBytes(file_);
+        const size_t pageSize =
+            (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
+        ASSERT_EQ(bytes.size() % pageSize, 0u);
+        auto pageOf = [&](const std::string& text, size_t from = 0) {
+            const size_t at = bytes.find(text, from);
+            return at == std::string::npos ? std::string::npos : at / pageSize;
+        };
+        // Rows of the table hold key and value; entries of the index hold only the key.
+        size_t target = pageOf(value(200));
+        if (page == Page::KeyIndex) {
+            for (size_t at = bytes.find(key(200)); at != std::string::npos;
+                 at = bytes.find(key(200), at + 1)) {
+                const size_t p = at / pageSize;
+                const std::string_view content(bytes.data() + p * pageSize, pageSize);
+                if (content.find("value-") == std::string_view::npos) target = p;
+            }
+        }
+        ASSERT_NE(target, std::string::npos);
+        ASSERT_GT(target, 0u) << "the first page holds the schema";
+        std::vector<int> onTarget;  // rows stored on the damaged page
+        if (page == Page::TableLeaf)
+            for (int i = 0; i < kRows; ++i)
+                if (pageOf(value(i)) == target) onTarget.push_back(i);
+        ASSERT_EQ(page == Page::KeyIndex, onTarget.empty());
+        ASSERT_LT(onTarget.size(), 40u);
+        for (size_t i = 0; i < pageSize; ++i)
+            bytes[target * pageSize + i] = static_cast<char>((i * 7919 + 13) % 251);
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << bytes;
+        ring->Take();
+
+        {
+            Preferences prefs(file_);
+            ASSERT_TRUE(prefs.RepairedFrom().has_value());
+            EXPECT_EQ(ReadBytes(*prefs.RepairedFrom()), bytes) << "set aside untouched";
+            std::vector<std::string> lost;
+            for (int i = 0; i < kRows; ++i) {
+                const bool damaged =
+                    std::find(onTarget.begin(), onTarget.end(), i) != onTarget.end();
+                if (damaged) {
+                    EXPECT_FALSE(prefs.HasKey(key(i))) << key(i);
+                    lost.push_back(key(i));
+                } else {
+                    EXPECT_EQ(prefs.GetString(key(i)), value(i)) << key(i);
+                }
+            }
+            EXPECT_EQ(prefs.GetInt("count"), kRows);
+            EXPECT_EQ(prefs.LostKeys(), lost) << "the keys whose rows were on the page";
+            const std::string kept = "kept " + std::to_string(kRows + 1 - lost.size()) + " rows";
+            bool said = false;
+            for (const std::string& line : ring->Take())
+                if (line.find(kept) != std::string::npos &&
+                    line.find("lost " + std::to_string(lost.size())) != std::string::npos)
+                    said = true;
+            EXPECT_TRUE(said) << "no log line saying what was kept and lost";
+        }
+        // The kept rows are in the fresh store on disk.
+        Preferences reopened(file_);
+        EXPECT_FALSE(reopened.RepairedFrom().has_value());
+        EXPECT_EQ(reopened.GetInt("count"), kRows);
+        EXPECT_EQ(reopened.GetString(key(0)), value(0));
+        EXPECT_EQ(reopened.GetString(key(kRows - 1)), value(kRows - 1));
+    }
+    auto& sinks = spdlog::default_logger()->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), ring), sinks.end());
 }
 
 TEST_F(PreferencesTest, UnreachableFileKeepsAMemoryStore) {
