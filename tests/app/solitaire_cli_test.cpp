@@ -11,6 +11,9 @@
 #include <csignal>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,8 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Starts `solitaire args...`; answers its pid (0 when it could not start).
-pid_t StartSolitaire(const std::vector<std::string>& args) {
+// Starts `solitaire args...`, its error output into `errors` when given; answers its pid (0 when
+// it could not start).
+pid_t StartSolitaire(const std::vector<std::string>& args, const fs::path& errors = {}) {
     // Under the leak checker, the child must know the project's list of system-library leaks
     // too, or it would fail its exit for a cache inside fontconfig.
     setenv("LSAN_OPTIONS", "suppressions=" KX_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0",
@@ -40,6 +44,9 @@ pid_t StartSolitaire(const std::vector<std::string>& args) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (!errors.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -154,6 +161,71 @@ TEST_F(SolitaireCli, TerminationSignalEndsTheLoopCleanly) {
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(ExitStatus(pid), 0);  // not killed by the signal: it left the loop and returned
     EXPECT_TRUE(fs::is_regular_file(data / "prefs.sqlite"));
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Starts a game that runs until signalled, and waits until it holds its data folder.
+pid_t StartLongGame(const fs::path& data) {
+    const pid_t pid =
+        StartSolitaire({"--headless", "--frames", "2000000000", "--data-dir", data.string()});
+    const std::string self = std::to_string(pid) + "\n";
+    for (int i = 0; i < 1000 && ReadAll(data / app::InstanceLock::kFileName) != self; ++i)
+        usleep(10000);
+    return ReadAll(data / app::InstanceLock::kFileName) == self ? pid : 0;
+}
+
+TEST_F(SolitaireCli, OneGamePerDataFolder) {
+    const fs::path data = dir_ / "data";
+    const fs::path errors = dir_ / "errors.txt";
+    const pid_t first = StartLongGame(data);
+    ASSERT_NE(first, 0) << "the first game never took its data folder";
+
+    // A second start on the folder says why it stops, with a status of its own.
+    EXPECT_EQ(ExitStatus(StartSolitaire({"--headless", "--data-dir", data.string()}, errors)),
+              app::kExitAlreadyRunning);
+    const std::string said = ReadAll(errors);
+    EXPECT_NE(said.find("already running for the data folder " + data.string()), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("process " + std::to_string(first)), std::string::npos) << said;
+    // Games on other folders run beside it.
+    EXPECT_EQ(RunSolitaire({"--headless", "--data-dir", (dir_ / "other").string()}), 0);
+
+    ASSERT_EQ(kill(first, SIGTERM), 0);
+    EXPECT_EQ(ExitStatus(first), 0);
+    EXPECT_EQ(RunSolitaire({"--headless", "--data-dir", data.string()}), 0);
+
+    // A game that is killed leaves nothing that blocks the next start.
+    const pid_t killed = StartLongGame(data);
+    ASSERT_NE(killed, 0);
+    ASSERT_EQ(kill(killed, SIGKILL), 0);
+    EXPECT_EQ(ExitStatus(killed), -1);
+    EXPECT_EQ(RunSolitaire({"--headless", "--data-dir", data.string()}), 0);
+}
+
+TEST(InstanceLock, HeldOncePerFolderUntilReleased) {
+    kxtest::TempDir dir("kx_lock");
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    std::ofstream(dir / "plain") << "x";
+    using State = app::InstanceLock::State;
+    auto first = std::make_unique<app::InstanceLock>(dir / "a");
+    EXPECT_EQ(first->state(), State::Held);
+    {
+        app::InstanceLock again(dir / "a");  // another open of the file: refused like a process
+        EXPECT_EQ(again.state(), State::HeldByAnother);
+        EXPECT_EQ(again.holder(), static_cast<long>(getpid()));
+        app::InstanceLock other(dir / "b");
+        EXPECT_EQ(other.state(), State::Held);
+        app::InstanceLock nowhere(dir / "plain");  // no folder to hold a lock file
+        EXPECT_EQ(nowhere.state(), State::Unavailable);
+        EXPECT_NE(nowhere.problem().find("plain"), std::string::npos);
+    }
+    first.reset();
+    EXPECT_EQ(app::InstanceLock(dir / "a").state(), State::Held);
 }
 
 TEST(SolitaireOptions, EveryOptionLandsInItsField) {
