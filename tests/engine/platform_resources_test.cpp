@@ -14,6 +14,7 @@
 #include <regex>
 #include <string>
 
+#include "common/claiming_png.h"
 #include "common/temp_dir.h"
 #include "engine/node.h"
 #include "engine/png.h"
@@ -199,42 +200,6 @@ TEST_F(PlatformResources, PrefabsBuildUnderTheirParent) {
 
 // ---- Picture size limits
 
-// The CRC-32 of PNG chunks (over the chunk's type and data).
-uint32_t PngCrc(const std::string& bytes) {
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return crc ^ 0xFFFFFFFFu;
-}
-
-std::string BigEndian32(uint32_t v) {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-            static_cast<char>(v)};
-}
-
-std::string PngChunk(const std::string& type, const std::string& data) {
-    return BigEndian32(static_cast<uint32_t>(data.size())) + type + data +
-           BigEndian32(PngCrc(type + data));
-}
-
-// A well-formed PNG that claims w x h pixels of 8-bit RGBA, all zero. When the rows fit in one
-// stored deflate block they are all there and the file decodes; otherwise only 32 bytes of them
-// are, which keeps the file to about a hundred bytes.
-std::string ClaimingPng(uint32_t w, uint32_t h) {
-    const std::string ihdr = BigEndian32(w) + BigEndian32(h) + std::string("\x08\x06\0\0\0", 5);
-    const uint64_t rows = uint64_t{h} * (1 + 4 * uint64_t{w});  // a filter byte per row
-    const auto n = static_cast<uint16_t>(rows <= 0xFFFF ? rows : 32);
-    std::string zlib("\x78\x01\x01", 3);  // zlib header, then a final stored block
-    zlib += {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8), static_cast<char>(~n & 0xFF),
-             static_cast<char>((~n >> 8) & 0xFF)};
-    zlib += std::string(n, '\0');
-    zlib += BigEndian32((uint32_t{n} % 65521u) << 16 | 1u);  // Adler-32 of n zero bytes
-    return std::string("\x89PNG\r\n\x1a\n") + PngChunk("IHDR", ihdr) + PngChunk("IDAT", zlib) +
-           PngChunk("IEND", "");
-}
-
 // The start of a baseline JPEG claiming w x h pixels: SOI, an APP0 segment, then SOF0.
 std::string ClaimingJpeg(uint16_t w, uint16_t h) {
     std::string out("\xFF\xD8\xFF\xE0\x00\x06JF\0\0", 10);
@@ -263,10 +228,11 @@ TEST_F(PlatformResources, PictureHeadersGiveTheSizeWithoutDecoding) {
     } cases[] = {
         {"written PNG", ReadAll(root_ / "real.png"), engine::PictureSize{37, 5}},
         {"written JPEG", ReadAll(root_ / "real.jpg"), engine::PictureSize{21, 13}},
-        {"forged PNG", ClaimingPng(60000, 40000), engine::PictureSize{60000, 40000}},
-        {"forged PNG, widest", ClaimingPng(0xFFFFFFFFu, 1), engine::PictureSize{0xFFFFFFFFLL, 1}},
+        {"forged PNG", kxtest::ClaimingPng(60000, 40000), engine::PictureSize{60000, 40000}},
+        {"forged PNG, widest", kxtest::ClaimingPng(0xFFFFFFFFu, 1),
+         engine::PictureSize{0xFFFFFFFFLL, 1}},
         {"forged JPEG", ClaimingJpeg(65535, 300), engine::PictureSize{65535, 300}},
-        {"PNG cut in its header", ClaimingPng(10, 10).substr(0, 22), std::nullopt},
+        {"PNG cut in its header", kxtest::ClaimingPng(10, 10).substr(0, 22), std::nullopt},
         {"JPEG cut in its frame header", ClaimingJpeg(10, 10).substr(0, 18), std::nullopt},
         {"text", "not a picture at all", std::nullopt},
         {"nothing", "", std::nullopt},
@@ -287,17 +253,18 @@ TEST_F(PlatformResources, PicturesLargerThanTheGameUsesAreRefusedBeforeDecoding)
         std::string bytes;
         const char* logged;  // nullptr: the picture decodes
     } cases[] = {
-        {"small PNG", ClaimingPng(4, 1), nullptr},
-        {"longest side allowed", ClaimingPng(engine::kMaxPictureSide, 1), nullptr},
-        {"100 bytes claiming 60000x60000", ClaimingPng(60000, 60000),
+        {"small PNG", kxtest::ClaimingPng(4, 1), nullptr},
+        {"longest side allowed", kxtest::ClaimingPng(engine::kMaxPictureSide, 1), nullptr},
+        {"100 bytes claiming 60000x60000", kxtest::ClaimingPng(60000, 60000),
          "refused .* it claims 60000x60000 pixels"},
-        {"one column too wide", ClaimingPng(engine::kMaxPictureSide + 1, 1), "claims 8193x1"},
-        {"one row too tall", ClaimingPng(1, engine::kMaxPictureSide + 1), "claims 1x8193"},
-        {"sides allowed, too many pixels", ClaimingPng(8192, 8192), "claims 8192x8192"},
-        {"no pixels", ClaimingPng(0, 5), "claims 0x5"},
+        {"one column too wide", kxtest::ClaimingPng(engine::kMaxPictureSide + 1, 1),
+         "claims 8193x1"},
+        {"one row too tall", kxtest::ClaimingPng(1, engine::kMaxPictureSide + 1), "claims 1x8193"},
+        {"sides allowed, too many pixels", kxtest::ClaimingPng(8192, 8192), "claims 8192x8192"},
+        {"no pixels", kxtest::ClaimingPng(0, 5), "claims 0x5"},
         {"huge JPEG", ClaimingJpeg(65535, 65535), "claims 65535x65535"},
     };
-    ASSERT_LT(ClaimingPng(60000, 60000).size(), 120u);
+    ASSERT_LT(kxtest::ClaimingPng(60000, 60000).size(), 120u);
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/claiming_png.h"
 #include "common/temp_dir.h"
 #include "engine/headless.h"
 #include "engine/png.h"
@@ -53,6 +54,9 @@ protected:
         WritePicture(root_ / "data/bg/downloaded.png", 7, 2);
         fs::create_directories(root_ / "assets/bg");
         std::ofstream(root_ / "assets/bg/broken.png", std::ios::binary) << "not a picture at all";
+        // About a hundred bytes claiming 60000x60000 pixels (14 GB of RGBA).
+        std::ofstream(root_ / "assets/bg/huge.png", std::ios::binary)
+            << kxtest::ClaimingPng(60000, 60000);
         resources_ = std::make_unique<engine::Resources>(std::vector<fs::path>{root_ / "assets"});
         headless_ = std::make_unique<engine::HeadlessEngine>();
         (*headless_)->resources = resources_.get();
@@ -110,7 +114,7 @@ TEST_F(BackdropLoaderTest, LoadsAsynchronouslyThenAnswersFromTheCacheDuringTheCa
 }
 
 TEST_F(BackdropLoaderTest, FailuresAnswerNothingAndCacheNothing) {
-    for (const char* id : {"missing", "broken"}) {
+    for (const char* id : {"missing", "broken", "huge"}) {
         SCOPED_TRACE(id);
         KXLogCapture log;
         EXPECT_EQ(Load(id), nullptr);
