@@ -11,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <string>
 
 #include "common/claiming_png.h"
@@ -256,7 +255,7 @@ TEST_F(PlatformResources, PicturesLargerThanTheGameUsesAreRefusedBeforeDecoding)
         {"small PNG", kxtest::ClaimingPng(4, 1), nullptr},
         {"longest side allowed", kxtest::ClaimingPng(engine::kMaxPictureSide, 1), nullptr},
         {"100 bytes claiming 60000x60000", kxtest::ClaimingPng(60000, 60000),
-         "refused .* it claims 60000x60000 pixels"},
+         "it claims 60000x60000 pixels"},
         {"one column too wide", kxtest::ClaimingPng(engine::kMaxPictureSide + 1, 1),
          "claims 8193x1"},
         {"one row too tall", kxtest::ClaimingPng(1, engine::kMaxPictureSide + 1), "claims 1x8193"},
@@ -285,9 +284,10 @@ TEST_F(PlatformResources, PicturesLargerThanTheGameUsesAreRefusedBeforeDecoding)
                           engine::PictureHeaderSize(c.bytes)->height);
         } else {
             int lines = 0;
-            const std::regex pattern(c.logged);
             for (const auto& line : log_->last_formatted())
-                if (std::regex_search(line, pattern)) ++lines;
+                if (line.find("refused") != std::string::npos &&
+                    line.find(c.logged) != std::string::npos)
+                    ++lines;
             EXPECT_EQ(lines, 3) << "each refusal logs the size it refused";
         }
     }
