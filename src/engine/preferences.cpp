@@ -2,7 +2,12 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -86,6 +91,221 @@ std::optional<Preferences::Value> ReadValue(const Statement& row) {
     }
 }
 
+// ---- Rows read straight from the file's pages
+//
+// A b-tree walk cannot pass a damaged interior page or the end of a truncated file, and whole
+// subtrees of rows then hide behind it. So the file is also read page by page: every table leaf
+// page (type 0x0D) is parsed on its own, following the overflow chains of long values, and a row
+// counts when it has the store's shape (three columns: key text, kind 0 to 2, a value of that
+// kind). Pages on the free list hold stale rows and are skipped; of two rows for one key, the one
+// inserted later (the larger rowid) wins.
+
+struct PageRow {
+    int64_t rowid = 0;
+    Preferences::Value value;
+};
+
+class PageReader {
+public:
+    explicit PageReader(std::string_view bytes) : bytes_(bytes) {}
+
+    std::map<std::string, PageRow, std::less<>> Rows() {
+        std::map<std::string, PageRow, std::less<>> rows;
+        constexpr std::string_view kMagic("SQLite format 3\0", 16);
+        if (bytes_.size() < 100 || bytes_.substr(0, 16) != kMagic) return rows;
+        pageSize_ = Be(16, 2);
+        if (pageSize_ == 1) pageSize_ = 65536;
+        if (pageSize_ < 512 || pageSize_ > 65536 || (pageSize_ & (pageSize_ - 1)) != 0) return rows;
+        const size_t reserved = static_cast<unsigned char>(bytes_[20]);
+        if (reserved >= pageSize_ - 480) return rows;
+        usable_ = pageSize_ - reserved;
+        pages_ = bytes_.size() / pageSize_;
+        const std::vector<bool> free = FreePages();
+        for (size_t page = 2; page <= pages_; ++page) {
+            if (free[page]) continue;
+            const size_t start = (page - 1) * pageSize_;
+            if (static_cast<unsigned char>(bytes_[start]) != 0x0D) continue;
+            const size_t cells = Be(start + 3, 2);
+            for (size_t i = 0; i < cells && 8 + 2 * i + 2 <= pageSize_; ++i) {
+                const size_t cell = Be(start + 8 + 2 * i, 2);
+                if (cell < 8 || cell >= usable_) continue;
+                std::string key;
+                PageRow row;
+                if (ReadCell(start, cell, key, row)) {
+                    auto it = rows.find(key);
+                    if (it == rows.end() || it->second.rowid < row.rowid)
+                        rows.insert_or_assign(std::move(key), std::move(row));
+                }
+            }
+        }
+        return rows;
+    }
+
+private:
+    size_t Be(size_t at, int count) const {
+        size_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value = (value << 8) | static_cast<unsigned char>(bytes_[at + static_cast<size_t>(i)]);
+        return value;
+    }
+
+    // SQLite's varint: up to nine bytes, seven bits each but the ninth's eight. False when it
+    // runs past `end`.
+    bool Varint(size_t& at, size_t end, uint64_t& value) const {
+        value = 0;
+        for (int i = 0; i < 9; ++i) {
+            if (at >= end) return false;
+            const auto byte = static_cast<unsigned char>(bytes_[at++]);
+            if (i == 8) {
+                value = (value << 8) | byte;
+                return true;
+            }
+            value = (value << 7) | (byte & 0x7F);
+            if ((byte & 0x80) == 0) return true;
+        }
+        return true;
+    }
+
+    // Pages of the free list: trunk pages and the leaves they list.
+    std::vector<bool> FreePages() const {
+        std::vector<bool> free(pages_ + 1, false);
+        size_t trunk = Be(32, 4);
+        for (size_t steps = 0; trunk >= 2 && trunk <= pages_ && !free[trunk] && steps < pages_;
+             ++steps) {
+            free[trunk] = true;
+            const size_t start = (trunk - 1) * pageSize_;
+            const size_t leaves = Be(start + 4, 4);
+            for (size_t i = 0; i < leaves && 8 + 4 * i + 4 <= usable_; ++i) {
+                const size_t leaf = Be(start + 8 + 4 * i, 4);
+                if (leaf >= 2 && leaf <= pages_) free[leaf] = true;
+            }
+            trunk = Be(start, 4);
+        }
+        return free;
+    }
+
+    // The payload of the cell at `cell` in the page at `start`, overflow included.
+    bool Payload(size_t start, size_t at, uint64_t size, std::string& out) const {
+        const size_t end = start + usable_;
+        const size_t maxLocal = usable_ - 35;
+        size_t local = size;
+        if (size > maxLocal) {
+            const size_t minLocal = (usable_ - 12) * 32 / 255 - 23;
+            local = minLocal + (size - minLocal) % (usable_ - 4);
+            if (local > maxLocal) local = minLocal;
+        }
+        if (at + local > end) return false;
+        out.assign(bytes_.substr(at, local));
+        if (local == size) return true;
+        if (at + local + 4 > end) return false;
+        size_t next = Be(at + local, 4);
+        for (size_t steps = 0; out.size() < size; ++steps) {
+            if (next < 2 || next > pages_ || steps > pages_) return false;
+            const size_t page = (next - 1) * pageSize_;
+            const size_t take = std::min<size_t>(usable_ - 4, size - out.size());
+            out.append(bytes_.substr(page + 4, take));
+            next = Be(page, 4);
+        }
+        return true;
+    }
+
+    bool ReadCell(size_t start, size_t cell, std::string& key, PageRow& row) const {
+        size_t at = start + cell;
+        uint64_t size = 0, rowid = 0;
+        if (!Varint(at, start + usable_, size) || !Varint(at, start + usable_, rowid)) return false;
+        if (size > bytes_.size()) return false;
+        std::string payload;
+        if (!Payload(start, at, size, payload)) return false;
+        const PageReader record(payload);
+        size_t head = 0;
+        uint64_t headerSize = 0;
+        if (!record.Varint(head, payload.size(), headerSize) || headerSize > payload.size())
+            return false;
+        uint64_t types[3];
+        for (uint64_t& type : types)
+            if (!record.Varint(head, headerSize, type)) return false;
+        if (head != headerSize) return false;  // not three columns
+        size_t body = headerSize;
+        std::optional<Column> columns[3];
+        for (int i = 0; i < 3; ++i) {
+            columns[i] = record.ReadColumn(types[i], body, payload.size());
+            if (!columns[i]) return false;
+        }
+        if (body != payload.size()) return false;
+        if (!columns[0]->text || !columns[1]->integer) return false;
+        const Column& value = *columns[2];
+        switch (*columns[1]->integer) {
+            case kKindInt:
+                if (!value.integer || *value.integer < INT32_MIN || *value.integer > INT32_MAX)
+                    return false;
+                row.value = static_cast<int>(*value.integer);
+                break;
+            case kKindFloat:
+                if (value.real) row.value = static_cast<float>(*value.real);
+                else if (value.integer) row.value = static_cast<float>(*value.integer);
+                else return false;
+                break;
+            case kKindString:
+                if (!value.text) return false;
+                row.value = *value.text;
+                break;
+            default: return false;
+        }
+        key = *columns[0]->text;
+        row.rowid = static_cast<int64_t>(rowid);
+        return true;
+    }
+
+    struct Column {
+        std::optional<int64_t> integer;
+        std::optional<double> real;
+        std::optional<std::string> text;
+    };
+
+    std::optional<Column> ReadColumn(uint64_t type, size_t& at, size_t end) const {
+        Column column;
+        static constexpr int kIntBytes[] = {0, 1, 2, 3, 4, 6, 8};
+        if (type >= 1 && type <= 6) {
+            const size_t n = static_cast<size_t>(kIntBytes[type]);
+            if (at + n > end) return std::nullopt;
+            uint64_t raw = 0;
+            for (size_t i = 0; i < n; ++i)
+                raw = (raw << 8) | static_cast<unsigned char>(bytes_[at + i]);
+            if (n < 8 && (raw >> (8 * n - 1)) & 1) raw |= ~uint64_t{0} << (8 * n);  // sign
+            column.integer = static_cast<int64_t>(raw);
+            at += n;
+        } else if (type == 7) {
+            if (at + 8 > end) return std::nullopt;
+            uint64_t raw = 0;
+            for (size_t i = 0; i < 8; ++i)
+                raw = (raw << 8) | static_cast<unsigned char>(bytes_[at + i]);
+            double real = 0;
+            std::memcpy(&real, &raw, sizeof real);
+            column.real = real;
+            at += 8;
+        } else if (type == 8 || type == 9) {
+            column.integer = type == 9 ? 1 : 0;
+        } else if (type >= 13 && type % 2 == 1) {
+            const size_t n = static_cast<size_t>((type - 13) / 2);
+            if (at + n > end) return std::nullopt;
+            column.text = std::string(bytes_.substr(at, n));
+            at += n;
+        } else if (type >= 12) {
+            const size_t n = static_cast<size_t>((type - 12) / 2);  // a blob: not the store's
+            if (at + n > end) return std::nullopt;
+            at += n;
+        } else if (type != 0) {
+            return std::nullopt;  // 10 and 11 are reserved
+        }
+        return column;
+    }
+
+    std::string_view bytes_;
+    size_t pageSize_ = 0;
+    size_t usable_ = 0;
+    size_t pages_ = 0;
+};
+
 constexpr size_t kLostKeysLogged = 10;
 
 struct Salvaged {
@@ -97,9 +317,9 @@ struct Salvaged {
 };
 
 // Every row of a damaged store that can still be read. A scan of a b-tree stops at the first
-// page it cannot read, so the rows are walked from both ends, and the keys are walked through
-// their index (again from both ends) with each row looked up on its own: a bad page then costs
-// only the rows on it.
+// page it cannot read, so the rows are walked from both ends, then read from the file's pages
+// directly, and the keys are walked through their index (again from both ends) with each row
+// still missing looked up on its own: a bad page then costs only the rows on it.
 Salvaged Salvage(const std::filesystem::path& file, std::chrono::milliseconds busyWait) {
     Salvaged out;
     std::optional<Database> db;
@@ -127,6 +347,14 @@ Salvaged Salvage(const std::filesystem::path& file, std::chrono::milliseconds bu
     };
     bool whole = walk("SELECT key, kind, value FROM prefs NOT INDEXED ORDER BY rowid", takeRow);
     if (!whole) walk("SELECT key, kind, value FROM prefs NOT INDEXED ORDER BY rowid DESC", takeRow);
+
+    if (!whole) {
+        // Rows behind a page the walks could not pass, read from the pages themselves.
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        for (auto& [key, row] : PageReader(bytes).Rows())
+            if (!out.rows.count(key)) out.rows.emplace(key, std::move(row.value));
+    }
 
     std::map<std::string, int64_t, std::less<>> keys;  // key -> rowid, from the index
     auto takeKey = [&](Statement& row) { keys.emplace(row.ColumnText(0), row.ColumnInt64(1)); };

@@ -223,7 +223,21 @@ TEST_F(PreferencesTest, DamagedStoreIsSetAsideUntouchedAndAFreshOneUsed) {
             const fs::path aside = *prefs.RepairedFrom();
             EXPECT_NE(aside.filename().string().find("prefs.sqlite.corrupt-"), std::string::npos);
             EXPECT_EQ(ReadBytes(aside), damagedBytes);
-            EXPECT_FALSE(prefs.HasKey("key0"));
+            // Nothing can be read from garbage or from another program's table; of the
+            // truncated store, the rows in the half that is left are kept, with their values.
+            int keptRows = 0;
+            for (int i = 0; i < 400; ++i) {
+                const std::string key = "key" + std::to_string(i);
+                if (!prefs.HasKey(key)) continue;
+                ++keptRows;
+                EXPECT_EQ(prefs.GetString(key), std::string(200, 'x')) << key;
+            }
+            if (c.damage == Damage::Truncated) {
+                EXPECT_GT(keptRows, 100);
+                EXPECT_LT(keptRows, 300);
+            } else {
+                EXPECT_EQ(keptRows, 0);
+            }
 
             bool logged = false;
             for (const std::string& line : ring->Take()) {
@@ -292,7 +306,14 @@ TEST_F(PreferencesTest, StoreSavedByAnotherProcessEveryFewMillisecondsIsNeverSet
             usleep(5000);
         }
     }
-    int lastTick = 0;
+    // The starts begin once the other process is saving.
+    int firstTick = 0;
+    for (int wait = 0; wait < 1000 && firstTick == 0; ++wait) {
+        usleep(5000);
+        firstTick = Preferences(file_).GetInt("tick");
+    }
+    ASSERT_GT(firstTick, 0) << "the other process never saved";
+    int lastTick = firstTick;
     for (int start = 0; start < 20; ++start) {
         SCOPED_TRACE(start);
         Preferences prefs(file_);
@@ -302,11 +323,11 @@ TEST_F(PreferencesTest, StoreSavedByAnotherProcessEveryFewMillisecondsIsNeverSet
         lastTick = prefs.GetInt("tick");
         prefs.SetInt("crowns", 12);  // a save of its own, beside the other process's
         EXPECT_TRUE(prefs.Save());
-        usleep(3000);
+        usleep(10000);
     }
     kill(saver, SIGKILL);
     waitpid(saver, nullptr, 0);
-    EXPECT_GT(lastTick, 0) << "the other process never saved";
+    EXPECT_GT(lastTick, firstTick) << "the other process did not save during the starts";
     EXPECT_TRUE(SetAsideFiles(dir_.path()).empty());
     Preferences after(file_);
     EXPECT_EQ(after.GetInt("crowns"), 12);
@@ -371,9 +392,9 @@ TEST_F(PreferencesTest, StoreLockedLongerThanTheWaitRunsFromMemoryAndLeavesTheFi
     sinks.erase(std::remove(sinks.begin(), sinks.end(), ring), sinks.end());
 }
 
-enum class Page { TableLeaf, KeyIndex };
+enum class PageDamage { TableLeaf, KeyIndex, TableRoot, CutInHalf };
 
-TEST_F(PreferencesTest, OneDamagedPageCostsOnlyTheRowsOnIt) {
+TEST_F(PreferencesTest, DamagedPagesCostOnlyTheRowsOnThem) {
     auto ring = std::make_shared<ErrorLines>();
     spdlog::default_logger()->sinks().push_back(ring);
     constexpr int kRows = 400;
@@ -382,80 +403,128 @@ TEST_F(PreferencesTest, OneDamagedPageCostsOnlyTheRowsOnIt) {
         std::snprintf(name, sizeof name, "key%03d", i);
         return std::string(name);
     };
-    auto value = [&](int i) { return "value-" + key(i) + "-" + std::string(150, 'v'); };
+    // Every fortieth value is long enough to continue on overflow pages, each of its pieces
+    // naming its key.
+    auto isLong = [](int i) { return i % 40 == 7; };
+    auto value = [&](int i) {
+        std::string v = "value-" + key(i) + "-";
+        if (!isLong(i)) return v + std::string(150, 'v');
+        for (int n = 0; n < 900; ++n) v += key(i) + "~";
+        return v;
+    };
 
-    for (Page page : {Page::TableLeaf, Page::KeyIndex}) {
-        SCOPED_TRACE(page == Page::TableLeaf ? "a page of rows" : "a page of the key index");
+    const struct {
+        PageDamage damage;
+        const char* name;
+    } cases[] = {{PageDamage::TableLeaf, "a page of rows"},
+                 {PageDamage::KeyIndex, "a page of the key index"},
+                 {PageDamage::TableRoot, "the table's root page"},
+                 {PageDamage::CutInHalf, "the file cut in half"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         fs::remove_all(dir_.path());
         fs::create_directories(dir_.path());
         {
             Preferences prefs(file_);
             for (int i = 0; i < kRows; ++i) prefs.SetString(key(i), value(i));
-            prefs.SetInt("count", kRows);
             ASSERT_TRUE(prefs.Save());
         }
         std::string bytes = ReadBytes(file_);
         const size_t pageSize =
             (static_cast<unsigned char>(bytes[16]) << 8) | static_cast<unsigned char>(bytes[17]);
         ASSERT_EQ(bytes.size() % pageSize, 0u);
-        auto pageOf = [&](const std::string& text, size_t from = 0) {
-            const size_t at = bytes.find(text, from);
-            return at == std::string::npos ? std::string::npos : at / pageSize;
+        const size_t pages = bytes.size() / pageSize;
+        auto pageOf = [&](const std::string& text) { return bytes.find(text) / pageSize; };
+        auto pagesOf = [&](const std::string& text) {
+            std::vector<size_t> found;
+            for (size_t at = bytes.find(text); at != std::string::npos;
+                 at = bytes.find(text, at + 1))
+                found.push_back(at / pageSize);
+            return found;
         };
-        // Rows of the table hold key and value; entries of the index hold only the key.
-        size_t target = pageOf(value(200));
-        if (page == Page::KeyIndex) {
-            for (size_t at = bytes.find(key(200)); at != std::string::npos;
-                 at = bytes.find(key(200), at + 1)) {
-                const size_t p = at / pageSize;
-                const std::string_view content(bytes.data() + p * pageSize, pageSize);
-                if (content.find("value-") == std::string_view::npos) target = p;
-            }
+        // The pages a row's value lies on.
+        auto rowPages = [&](int i) {
+            std::vector<size_t> found = pagesOf("value-" + key(i) + "-");
+            if (isLong(i))
+                for (size_t p : pagesOf(key(i) + "~")) found.push_back(p);
+            return found;
+        };
+
+        // Pages counted from 0; rows of the table hold key and value, entries of the index hold
+        // only the key. The table, made first in an empty file, has its root on the second page.
+        std::vector<size_t> damaged;
+        switch (c.damage) {
+            case PageDamage::TableLeaf: damaged = {pageOf("value-" + key(200))}; break;
+            case PageDamage::KeyIndex:
+                for (size_t at = bytes.find(key(200)); at != std::string::npos;
+                     at = bytes.find(key(200), at + 1)) {
+                    const size_t p = at / pageSize;
+                    if (std::string_view(bytes.data() + p * pageSize, pageSize).find("value-") ==
+                        std::string_view::npos)
+                        damaged = {p};
+                }
+                break;
+            case PageDamage::TableRoot:
+                ASSERT_EQ(bytes[pageSize], 0x05) << "the second page is not an interior page";
+                damaged = {1};
+                break;
+            case PageDamage::CutInHalf:
+                for (size_t p = pages / 2; p < pages; ++p) damaged.push_back(p);
+                break;
         }
-        ASSERT_NE(target, std::string::npos);
-        ASSERT_GT(target, 0u) << "the first page holds the schema";
-        std::vector<int> onTarget;  // rows stored on the damaged page
-        if (page == Page::TableLeaf)
-            for (int i = 0; i < kRows; ++i)
-                if (pageOf(value(i)) == target) onTarget.push_back(i);
-        ASSERT_EQ(page == Page::KeyIndex, onTarget.empty());
-        ASSERT_LT(onTarget.size(), 40u);
-        for (size_t i = 0; i < pageSize; ++i)
-            bytes[target * pageSize + i] = static_cast<char>((i * 7919 + 13) % 251);
+        ASSERT_FALSE(damaged.empty());
+        auto isDamaged = [&](size_t p) {
+            return std::find(damaged.begin(), damaged.end(), p) != damaged.end();
+        };
+        std::vector<std::string> missing;  // keys of the rows stored on damaged pages
+        for (int i = 0; i < kRows; ++i) {
+            const std::vector<size_t> on = rowPages(i);
+            if (std::any_of(on.begin(), on.end(), isDamaged)) missing.push_back(key(i));
+        }
+        if (c.damage == PageDamage::CutInHalf) {
+            bytes.resize(pages / 2 * pageSize);
+        } else {
+            for (size_t i = 0; i < pageSize; ++i)
+                bytes[damaged[0] * pageSize + i] = static_cast<char>((i * 7919 + 13) % 251);
+        }
         std::ofstream(file_, std::ios::binary | std::ios::trunc) << bytes;
         ring->Take();
 
+        std::vector<bool> kept(kRows);
         {
             Preferences prefs(file_);
             ASSERT_TRUE(prefs.RepairedFrom().has_value());
             EXPECT_EQ(ReadBytes(*prefs.RepairedFrom()), bytes) << "set aside untouched";
-            std::vector<std::string> lost;
             for (int i = 0; i < kRows; ++i) {
-                const bool damaged =
-                    std::find(onTarget.begin(), onTarget.end(), i) != onTarget.end();
-                if (damaged) {
-                    EXPECT_FALSE(prefs.HasKey(key(i))) << key(i);
-                    lost.push_back(key(i));
+                kept[i] = prefs.HasKey(key(i));
+                const bool lost =
+                    std::find(missing.begin(), missing.end(), key(i)) != missing.end();
+                if (lost) {
+                    EXPECT_FALSE(kept[i]) << key(i);
                 } else {
                     EXPECT_EQ(prefs.GetString(key(i)), value(i)) << key(i);
                 }
             }
-            EXPECT_EQ(prefs.GetInt("count"), kRows);
-            EXPECT_EQ(prefs.LostKeys(), lost) << "the keys whose rows were on the page";
-            const std::string kept = "kept " + std::to_string(kRows + 1 - lost.size()) + " rows";
+            // The keys lost are named when the index still names them.
+            if (c.damage == PageDamage::CutInHalf) {
+                for (const std::string& name : prefs.LostKeys())
+                    EXPECT_NE(std::find(missing.begin(), missing.end(), name), missing.end());
+            } else {
+                EXPECT_EQ(prefs.LostKeys(), missing);
+            }
+            const std::string keptText = "kept " + std::to_string(kRows - missing.size()) + " rows";
+            const std::string lostText = "lost " + std::to_string(prefs.LostKeys().size());
             bool said = false;
             for (const std::string& line : ring->Take())
-                if (line.find(kept) != std::string::npos &&
-                    line.find("lost " + std::to_string(lost.size())) != std::string::npos)
+                if (line.find(keptText) != std::string::npos &&
+                    line.find(lostText) != std::string::npos)
                     said = true;
             EXPECT_TRUE(said) << "no log line saying what was kept and lost";
         }
         // The kept rows are in the fresh store on disk.
         Preferences reopened(file_);
         EXPECT_FALSE(reopened.RepairedFrom().has_value());
-        EXPECT_EQ(reopened.GetInt("count"), kRows);
-        EXPECT_EQ(reopened.GetString(key(0)), value(0));
-        EXPECT_EQ(reopened.GetString(key(kRows - 1)), value(kRows - 1));
+        for (int i = 0; i < kRows; ++i) EXPECT_EQ(reopened.HasKey(key(i)), kept[i]) << key(i);
     }
     auto& sinks = spdlog::default_logger()->sinks();
     sinks.erase(std::remove(sinks.begin(), sinks.end(), ring), sinks.end());
