@@ -268,8 +268,12 @@ bool GameLogic::Load() {
 }
 
 void GameLogic::Save() {
-    KXPlayerPrefs::SaveInt(PrefsKey::GameData_State, static_cast<int>(state));
-    if (!IsGamePlayStete() || !saveStore) return;
+    if (!IsGamePlayStete() || !saveStore) {
+        KXPlayerPrefs::SaveInt(PrefsKey::GameData_State, static_cast<int>(state));
+        return;
+    }
+    // The state goes to the store with the game, in the game's one flush.
+    KXPlayerPrefs::SetInt(PrefsKey::GameData_State, static_cast<int>(state));
     SavedGame g;
     for (const Stack* s : board_.stacks) g.stacks.push_back(s->GetSaveData());
     for (const Card* c : board_.cards) g.cardState.push_back(c->GetSaveState());

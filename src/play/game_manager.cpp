@@ -559,8 +559,9 @@ void GameManager::ShowQuitGame() {
 
 void GameManager::SaveGameData() {
     if (!board_.currentGame || !logic_) return;
+    // The statistics ride along in the game's flush: one transaction (one disk sync) per store.
+    if (PlayerManager* p = Player()) p->GetDataStatistics().Write();
     logic_->Save();
-    if (PlayerManager* p = Player()) p->SaveStatistics();
 }
 
 void GameManager::GetMaigcWand(const DataGift& gift) {

@@ -191,6 +191,8 @@ void GameSaveHelper::SaveGame(const SavedGame& game) {
         GameSaveData::FromSavedGame(game).Save();
     } catch (const std::exception& e) {
         KXLog::Error("Save Game ex: {}", e.what());
+        // Whatever was written before the failure (the game's state) is still made durable.
+        KXPlayerPrefs::Save();
     }
 }
 

@@ -153,13 +153,9 @@ void AddBackdrop(engine::Node* sceneNode, GameController* controller) {
     tap->AddComponent<engine::Button>();
 }
 
-// The run-long managers of one table, made by the scene before anything that uses them.
-struct Managers {
-    EventManager* events = nullptr;
-    DataLoginGift* loginGift = nullptr;
-    I18NManager* i18n = nullptr;
-    SettingManager* settings = nullptr;
-    PlayerManager* player = nullptr;
+// The run-long managers of one table, made by the scene before anything that uses them: the
+// orchestrator's, and the backdrop catalogue the screens read.
+struct Managers : GameManagerServices {
     BackgroundManager* backgrounds = nullptr;
 };
 
@@ -505,8 +501,7 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
     scene.controller = sceneNode->AddComponent<GameController>(std::move(board));
     AddBackdrop(sceneNode, scene.controller);
     scene.manager = sceneNode->AddComponent<GameManager>(
-        *scene.board, GameManagerServices{managers.events, managers.player, managers.settings,
-                                          managers.loginGift, managers.i18n});
+        *scene.board, static_cast<const GameManagerServices&>(managers));
     scene.controller->play = scene.manager;
     scene.manager->gameController = scene.controller;
     scene.manager->touchMaskGo = mask;
