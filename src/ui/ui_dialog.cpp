@@ -3,13 +3,9 @@
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "foundation/kx_log.h"
+#include "presentation/sound_res.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_timings.h"
-
-namespace {
-constexpr const char* kSoundSlideIn = "main_menu_slide_in";
-constexpr const char* kSoundSlideOut = "main_menu_slide_out";
-}  // namespace
 
 void UIDialog::Init() {
     uiMask = node()->Find("Mask");
@@ -69,12 +65,12 @@ bool UIDialog::IsMoving() const { return move_ && move_->IsActive(); }
 void UIDialog::OnActiveAnimComplete() {
     if (uiMask) uiMask->SetActive(true);
     KXLog::Debug("OnActiveAnimComplete");
-    if (UIManager* manager = Manager()) manager->PlaySound(kSoundSlideIn);
+    if (UIManager* manager = Manager()) manager->PlaySound(SoundRes::main_menu_slide_in);
 }
 
 void UIDialog::OnHideAnimComplete() {
     KXLog::Debug("OnHideAnimComplete");
-    if (UIManager* manager = Manager()) manager->PlaySound(kSoundSlideOut);
+    if (UIManager* manager = Manager()) manager->PlaySound(SoundRes::main_menu_slide_out);
     node()->SetActive(false);
     isActived = false;
     SafeOnHideCallback();

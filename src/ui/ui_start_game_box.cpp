@@ -4,6 +4,7 @@
 #include "foundation/event_manager.h"
 #include "foundation/kx_log.h"
 #include "foundation/msg_type.h"
+#include "presentation/sound_res.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_message_box_text.h"
 #include "ui/ui_more_game.h"
@@ -120,8 +121,8 @@ engine::Node* UIStartGameBox::Create(engine::Node* parent, UIStartGameBoxHooks c
     view->scaleBoxFromZero = false;
     view->openClip = ui::AnimClips::TipBoxOpen;
     view->closeClip = ui::AnimClips::TipBoxClose;
-    view->openSound = "main_menu_slide_in";
-    view->closeSound = "main_menu_slide_out";
+    view->openSound = SoundRes::main_menu_slide_in;
+    view->closeSound = SoundRes::main_menu_slide_out;
     backgroundButton->onClick.AddListener([view] { view->OnBackgroundClick(); });
     root->SetActive(false);
     return root;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/kx_log.h"
+#include "presentation/sound_res.h"
 #include "ui/ui_timings.h"
 #include "ui_fixture.h"
 
@@ -44,12 +45,12 @@ TEST_F(DialogTest, SlidesInFromTheLeftOfTheTableWithTheMaskHidden) {
         EXPECT_NEAR(node->localPosition().x, -kTableWidth * (1.0f - OutQuad(t)), 0.05f);
         EXPECT_FLOAT_EQ(node->localPosition().y, 0.0f);
         EXPECT_FALSE(dialog->uiMask->activeSelf());
-        EXPECT_EQ(Count("main_menu_slide_in"), 0);
+        EXPECT_EQ(Count(SoundRes::main_menu_slide_in), 0);
     }
     head_.Run(2, kDt);
     EXPECT_FLOAT_EQ(node->localPosition().x, 0.0f);
     EXPECT_TRUE(dialog->uiMask->activeSelf());
-    EXPECT_EQ(Count("main_menu_slide_in"), 1);
+    EXPECT_EQ(Count(SoundRes::main_menu_slide_in), 1);
     EXPECT_TRUE(log.Contains(KXLog::Level::Debug, "OnActiveAnimComplete"));
 }
 
@@ -73,7 +74,7 @@ TEST_F(DialogTest, SlidesOutToTheRightThenHidesAndCallsBack) {
     EXPECT_FALSE(node->activeSelf());
     EXPECT_FALSE(dialog->IsActive());
     EXPECT_EQ(hidden, 1);
-    EXPECT_EQ(Count("main_menu_slide_out"), 1);
+    EXPECT_EQ(Count(SoundRes::main_menu_slide_out), 1);
 }
 
 TEST_F(DialogTest, SlideDistanceFollowsTheOrientation) {

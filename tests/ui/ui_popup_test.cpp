@@ -2,6 +2,7 @@
 
 #include "ui/ui_popup.h"
 #include "foundation/kx_log.h"
+#include "presentation/sound_res.h"
 #include "ui/ui_animation.h"
 #include "ui/ui_timings.h"
 #include "ui_fixture.h"
@@ -76,8 +77,8 @@ TEST_F(PopUpTest, StartBoxStyleKeepsItsScaleAndPlaysItsSounds) {
     view->scaleBoxFromZero = false;
     view->openClip = ui::AnimClips::TipBoxOpen;
     view->closeClip = ui::AnimClips::TipBoxClose;
-    view->openSound = "main_menu_slide_in";
-    view->closeSound = "main_menu_slide_out";
+    view->openSound = SoundRes::main_menu_slide_in;
+    view->closeSound = SoundRes::main_menu_slide_out;
     view->box->localScale = {1.0f, 1.0f};
     const engine::Vec2 rest = view->box->anchoredPosition;
     Open();
@@ -89,7 +90,8 @@ TEST_F(PopUpTest, StartBoxStyleKeepsItsScaleAndPlaysItsSounds) {
     view->Hide();
     Settle();
     EXPECT_EQ(view->box->anchoredPosition, rest);  // ready for the next opening
-    EXPECT_EQ(sounds_, (std::vector<std::string>{"main_menu_slide_in", "main_menu_slide_out"}));
+    EXPECT_EQ(sounds_, (std::vector<std::string>{SoundRes::main_menu_slide_in,
+                                                 SoundRes::main_menu_slide_out}));
 }
 
 TEST_F(UITest, UnknownClipIsReportedAndEndsAtOnce) {

@@ -4,6 +4,7 @@
 #include "ui/ui_start_game_box.h"
 #include "foundation/event_manager.h"
 #include "foundation/msg_type.h"
+#include "presentation/sound_res.h"
 #include "ui/ui_more_game.h"
 #include "ui_fixture.h"
 
@@ -142,8 +143,8 @@ TEST_F(StartBoxTest, FixedBoxStaysOffTheBackStackAndClosesByNameOrBesideTheBox) 
     EXPECT_TRUE(manager_->Close<UIStartGameBox>());
     Settle();
     EXPECT_FALSE(box->IsActive());
-    EXPECT_EQ(std::count(sounds_.begin(), sounds_.end(), "main_menu_slide_in"), 1);
-    EXPECT_EQ(std::count(sounds_.begin(), sounds_.end(), "main_menu_slide_out"), 1);
+    EXPECT_EQ(std::count(sounds_.begin(), sounds_.end(), SoundRes::main_menu_slide_in), 1);
+    EXPECT_EQ(std::count(sounds_.begin(), sounds_.end(), SoundRes::main_menu_slide_out), 1);
 
     // A tap on the table beside the box closes it too.
     Open();
