@@ -305,6 +305,36 @@ SpriteJob Sliced(const std::string& name, const Rgba& top, const Rgba& bottom, c
         std::array<int, 4>{b, b, b, b});
 }
 
+// The picture of a reward: golden rays behind a glossy disc of the reward's colour, with the
+// reward's own drawing on top.
+constexpr int kReward = 192;
+
+void RewardRays(cairo_t* cr) {
+    const double c = kReward / 2.0;
+    cairo_pattern_t* glow = cairo_pattern_create_radial(c, c, 0, c, c, c);
+    cairo_pattern_add_color_stop_rgba(glow, 0, 1, 0.8, 0.2, 1);
+    cairo_pattern_add_color_stop_rgba(glow, 0.55, 1, 0.8, 0.25, 0.75);
+    cairo_pattern_add_color_stop_rgba(glow, 1, 1, 0.85, 0.35, 0);
+    const int rays = 12;
+    for (int i = 0; i < rays; ++i) {
+        const double a = i * 2 * M_PI / rays;
+        cairo_move_to(cr, c, c);
+        cairo_arc(cr, c, c, c, a - 0.11, a + 0.11);
+        cairo_close_path(cr);
+    }
+    cairo_set_source(cr, glow);
+    cairo_fill(cr);
+    cairo_pattern_destroy(glow);
+}
+
+SpriteJob RewardJob(const std::string& name, const Rgba& disc, std::function<void(cairo_t*)> art) {
+    return Drawn(name, kReward, kReward, [disc, art](cairo_t* cr) {
+        RewardRays(cr);
+        Disc(cr, kReward / 2.0, kReward / 2.0, kReward * 0.34, disc);
+        art(cr);
+    });
+}
+
 SpriteJob CalendarCell(const std::string& name, const Rgba& fill, const Rgba& edge, bool check) {
     return Drawn(name, 96, 96, [=](cairo_t* cr) {
         RoundedRect(cr, 4, 4, 88, 88, 16);
@@ -336,6 +366,26 @@ std::vector<SpriteJob> UiSpriteJobs() {
     jobs.push_back(Drawn("Icon-MagicWand", kIcon, kIcon, [](cairo_t* cr) {
         cairo_translate(cr, kIcon * 0.08, kIcon * 0.08);
         DrawMagicWandPicture(cr, kIcon * 0.84);
+    }));
+
+    jobs.push_back(RewardJob("Reward-MagicWand", Hex(0x7A4FD0), [](cairo_t* cr) {
+        cairo_translate(cr, kReward * 0.2, kReward * 0.2);
+        DrawMagicWandPicture(cr, kReward * 0.6);
+    }));
+    jobs.push_back(RewardJob("Reward-Shuffle", Hex(0x2F7FD6), [](cairo_t* cr) {
+        cairo_translate(cr, kReward * 0.22, kReward * 0.22);
+        cairo_scale(cr, kReward * 0.56, kReward * 0.56);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        Shuffle(cr, Hex(0xFFFFFF));
+    }));
+    jobs.push_back(Drawn("Badge-Video", 96, 96, [](cairo_t* cr) {
+        Disc(cr, 48, 46, 42, Hex(0xE5322D));
+        cairo_translate(cr, 18, 16);
+        cairo_scale(cr, 60, 60);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        Video(cr, Hex(0xFFFFFF));
     }));
 
     jobs.push_back(Drawn("Logo", 480, 360, [](cairo_t* cr) {
