@@ -20,6 +20,7 @@
 #include "table/share_data.h"
 #include "ui/ui_daily.h"
 #include "ui/ui_game_complete.h"
+#include "ui/ui_get_magic_wand.h"
 #include "ui/ui_languages.h"
 #include "ui/ui_loading_scene.h"
 #include "ui/ui_manager.h"
@@ -39,6 +40,7 @@
 #include "ui/ui_tip_guide.h"
 #include "ui/ui_toast.h"
 #include "ui/ui_top.h"
+#include "ui/ui_watch_video_get_gift.h"
 
 namespace {
 
@@ -242,7 +244,7 @@ UIGameCompleteHooks GameCompleteHooks(GameManager* manager, const Managers& m) {
     };
     g.shouldAskRating = [](int totalWins) {
         RateManager* rate = RateManager::Exists() ? RateManager::Instance() : nullptr;
-        return rate && rate->on && rate->ShowRate(totalWins);
+        return rate && rate->ShowRate(totalWins);
     };
     g.showRating = [](std::function<void()> onClosed) {
         if (!UIRate::Show(onClosed) && onClosed) onClosed();
@@ -345,6 +347,24 @@ UIDailyHooks DailyHooks(const Managers& m) {
     return h;
 }
 
+// The rewarded-video funnel of the power-ups ("Click", "Show", "Watch", "Finished", "Close"),
+// logged until the analytics layer takes it.
+void ReportRewardVideoStep(const std::string& step) { KXLog::Debug("RVMagicWand {}", step); }
+
+// The offer of a power-up for a rewarded video. No ad library is wired yet: no video is ever
+// ready, so the offer answers that none is available.
+UIWatchVideoHooks WatchVideoHooks(const Managers& m) {
+    UIWatchVideoHooks h;
+    h.isRewardedVideoReady = [] { return false; };
+    h.showRewardedVideo = [](std::function<void(bool finished)> done) {
+        if (done) done(false);
+    };
+    h.addMagicWand = [player = m.player](int count) { player->AddMagicWand(count); };
+    h.addShuffle = [player = m.player](int count) { player->AddShuffleCount(count); };
+    h.reportStep = ReportRewardVideoStep;
+    return h;
+}
+
 // The screens the orchestrator and the menu open, each registered with its collaborators.
 void RegisterScreens(GameManager* manager, const Managers& m) {
     // Outlives the scene's screens: the registry keeps the factory, and the factory this.
@@ -376,6 +396,8 @@ void RegisterScreens(GameManager* manager, const Managers& m) {
     UICardBackStyle::RegisterPrefab(CardBackStyleHooks(m));
     UICardFrontStyle::RegisterPrefab(CardFrontStyleHooks(m));
     UIDaily::RegisterPrefab(DailyHooks(m));
+    UIGetMagicWand::RegisterPrefabs();
+    UIWatchVideoGetGift::RegisterPrefabs(WatchVideoHooks(m));
 }
 
 void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
@@ -401,6 +423,11 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
     };
     h.showGameComplete = [ui](const UDGameScore& result) { ui->Show("UIGameComplete", result); };
     h.showFirstOpenGuide = [ui] { ui->Show("UITipGuide", 1); };
+    h.openRewardVideo = [ui](RewardType type) {
+        ReportRewardVideoStep("Click");
+        UIWatchVideoGetGift::Show(ui, type);
+    };
+    h.showMagicWandGift = [ui](const DataGift& gift) { UIGetMagicWand::Show(ui, gift); };
     h.loadCardBack = [settings = m.settings]() -> std::shared_ptr<engine::Sprite> {
         const std::string id = settings->GetCardBackStyleId();
         return id.empty() ? nullptr : g_cardSprites.LoadCardSprite(id);
@@ -460,7 +487,8 @@ Managers MakeManagers(const TableSceneOptions& options) {
     m.i18n = I18NManager::Create();
     BackdropLoader::Create();
     DataSaveHelper::Create();
-    RateManager::Create();
+    // The rating state lives in a record of the preference store until the ad library owns it.
+    RateManager::Create(RateCtrlSaveDate::Hooks());
     // The sound and the deal library are brought up by the loading cover when there is one.
     if (!options.withLoadingScreen) MakeSoundManager(m.settings);
     return m;

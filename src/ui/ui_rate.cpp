@@ -1,10 +1,13 @@
 #include "ui/ui_rate.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "foundation/kx_log.h"
+#include "foundation/kx_player_prefs.h"
 #include "foundation/messenger.h"
 #include "foundation/msg_type.h"
 #include "ui/ui_manager.h"
@@ -37,6 +40,42 @@ void OnAdConfigReady() {
 }
 
 }  // namespace
+
+RateCtrlSaveDate RateCtrlSaveDate::Load() {
+    RateCtrlSaveDate record;
+    const std::string text = KXPlayerPrefs::GetString(kKey);
+    if (text.empty()) return record;
+    try {
+        const nlohmann::json json = nlohmann::json::parse(text);
+        record.askedRateTime = json.value("askedRateTime", 0);
+        record.isRated = json.value("isRated", false);
+    } catch (const std::exception& e) {
+        KXLog::Warning("{}: stored record unreadable ({}); a fresh one is used", kKey, e.what());
+        return {};
+    }
+    return record;
+}
+
+void RateCtrlSaveDate::Save() const {
+    const nlohmann::json json{{"askedRateTime", askedRateTime}, {"isRated", isRated}};
+    KXPlayerPrefs::SaveString(kKey, json.dump());
+}
+
+UIRateHooks RateCtrlSaveDate::Hooks(UIRateHooks base) {
+    base.isRated = [] { return Load().isRated; };
+    base.setRated = [] {
+        RateCtrlSaveDate record = Load();
+        record.isRated = true;
+        record.Save();
+    };
+    base.rate = [](int stars, const std::string& storeId) {
+        RateCtrlSaveDate record = Load();
+        record.isRated = true;
+        record.Save();
+        KXLog::Debug("RateController Rate star = {} , appId : {}", stars, storeId);
+    };
+    return base;
+}
 
 void RateManager::Init() {
     // The listener reaches the manager through Instance(), so it never outlives it.

@@ -36,6 +36,24 @@ struct UIRateHooks {
     std::function<std::string(const std::string& key)> remoteString;
 };
 
+// The rating state (whether the app was rated), kept as one JSON record under "RateCtrlSaveDate"
+// in the preference store: {"askedRateTime":0,"isRated":false}. The ad library's rate
+// controller will own it; until then the scene hands these hooks to the rate manager.
+struct RateCtrlSaveDate {
+    static constexpr const char* kKey = "RateCtrlSaveDate";
+    int askedRateTime = 0;
+    bool isRated = false;
+
+    // The stored record; a fresh one when none is stored or the stored text is unreadable.
+    static RateCtrlSaveDate Load();
+    // Stores the record, flushed.
+    void Save() const;
+    // isRated, setRated and rate over the stored record; the other hooks are taken from `base`.
+    // A rating of any number of stars counts as rated (a store page for a review is the ad
+    // library's to open).
+    static UIRateHooks Hooks(UIRateHooks base = {});
+};
+
 class RateManager : public Singleton<RateManager> {
 public:
     explicit RateManager(UIRateHooks rateHooks = {}) : hooks(std::move(rateHooks)) {}

@@ -1,6 +1,10 @@
 // The rating request: the remote switch, when to ask, the stars, and the close with its callback.
 
 #include "ui/ui_rate.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/preferences.h"
 #include "foundation/messenger.h"
 #include "foundation/msg_type.h"
 #include "ui_fixture.h"
@@ -118,6 +122,34 @@ TEST_F(RateTest, OnIOSTheStoreIdGoesWithTheRatingAndTheTipMakesRoom) {
     Tap(view->stars[4]);
     Settle();
     EXPECT_EQ(ratings_, (std::vector<std::pair<int, std::string>>{{5, "1234567890"}}));
+}
+
+// The rating state kept in the preference store: asked once, whatever the answer, and read back
+// by the rate manager; a damaged record reads as not rated.
+TEST_F(RateTest, TheLocalRecordRemembersTheRatingForTheRateManager) {
+    engine::Preferences store;
+    head_->preferences = &store;
+    const UIRateHooks local = RateCtrlSaveDate::Hooks();
+    RateManager manager(local);
+    EXPECT_FALSE(local.isRated());
+    EXPECT_FALSE(manager.ShowRate(1));
+    EXPECT_TRUE(manager.ShowRate(2));
+
+    local.setRated();
+    EXPECT_TRUE(local.isRated());
+    EXPECT_FALSE(manager.ShowRate(5));
+    EXPECT_EQ(nlohmann::json::parse(store.GetString(RateCtrlSaveDate::kKey)),
+              (nlohmann::json{{"askedRateTime", 0}, {"isRated", true}}));
+
+    for (const char* damaged : {"{not json", "[1]", R"({"isRated":"yes"})", ""}) {
+        SCOPED_TRACE(damaged);
+        store.SetString(RateCtrlSaveDate::kKey, damaged);
+        EXPECT_FALSE(local.isRated());
+        EXPECT_TRUE(manager.ShowRate(2));
+        local.rate(3, "");
+        EXPECT_TRUE(local.isRated()) << "any rating counts as rated";
+    }
+    head_->preferences = nullptr;
 }
 
 }  // namespace
