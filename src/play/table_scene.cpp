@@ -159,6 +159,7 @@ void AddBackdrop(engine::Node* sceneNode, GameController* controller) {
 // orchestrator's, and the backdrop catalogue the screens read.
 struct Managers : GameManagerServices {
     BackgroundManager* backgrounds = nullptr;
+    RateManager* rate = nullptr;
 };
 
 // What the menu, the top bar and the power-up counters need from the table and player data.
@@ -242,8 +243,7 @@ UIGameCompleteHooks GameCompleteHooks(GameManager* manager, const Managers& m) {
     g.dailyStoreScore = [player = m.player](const engine::CivilTime& day, int score) {
         player->GetDataDaily().SetTodayScore(day.year, day.month, day.day, score);
     };
-    g.shouldAskRating = [](int totalWins) {
-        RateManager* rate = RateManager::Exists() ? RateManager::Instance() : nullptr;
+    g.shouldAskRating = [rate = m.rate](int totalWins) {
         return rate && rate->ShowRate(totalWins);
     };
     g.showRating = [](std::function<void()> onClosed) {
@@ -388,7 +388,7 @@ void RegisterScreens(GameManager* manager, const Managers& m) {
                            return UILanguages::Create(parent, optionSettings.get());
                        });
     UILanguagesItem::RegisterPrefab();
-    UIRate::RegisterPrefab(RateManager::Exists() ? RateManager::Instance()->hooks : UIRateHooks{});
+    UIRate::RegisterPrefab(m.rate ? m.rate->hooks : UIRateHooks{});
     UIMoreGame::RegisterPrefab();
     UIStatistics::RegisterPrefab(StatisticsHooks(m));
     UITheme::RegisterPrefab(ThemeHooks(m));
@@ -405,9 +405,8 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
     GameManagerHooks& h = manager->hooks;
     // The back key closes the topmost view; the start box is not on the back stack.
     h.closeTopView = [ui] { return ui->CloseTop() || ui->Close<UIStartGameBox>(); };
-    h.localize = [](const std::string& key) {
-        std::string text =
-            I18NManager::Exists() ? I18NManager::Instance()->Localize(key) : std::string();
+    h.localize = [i18n = m.i18n](const std::string& key) {
+        std::string text = i18n ? i18n->Localize(key) : std::string();
         return text.empty() ? key : text;
     };
     h.showToast = [](const std::string& text) { UIToast::Show(text); };
@@ -488,7 +487,7 @@ Managers MakeManagers(const TableSceneOptions& options) {
     BackdropLoader::Create();
     DataSaveHelper::Create();
     // The rating state lives in a record of the preference store until the ad library owns it.
-    RateManager::Create(RateCtrlSaveDate::Hooks());
+    m.rate = RateManager::Create(RateCtrlSaveDate::Hooks());
     // The sound and the deal library are brought up by the loading cover when there is one.
     if (!options.withLoadingScreen) MakeSoundManager(m.settings);
     return m;

@@ -47,13 +47,8 @@ UIGetMagicWand* UIGetMagicWand::Show(UIManager* manager, const DataGift& gift) {
 
 engine::Node* UIGetMagicWand::Create(engine::Node* parent, RewardType type) {
     const Look look = LookOf(type);
-    engine::Node* root = parent->AddChild(look.asset);
-    ui::Stretch(root);
-    engine::Node* mask = root->AddChild("Mask");
-    mask->SetSize({1280.0f, 1280.0f});
-    ui::AddImage(mask, "", ui::palette::kMask);
-
-    engine::Node* box = ui::MakePanel(root, "MessageBox", kBoxSize);
+    engine::Node* box = ui::MakePopUpSkeleton(parent, look.asset, kBoxSize);
+    engine::Node* root = box->parent();
     engine::Text* reward = ui::MakeLabel(box, "RewardText", "", {kBoxSize.x - 60.0f, 70.0f}, 40,
                                          ui::palette::kDarkLabel);
     reward->bold = true;

@@ -68,13 +68,8 @@ UIMessageBox* UIMessageBox::Show(UIMessageBoxStyle style, const std::string& mes
 }
 
 engine::Node* UIMessageBox::Create(engine::Node* parent, UIMessageBoxStyle style) {
-    engine::Node* root = parent->AddChild(AssetName(style));
-    ui::Stretch(root);
-    engine::Node* mask = root->AddChild("Mask");
-    mask->SetSize({1280.0f, 1280.0f});
-    ui::AddImage(mask, "", ui::palette::kMask);
-
-    engine::Node* box = ui::MakePanel(root, "MessageBox", kBoxSize);
+    engine::Node* box = ui::MakePopUpSkeleton(parent, AssetName(style), kBoxSize);
+    engine::Node* root = box->parent();
     engine::Text* content = ui::MakeLabel(box, "Content", "", {kBoxSize.x - 80.0f, 200.0f}, 34,
                                           ui::palette::kDarkLabel);
     content->node()->anchoredPosition = {0.0f, 60.0f};

@@ -30,13 +30,8 @@ void UIMoreGameIcon::OnClick() {
 }
 
 engine::Node* UIMoreGame::Create(engine::Node* parent, UIMoreGameHooks collaborators) {
-    engine::Node* root = parent->AddChild(kAssetName);
-    ui::Stretch(root);
-    engine::Node* mask = root->AddChild("Mask");
-    mask->SetSize({1280.0f, 1280.0f});
-    ui::AddImage(mask, "", ui::palette::kMask);
-
-    engine::Node* box = ui::MakePanel(root, "MessageBox", kBoxSize);
+    engine::Node* box = ui::MakePopUpSkeleton(parent, kAssetName, kBoxSize);
+    engine::Node* root = box->parent();
     engine::Text* title =
         ui::MakeLabel(box, "Title", "", {kBoxSize.x - 60.0f, 70.0f}, 40, ui::palette::kDarkLabel);
     title->bold = true;

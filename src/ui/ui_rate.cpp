@@ -107,12 +107,8 @@ UIRate* UIRate::Show(std::function<void()> callback) {
 }
 
 engine::Node* UIRate::Create(engine::Node* parent, UIRateHooks collaborators) {
-    engine::Node* root = parent->AddChild(kAssetName);
-    ui::Stretch(root);
-    engine::Node* mask = root->AddChild("Mask");
-    mask->SetSize({1280.0f, 1280.0f});
-    ui::AddImage(mask, "", ui::palette::kMask);
-    engine::Node* box = ui::MakePanel(root, "MessageBox", kBoxSize);
+    engine::Node* box = ui::MakePopUpSkeleton(parent, kAssetName, kBoxSize);
+    engine::Node* root = box->parent();
     auto* view = root->AddComponent<UIRate>();
     view->hooks = std::move(collaborators);
 

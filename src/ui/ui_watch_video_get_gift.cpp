@@ -68,13 +68,8 @@ UIWatchVideoGetGift* UIWatchVideoGetGift::Show(UIManager* manager, RewardType ty
 engine::Node* UIWatchVideoGetGift::Create(engine::Node* parent, RewardType type,
                                           UIWatchVideoHooks collaborators) {
     const Look look = LookOf(type);
-    engine::Node* root = parent->AddChild(look.asset);
-    ui::Stretch(root);
-    engine::Node* mask = root->AddChild("Mask");
-    mask->SetSize({1280.0f, 1280.0f});
-    ui::AddImage(mask, "", ui::palette::kMask);
-
-    engine::Node* box = ui::MakePanel(root, "MessageBox", kBoxSize);
+    engine::Node* box = ui::MakePopUpSkeleton(parent, look.asset, kBoxSize);
+    engine::Node* root = box->parent();
     engine::Text* title =
         ui::MakeLabel(box, "Title", "", {kBoxSize.x - 60.0f, 100.0f}, 36, ui::palette::kDarkLabel);
     title->bold = true;

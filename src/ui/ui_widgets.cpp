@@ -134,12 +134,26 @@ UIToggleSwitch* MakeToggleSwitch(engine::Node* parent, std::string name, bool on
     return sw;
 }
 
-engine::Node* MakeDialogSkeleton(engine::Node* parent, std::string name, std::string title) {
+namespace {
+
+// A stretched root with the dimming square every dialog and pop-up lies on.
+engine::Node* MaskedRoot(engine::Node* parent, std::string name) {
     engine::Node* root = parent->AddChild(std::move(name));
     Stretch(root);
     engine::Node* mask = root->AddChild("Mask");
     mask->SetSize({1280.0f, 1280.0f});
     AddImage(mask, "", palette::kMask);
+    return root;
+}
+
+}  // namespace
+
+engine::Node* MakePopUpSkeleton(engine::Node* parent, std::string name, engine::Vec2 boxSize) {
+    return MakePanel(MaskedRoot(parent, std::move(name)), "MessageBox", boxSize);
+}
+
+engine::Node* MakeDialogSkeleton(engine::Node* parent, std::string name, std::string title) {
+    engine::Node* root = MaskedRoot(parent, std::move(name));
     engine::Node* panel = MakePanel(root, "Panel", {650.0f, 1000.0f});
     engine::Node* bar = panel->AddChild("TopBar");
     bar->anchorMin = {0.0f, 1.0f};

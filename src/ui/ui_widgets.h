@@ -77,6 +77,11 @@ UIToggleSwitch* MakeToggleSwitch(engine::Node* parent, std::string name, bool on
 // background, "Panel/TopBar" with "Title" and "CloseButton". The caller adds the UIDialog.
 engine::Node* MakeDialogSkeleton(engine::Node* parent, std::string name, std::string title);
 
+// A pop-up's node tree: the root (stretched) with "Mask" (a dimming square) and "MessageBox", a
+// panel of `boxSize` in its middle, which it answers. The caller adds the view to the root
+// (`box->parent()`).
+engine::Node* MakePopUpSkeleton(engine::Node* parent, std::string name, engine::Vec2 boxSize);
+
 // The game's logo: two fanned cards over the title "Solitaire".
 engine::Node* MakeLogo(engine::Node* parent, std::string name);
 
