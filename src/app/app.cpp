@@ -95,10 +95,12 @@ void Describe(CLI::App& cli, Options& options) {
                    "user data folder (default $XDG_DATA_HOME/solitaire)")
         ->type_name("DIR")
         ->check(kNotEmpty);
-    cli.add_option("--assets", options.assetsDir, "assets folder (default: the build's assets)")
+    cli.add_option("--assets", options.assetsDir,
+                   "assets folder (default: beside the program, then the installed or built one)")
         ->type_name("DIR")
         ->check(kNotEmpty);
     cli.add_flag("--frame-stats", options.frameStats, "print frame work times at exit");
+    cli.add_flag("--version", options.version, "print the version and exit");
 }
 
 }  // namespace
@@ -134,12 +136,32 @@ fs::path DefaultDataDir() {
     return fs::current_path() / "solitaire-data";
 }
 
+fs::path FindAssetsDir(const fs::path& programDir, const fs::path& installedRelative,
+                       const fs::path& buildAssets) {
+    std::vector<fs::path> candidates;
+    if (!programDir.empty()) {
+        candidates.push_back(programDir / "assets");
+        if (!installedRelative.empty())
+            candidates.push_back((programDir / installedRelative).lexically_normal());
+    }
+    if (!buildAssets.empty()) candidates.push_back(buildAssets);
+    std::error_code ec;
+    for (const fs::path& dir : candidates)
+        if (fs::is_directory(dir, ec)) return dir;
+    return candidates.empty() ? fs::current_path() / "assets" : candidates.front();
+}
+
 fs::path DefaultAssetsDir() {
+    std::error_code ec;
+    // The running program's own file, whatever the working folder or the name it was started by.
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
 #ifdef KX_ASSETS_DIR
-    return KX_ASSETS_DIR;
+    const fs::path buildAssets = KX_ASSETS_DIR;
+    const fs::path installed = KX_INSTALLED_ASSETS;
 #else
-    return fs::current_path() / "assets";
+    const fs::path buildAssets, installed = "../share/solitaire";
 #endif
+    return FindAssetsDir(ec ? fs::path() : program.parent_path(), installed, buildAssets);
 }
 
 InstanceLock::InstanceLock(const fs::path& dataDir) {
@@ -206,6 +228,8 @@ int Run(const Options& options, const SceneBuilder& buildScene) {
     if (!fs::is_directory(assetsDir, ec))
         spdlog::warn("assets folder {} not found; pictures, sounds and texts will be missing",
                      assetsDir.string());
+    else
+        spdlog::info("assets from {}", assetsDir.string());
 
     // A headless run makes no sound: the dummy driver keeps the sound code running silently.
     if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);

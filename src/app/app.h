@@ -21,6 +21,7 @@ struct Options {
     std::filesystem::path dataDir;    // empty: the default user data folder
     std::filesystem::path assetsDir;  // empty: the build's assets folder
     bool help = false;
+    bool version = false;  // print the version and exit
     // Prints, at exit, the time to the first frame and the work time per frame (median, 95th
     // percentile, worst), to stderr.
     bool frameStats = false;
@@ -32,7 +33,14 @@ std::string Usage();
 
 // $XDG_DATA_HOME/solitaire, else ~/.local/share/solitaire.
 std::filesystem::path DefaultDataDir();
+// The first assets folder found: "assets" beside the program, then the installed assets
+// relative to the program's folder ("../share/solitaire"), then the build tree's assets; the
+// first of them when none exists.
 std::filesystem::path DefaultAssetsDir();
+// The same search from a given program folder; an empty path skips its candidate.
+std::filesystem::path FindAssetsDir(const std::filesystem::path& programDir,
+                                    const std::filesystem::path& installedRelative,
+                                    const std::filesystem::path& buildAssets);
 
 // The exit status of a start refused because another game runs for the same data folder.
 constexpr int kExitAlreadyRunning = 3;

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/game_scene.h"
+#include "kx_version.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
     }
     if (options->help) {
         std::fputs(app::Usage().c_str(), stdout);
+        return 0;
+    }
+    if (options->version) {
+        std::printf("solitaire %s%s%s\n", KX_VERSION, *KX_COMMIT ? " commit " : "", KX_COMMIT);
         return 0;
     }
     const std::filesystem::path dataDir =

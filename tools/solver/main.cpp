@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "kx_version.h"
 #include "solver/batch.h"
 #include "solver/deals.h"
 #include "solver/difficulty.h"
@@ -35,6 +36,7 @@ usage:
   klondike-solve --draw 1|3 (--deals FILE | --deal IDS | --random N --seed S)
                  [--max-seconds T] [--max-states M] [--threads N] [--format jsonl|level]
                  [--first-code C] [--polish-seconds P] [--no-shorten] [--no-prune] [--quiet]
+  klondike-solve --version
 
 deals:
   --deals FILE    one deal per line: the 52 card ids of the deal order, comma-separated, element 0
@@ -192,6 +194,13 @@ Options ParseArgs(int argc, char** argv) {
     // The help text is ours, and asking for it wins over any other argument given with it.
     app.set_help_flag();
     app.add_flag_callback("-h,--help", [] { throw CLI::CallForHelp(); })->trigger_on_parse();
+    app.add_flag_callback("--version",
+                          [] {
+                              std::cout << "klondike-solve " << KX_VERSION
+                                        << (*KX_COMMIT ? " commit " : "") << KX_COMMIT << "\n";
+                              std::exit(0);
+                          })
+        ->trigger_on_parse();
     // An option given twice keeps its last value.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     AddNumber(app, "--draw", o.draw, 1, 3, false, "draw mode, 1 or 3");
