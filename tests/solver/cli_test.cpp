@@ -1,10 +1,19 @@
 // The klondike-solve command line, run as the built program.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+
+#include "common/temp_dir.h"
 
 namespace {
 
@@ -13,9 +22,10 @@ struct Exit {
     std::string output;  // standard output and standard error together
 };
 
-Exit RunSolve(const std::string& args) {
+// `redirect` sends the program's standard error, and by default its output, into the pipe.
+Exit RunSolve(const std::string& args, const std::string& redirect = "2>&1") {
     Exit run;
-    const std::string command = std::string(KX_SOLVE) + " " + args + " 2>&1";
+    const std::string command = std::string(KX_SOLVE) + " " + args + " " + redirect;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
@@ -90,6 +100,89 @@ TEST(SolveCommand, GoodValuesRunAndAnUndecidedLineSaysWhy) {
     run = RunSolve("--help --threads -5");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("usage:"), std::string::npos) << run.output;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(SolveCommand, AnOutputThatCannotBeWrittenFailsTheRun) {
+    for (const char* format : {"jsonl", "level"}) {
+        const Exit run =
+            RunSolve(std::string("--draw 1 --random 3 --threads 1 --quiet --format ") + format,
+                     "2>&1 >/dev/full");
+        EXPECT_EQ(run.status, 1) << format << "\n" << run.output;
+        EXPECT_NE(run.output.find("klondike-solve: cannot write the output: No space left"),
+                  std::string::npos)
+            << format << "\n"
+            << run.output;
+    }
+}
+
+TEST(SolveCommand, ADealFileThatIsNoDealFileIsRefusedWithoutEchoingIt) {
+    kxtest::TempDir dir;
+    const std::filesystem::path longLine = dir.path() / "long.txt";
+    const std::filesystem::path longValue = dir.path() / "value.txt";
+    {
+        std::ofstream(longLine) << std::string(1 << 20, '7') << "\n";
+        // A short enough line whose bad card id is long.
+        std::ofstream(longValue) << std::string(3000, '9') << "\n";
+    }
+    struct Case {
+        std::string args, message;
+    };
+    const Case cases[] = {
+        {"--deals " + dir.path().string(), "is a folder, not a deal file"},
+        {"--deals " + longLine.string(), "long.txt:1: a line longer than 4096 characters"},
+        {"--deals " + longValue.string(), "value.txt:1: not a card id"},
+        {"--deals " + (dir.path() / "missing.txt").string(), "cannot read"},
+    };
+    for (const Case& c : cases) {
+        const Exit run = RunSolve("--draw 1 --quiet " + c.args);
+        EXPECT_EQ(run.status, 2) << c.args << "\n" << run.output.substr(0, 500);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << "\n"
+                                                                 << run.output.substr(0, 500);
+        EXPECT_LT(run.output.size(), 1000u) << c.args << ": the input was echoed";
+    }
+}
+
+// Started with --format level on many deals and interrupted once a few records are out, the
+// program leaves a valid array of whole records and says it was interrupted.
+TEST(SolveCommand, AnInterruptedLevelRunKeepsEveryRecordItDecided) {
+    kxtest::TempDir dir;
+    const std::filesystem::path out = dir.path() / "level.json";
+    const std::filesystem::path log = dir.path() / "log.txt";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::freopen(out.c_str(), "w", stdout);
+        std::freopen(log.c_str(), "w", stderr);
+        execl(KX_SOLVE, KX_SOLVE, "--draw", "1", "--random", "100000", "--threads", "2", "--format",
+              "level", "--quiet", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Wait (a minute at most) until some records were written, then interrupt.
+    for (int i = 0; i < 600 && ReadAll(out).size() < 2000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(kill(child, SIGINT), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the program died of the signal";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+    EXPECT_NE(ReadAll(log).find("interrupted by"), std::string::npos) << ReadAll(log);
+
+    const std::string text = ReadAll(out);
+    const nlohmann::json records = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_TRUE(records.is_array())
+        << text.substr(0, 300) << "..." << text.substr(text.size() > 300 ? text.size() - 300 : 0);
+    EXPECT_GT(records.size(), 0u);
+    for (const nlohmann::json& r : records) {
+        EXPECT_EQ(r.at("cards").size(), 52u);
+        EXPECT_FALSE(r.at("moves").empty());
+    }
 }
 
 }  // namespace

@@ -1,15 +1,22 @@
 // klondike-solve: solves Klondike deals from a file, the command line or a random generator and
 // writes one result per deal.
+#include <pthread.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <limits>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -102,7 +109,108 @@ out of its range, or not a number, is refused with exit status 2.
 
 progress and a summary (solved, impossible, undecided, median, p99 and mean seconds, mean
 solution length) go to standard error; --quiet leaves out the progress lines.
+
+Every record is written whole as soon as it and the ones before it are decided. Interrupted
+(SIGINT, SIGTERM, SIGHUP), the program closes the output after the last whole record (the level
+array stays valid JSON) and exits with 128 + the signal's number. An output that cannot be
+written (a full disk, a closed pipe) stops the run with exit status 1. A deal file's lines are
+at most 4096 characters.
 )";
+
+// A deal line is about 150 characters; anything far longer is not a deal file.
+constexpr std::size_t kMaxLineLength = 4096;
+// Longer messages about the input are cut so that a huge bad value is never echoed whole.
+constexpr std::size_t kMaxEchoLength = 160;
+
+std::string Cut(const std::string& text) {
+    if (text.size() <= kMaxEchoLength) return text;
+    return text.substr(0, kMaxEchoLength) + "... (" + std::to_string(text.size()) + " characters)";
+}
+
+// Standard output, written one whole record at a time. Every write is checked; the first that
+// fails ends the program with status 1. An interruption closes what was written so far.
+class Output {
+public:
+    explicit Output(bool array) : array_(array) {}
+
+    void Begin() {
+        if (array_) Write("[\n");
+    }
+    void Record(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (array_) WriteLocked((records_ ? ",\n" : "") + line);
+        else WriteLocked(line + "\n");
+        ++records_;
+    }
+    // Ends the output and closes the stream.
+    void Finish() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (array_) WriteLocked(records_ ? "\n]\n" : "]\n");
+        if (std::fclose(stdout) != 0) Fail();
+    }
+    // Called on a signal: the records written so far stay, the array is closed, the program
+    // ends. Holding the lock means no record is half written.
+    [[noreturn]] void Interrupt(int signal) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (array_) WriteLocked(records_ ? "\n]\n" : "]\n");
+        std::fprintf(stderr, "klondike-solve: interrupted by %s after %zu records\n",
+                     strsignal(signal), records_);
+        std::fflush(stderr);
+        _exit(128 + signal);
+    }
+
+private:
+    void Write(const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        WriteLocked(text);
+    }
+    void WriteLocked(const std::string& text) {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+            std::fflush(stdout) != 0)
+            Fail();
+    }
+    [[noreturn]] void Fail() {
+        std::fprintf(stderr, "klondike-solve: cannot write the output: %s\n", std::strerror(errno));
+        std::fflush(stderr);
+        // The solving threads are still running: leave at once instead of unwinding past them.
+        _exit(1);
+    }
+
+    const bool array_;
+    std::mutex mutex_;
+    std::size_t records_ = 0;
+};
+
+// Blocks the ending signals in the calling thread (and so in every thread it starts afterwards)
+// and starts a thread that waits for them and hands the first to `output`.
+void WatchSignals(Output& output) {
+    static sigset_t signals;
+    sigemptyset(&signals);
+    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, s);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // A closed pipe is a failed write (EPIPE), reported like any other.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::thread([&output] {
+        int received = 0;
+        while (sigwait(&signals, &received) != 0) {}
+        output.Interrupt(received);
+    }).detach();
+}
+
+// Reads one line into `line` (without its newline); false at the end of the input. A line
+// longer than kMaxLineLength keeps only its start and sets `tooLong`; the rest is skipped.
+bool ReadLine(std::FILE* in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    bool any = false;
+    for (int c; (c = getc_unlocked(in)) != EOF;) {
+        any = true;
+        if (c == '\n') return true;
+        if (line.size() < kMaxLineLength) line.push_back(static_cast<char>(c));
+        else tooLong = true;
+    }
+    return any;
+}
 
 struct Options {
     int draw = 0;
@@ -251,7 +359,7 @@ std::vector<std::vector<int>> LoadDeals(const Options& o) {
         std::string error;
         auto deal = solver::ParseDeal(line, &error);
         if (!deal) {
-            std::cerr << "klondike-solve: " << where << ": " << error << "\n";
+            std::cerr << "klondike-solve: " << where << ": " << Cut(error) << "\n";
             std::exit(2);
         }
         deals.push_back(*deal);
@@ -260,25 +368,42 @@ std::vector<std::vector<int>> LoadDeals(const Options& o) {
         add(o.dealText, "--deal");
         return deals;
     }
-    std::ifstream file;
-    std::istream* in = &std::cin;
+    std::FILE* in = stdin;
     if (o.dealsFile != "-") {
-        file.open(o.dealsFile);
-        if (!file) {
-            std::cerr << "klondike-solve: cannot read " << o.dealsFile << "\n";
+        std::error_code ec;
+        if (std::filesystem::is_directory(o.dealsFile, ec)) {
+            std::cerr << "klondike-solve: " << o.dealsFile << " is a folder, not a deal file\n";
             std::exit(2);
         }
-        in = &file;
+        in = std::fopen(o.dealsFile.c_str(), "r");
+        if (!in) {
+            std::cerr << "klondike-solve: cannot read " << o.dealsFile << ": "
+                      << std::strerror(errno) << "\n";
+            std::exit(2);
+        }
     }
     std::string line;
-    int number = 0;
-    while (std::getline(*in, line)) {
+    long long number = 0;
+    bool tooLong = false;
+    while (ReadLine(in, line, tooLong)) {
         ++number;
+        const std::string where = o.dealsFile + ":" + std::to_string(number);
+        if (tooLong) {
+            std::cerr << "klondike-solve: " << where << ": a line longer than " << kMaxLineLength
+                      << " characters is not a deal\n";
+            std::exit(2);
+        }
         if (line.find_first_not_of(" \t\r") == std::string::npos ||
             line[line.find_first_not_of(" \t\r")] == '#')
             continue;
-        add(line, o.dealsFile + ":" + std::to_string(number));
+        add(line, where);
     }
+    if (std::ferror(in)) {
+        std::cerr << "klondike-solve: cannot read " << o.dealsFile << ": " << std::strerror(errno)
+                  << "\n";
+        std::exit(2);
+    }
+    if (in != stdin) std::fclose(in);
     return deals;
 }
 
@@ -310,7 +435,10 @@ int main(int argc, char** argv) {
     size_t printed = 0, done = 0, solved = 0, impossible = 0, undecided = 0;
     const auto t0 = std::chrono::steady_clock::now();
     auto lastReport = t0;
-    std::vector<std::string> level;  // one record per line keeps the deal files small and diffable
+    // One record per line keeps the deal files small and diffable.
+    Output output(o.format == "level");
+    WatchSignals(output);
+    output.Begin();
 
     auto flush = [&] {
         while (printed < n && results[printed]) {
@@ -322,7 +450,7 @@ int main(int argc, char** argv) {
                     {"states", r.states}, {"seconds", std::round(r.seconds * 1e6) / 1e6}};
                 if (r.outcome == solver::Outcome::kUndecided)
                     j["reason"] = solver::UndecidedReasonName(r.reason);
-                std::cout << j.dump() << '\n' << std::flush;
+                output.Record(j.dump());
             } else if (r.outcome == solver::Outcome::kSolved) {
                 nlohmann::json j = {{"id", o.firstCode + static_cast<long long>(printed)},
                                     {"difficulty", o.draw},
@@ -330,7 +458,7 @@ int main(int argc, char** argv) {
                                     {"steps", r.moves.size()},
                                     {"moves", r.moves},
                                     {"difficultyRate", rates[printed]}};
-                level.push_back(j.dump());
+                output.Record(j.dump());
             }
             results[printed]->moves.clear();
             results[printed]->moves.shrink_to_fit();
@@ -370,12 +498,7 @@ int main(int argc, char** argv) {
                          rate > 0 ? static_cast<double>(n - done) / rate : 0.0);
         }
     });
-    if (o.format == "level") {
-        std::cout << "[\n";
-        for (size_t i = 0; i < level.size(); ++i)
-            std::cout << level[i] << (i + 1 < level.size() ? ",\n" : "\n");
-        std::cout << "]\n";
-    }
+    output.Finish();
 
     double mean = 0;
     for (double s : seconds) mean += s;
