@@ -118,6 +118,9 @@ void LocalAdNetwork::Start(const std::string& appKey) {
         Deliver({e}, false);
         return;
     }
+    // Loads asked for from now on are answered after the start completes (the worker runs its
+    // tasks in order).
+    accepted_ = true;
     worker_.Post([this] {
         started_ = true;
         AdNetworkEvent e;
@@ -145,7 +148,7 @@ int64_t LocalAdNetwork::Load(AdFormat format, const std::string& unit, const std
     int code = 0;
     int delay = f.loadLatencyMs;
     bool filled = false;
-    if (!started_) {
+    if (!accepted_) {
         failure = "network not started";
         code = kCodeNotStarted;
     } else if (Contains(faults.timeoutRequests, n)) {

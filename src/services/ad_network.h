@@ -195,6 +195,7 @@ private:
     std::ofstream record_;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 
+    std::atomic<bool> accepted_{false};  // Start was called with a key it takes
     std::atomic<bool> started_{false};
     std::atomic<int64_t> requests_{0};
     std::atomic<int64_t> shows_{0};
