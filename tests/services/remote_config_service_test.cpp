@@ -14,10 +14,12 @@
 #include "engine/headless.h"
 #include "engine/wall_clock.h"
 #include "engine/web.h"
-#include "loopback_config_server.h"
+#include "common/loopback_config_server.h"
 
 namespace servicestest {
 namespace {
+
+using kxtest::LoopbackConfigServer;
 
 using services::ConfigValue;
 using services::FetchStatus;

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-namespace servicestest {
+namespace kxtest {
 
 class LoopbackConfigServer {
 public:
@@ -48,4 +48,4 @@ private:
     std::atomic<int> hits_{0};
 };
 
-}  // namespace servicestest
+}  // namespace kxtest
