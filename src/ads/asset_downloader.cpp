@@ -85,6 +85,19 @@ std::string AssetDownloader::CheckPicture(std::string_view bytes) {
     return {};
 }
 
+std::shared_ptr<engine::Sprite> AssetDownloader::LoadPicture(const std::string& path,
+                                                             uint64_t maxBytes) {
+    if (path.empty()) return nullptr;
+    bool tooBig = false;
+    const std::string bytes = ReadAll(path, maxBytes, &tooBig);
+    const std::string problem = tooBig ? "the file is too large" : CheckPicture(bytes);
+    if (!problem.empty()) {
+        KXLog::Warning("[KX.AssetDownloader] not showing {}: {}", path, problem);
+        return nullptr;
+    }
+    return engine::WholeSprite(engine::DecodeTexture(bytes), fs::path(path).filename().string());
+}
+
 fs::path AssetDownloader::CachePath(const std::string& url) const {
     return options_.cacheDir / HashKey(url);
 }

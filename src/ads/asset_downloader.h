@@ -33,6 +33,7 @@
 namespace engine {
 class WebClient;
 struct WebResponse;
+struct Sprite;
 }  // namespace engine
 
 namespace KX {
@@ -92,6 +93,10 @@ public:
     // Empty when the bytes are a whole PNG or JPEG picture the engine would decode, else why
     // not.
     static std::string CheckPicture(std::string_view bytes);
+    // The picture file at `path` as one sprite, read only when it is at most maxBytes and
+    // decoded only when CheckPicture accepts it; nullptr (logged) otherwise.
+    static std::shared_ptr<engine::Sprite> LoadPicture(const std::string& path,
+                                                       uint64_t maxBytes = 4ull << 20);
 
     std::deque<std::shared_ptr<DownloadTask>> taskList;
     std::map<std::string, std::vector<Callback>> taskDict;

@@ -469,6 +469,19 @@ SelfAdCampaignPtr SelfAd::GetInterstitial(bool isPortrait) {
     return nullptr;
 }
 
+SelfAdCampaignPtr SelfAd::NextRecommended(std::vector<std::string>* ids, bool isPortrait) {
+    if (!ids) return nullptr;
+    for (size_t i = 0; i < ids->size(); ++i) {
+        SelfAdCampaignPtr campaign;
+        if (!TryGetAdCampaign((*ids)[i], isPortrait, &campaign)) continue;
+        std::string id = (*ids)[i];
+        ids->erase(ids->begin() + static_cast<std::ptrdiff_t>(i));
+        ids->push_back(std::move(id));
+        return campaign;
+    }
+    return nullptr;
+}
+
 bool SelfAd::InterstitialReady(bool isPortrait) {
     bool& ready = isPortrait ? isPortraitReady : isLandscapeReady;
     if (!ready)

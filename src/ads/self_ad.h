@@ -133,6 +133,9 @@ public:
     bool TryGetAdCampaign(const std::string& id, bool isPortrait, SelfAdCampaignPtr* campaign);
     // The first campaign with that orientation loaded, moved to the end of the list.
     SelfAdCampaignPtr GetInterstitial(bool isPortrait);
+    // The recommendation rotation: the first id of `ids` whose campaign TryGetAdCampaign
+    // offers is moved to the end of `ids` and its campaign answered; nullptr when none.
+    SelfAdCampaignPtr NextRecommended(std::vector<std::string>* ids, bool isPortrait);
     // Sticky: true once any campaign had that orientation loaded.
     bool InterstitialReady(bool isPortrait);
     std::vector<SelfAdCampaignPtr> GetAllAds() const { return selfAdUnitList; }

@@ -2,6 +2,7 @@
 // shape its loader expects.
 #include "generate.h"
 #include "backdrops.h"
+#include "campaign.h"
 #include "sounds.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,34 @@ TEST(GenerateAll, WritesTheWholeAssetTree) {
     }
     EXPECT_TRUE(
         nlohmann::json::parse(Read(out / "Texture" / "CardLayout.json")).contains("styles"));
+
+    // The default self-promotion host: every picture its campaign file names is there.
+    const fs::path host = out / "SelfAdHost" / "remote_config";
+    const auto campaign = nlohmann::json::parse(Read(host / "conf" / "normal.conf"));
+    ASSERT_EQ(campaign["app"].size(), CampaignApps().size());
+    auto pictureSize = [](const fs::path& file) {
+        cairo_surface_t* picture = cairo_image_surface_create_from_png(file.c_str());
+        std::pair<int, int> size{-1, -1};
+        if (cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS)
+            size = {cairo_image_surface_get_width(picture),
+                    cairo_image_surface_get_height(picture)};
+        cairo_surface_destroy(picture);
+        return size;
+    };
+    for (const auto& icon : campaign["icon"]) {
+        const std::string entry = icon.get<std::string>();
+        const fs::path file = host / "icon" / entry.substr(0, entry.find(','));
+        EXPECT_EQ(pictureSize(file), std::make_pair(kCampaignIconSize, kCampaignIconSize)) << entry;
+    }
+    for (const auto& app : campaign["app"]) {
+        ASSERT_FALSE(app["portrait_pic"].empty()) << app["id"];
+        for (const auto& pic : app["portrait_pic"]) {
+            const std::string entry = pic.get<std::string>();
+            EXPECT_EQ(pictureSize(host / "pic" / entry.substr(0, entry.find(','))),
+                      std::make_pair(kCampaignPictureWidth, kCampaignPictureHeight))
+                << entry;
+        }
+    }
 }
 
 }  // namespace

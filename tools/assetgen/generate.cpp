@@ -1,6 +1,7 @@
 #include "generate.h"
 
 #include "backdrops.h"
+#include "campaign.h"
 #include "cards.h"
 #include "sounds.h"
 #include "ui.h"
@@ -71,6 +72,7 @@ bool WriteAll(const AssetSet& set, const std::filesystem::path& outDir, int thre
     });
     ok &= std::find(written.begin(), written.end(), 0) == written.end();
     ok &= WriteSounds(outDir / "Sound", threads);
+    ok &= WriteCampaign(outDir);
     return ok;
 }
 

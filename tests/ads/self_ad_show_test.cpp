@@ -1,0 +1,230 @@
+// The self-promotion network end to end: the generated campaign served by a loopback host, the
+// "own" ad object's interstitial view and the gift icon, driven by taps.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ads/self_ad.h"
+#include "ads/self_ad_wrapper.h"
+#include "ads/ui_gift_icon.h"
+#include "engine/components.h"
+#include "selfad_fixture.h"
+
+namespace selfadtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGeneratedHost = fs::path(KX_BINARY_DIR) / "assets" / "SelfAdHost";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Serves every generated file of the default host under the same paths.
+void ServeGeneratedHost(HostServer& server) {
+    ASSERT_TRUE(fs::is_directory(kGeneratedHost)) << "the assets target writes it";
+    for (const auto& entry : fs::recursive_directory_iterator(kGeneratedHost)) {
+        if (!entry.is_regular_file()) continue;
+        const std::string path = "/" + fs::relative(entry.path(), kGeneratedHost).string();
+        server.Serve(path, ReadFile(entry.path()));
+    }
+}
+
+struct Recorded {
+    std::vector<std::pair<std::string, std::string>> events;
+    std::vector<std::string> opened;
+    int closed = 0, showFailed = 0;
+};
+
+// The store, the "own" ad object over an ad canvas, and what they told the outside.
+struct Network {
+    Stage stage;
+    engine::Node* canvas = nullptr;
+    KX::SelfAd* store = nullptr;
+    std::unique_ptr<KX::SelfAdWrapper> wrapper;
+    Recorded seen;
+    bool allowed = true;
+    bool portrait = true;
+
+    explicit Network(const std::string& host) {
+        canvas = stage.head->CreateCanvas("AdCanvas", {720.0f, 1280.0f}, 0.5f, 10)->node();
+        KX::SelfAdHooks storeHooks;
+        storeHooks.downloader = stage.downloader;
+        storeHooks.ownPackage = "io.kxgames.solitaire";
+        storeHooks.host = host;
+        store = KX::SelfAd::Create(storeHooks);
+        KX::SelfAdWrapperHooks hooks;
+        hooks.store = store;
+        hooks.isShowSelfAd = [this] { return allowed; };
+        hooks.isPortrait = [this] { return portrait; };
+        hooks.interstitialClosed = [this] { ++seen.closed; };
+        hooks.interstitialShowFailed = [this] { ++seen.showFailed; };
+        hooks.view.openUrl = [this](const std::string& url) {
+            seen.opened.push_back(url);
+            return true;
+        };
+        hooks.view.recommendEvent = [this](const std::string& name, const std::string& id) {
+            seen.events.emplace_back(name, id);
+        };
+        wrapper = std::make_unique<KX::SelfAdWrapper>(hooks);
+    }
+    void Start() {
+        wrapper->Init(canvas);
+        ASSERT_TRUE(stage.RunUntil([this] { return store->IsProcessed(); }));
+        ASSERT_TRUE(stage.Settle());
+    }
+    KX::SelfAdInterstitial* View() {
+        engine::Node* node = canvas->Find(KX::SelfAdInterstitial::kNodeName);
+        return node ? node->GetComponent<KX::SelfAdInterstitial>() : nullptr;
+    }
+    void Tap(engine::Node* node) {
+        stage.head.Tap(node->WorldRect().center());
+        stage.head.Run(1);
+    }
+};
+
+TEST(SelfAdShow, TheGeneratedCampaignReachesTheInterstitialAndItsClickOpensTheStore) {
+    HostServer server;
+    ServeGeneratedHost(server);
+    Network net(server.Host());
+    EXPECT_FALSE(net.wrapper->IsInterstitalLoaded());
+    net.Start();
+    EXPECT_EQ(net.store->GetAllAds().size(), 3u);
+    EXPECT_TRUE(net.wrapper->IsInterstitalLoaded());
+    EXPECT_FALSE(net.wrapper->IsBannerLoaded());
+    EXPECT_EQ(net.wrapper->ToString(), "own");
+
+    net.wrapper->ShowInterstitial();
+    KX::SelfAdInterstitial* view = net.View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->IsShowing());
+    const KX::SelfAdCampaignPtr first = view->campaign;
+    EXPECT_EQ(first->id, "io.kxgames.spider");
+    EXPECT_EQ(view->tracking, "Interstitial");
+    ASSERT_NE(view->picture->sprite, nullptr);
+    EXPECT_EQ(view->picture->sprite->size().x, 720.0f);
+    EXPECT_EQ(view->picture->sprite->size().y, 1280.0f);
+    EXPECT_EQ(view->picturePath.rfind(net.stage.downloader->CacheDir().string(), 0), 0u);
+
+    net.Tap(view->picture->node());
+    EXPECT_FALSE(view->IsShowing());
+    EXPECT_EQ(net.seen.events, (std::vector<std::pair<std::string, std::string>>{
+                                   {"AD_RECOMMEND_INTERSTITIAL", first->id}}));
+    EXPECT_EQ(net.seen.opened, std::vector<std::string>{first->url});
+    EXPECT_EQ(net.seen.closed, 1);
+
+    // The next one is another campaign; its close button only closes.
+    net.wrapper->ShowInterstitial();
+    ASSERT_TRUE(view->IsShowing());
+    EXPECT_EQ(view->campaign->id, "io.kxgames.freecell");
+    net.Tap(view->closeButton->node());
+    EXPECT_FALSE(view->IsShowing());
+    EXPECT_EQ(net.seen.opened.size(), 1u);
+    EXPECT_EQ(net.seen.closed, 2);
+    EXPECT_EQ(net.seen.showFailed, 0);
+
+    // Not allowed now, or no pictures for a landscape screen: nothing shows and the
+    // orchestration hears that it failed, so what waits for the ad's end goes on.
+    net.allowed = false;
+    net.wrapper->ShowInterstitial();
+    EXPECT_FALSE(view->IsShowing());
+    EXPECT_EQ(net.seen.showFailed, 1);
+    net.allowed = true;
+    net.portrait = false;
+    EXPECT_FALSE(net.wrapper->IsInterstitalLoaded());
+    net.wrapper->ShowInterstitial();
+    EXPECT_FALSE(view->IsShowing());
+    EXPECT_EQ(net.seen.showFailed, 2);
+    EXPECT_EQ(net.seen.closed, 2);
+}
+
+TEST(SelfAdShow, TheGiftIconRecommendsInTurnAndItsClickShowsThatCampaign) {
+    HostServer server;
+    ServeGeneratedHost(server);
+    for (const bool oneTime : {false, true}) {
+        SCOPED_TRACE(oneTime ? "one time" : "again and again");
+        Network net(server.Host());
+        net.Start();
+        std::vector<std::string> recommend{"io.kxgames.pyramid", "io.kxgames.missing",
+                                           "io.kxgames.spider"};
+        KX::UIGiftIconHooks hooks;
+        hooks.isShowSelfAd = [&] { return net.allowed; };
+        hooks.getRecommendCampaign = [&] { return net.store->NextRecommended(&recommend, true); };
+        hooks.showInterstitial = [&](const KX::SelfAdCampaignPtr& c, const std::string& t) {
+            net.wrapper->ShowInterstitial(c, t);
+        };
+        hooks.recommendEvent = [&](const std::string& name, const std::string& id) {
+            net.seen.events.emplace_back(name, id);
+        };
+        KX::UIGiftIcon* icon = KX::UIGiftIcon::Create(net.canvas, hooks, oneTime);
+        EXPECT_FALSE(icon->IsIconShown()) << "hidden when made";
+
+        icon->ShowAdIcon();
+        ASSERT_TRUE(icon->IsIconShown());
+        EXPECT_EQ(icon->currentCampaign->id, "io.kxgames.pyramid");
+        ASSERT_NE(icon->uiGift->sprite, nullptr);
+        EXPECT_EQ(icon->uiGift->sprite->size().x, 192.0f);
+
+        net.Tap(icon->uiGiftGo);
+        KX::SelfAdInterstitial* view = net.View();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->IsShowing());
+        EXPECT_EQ(view->campaign->id, "io.kxgames.pyramid");
+        EXPECT_EQ(view->tracking, "IconInterstitial");
+        EXPECT_EQ(net.seen.events, (std::vector<std::pair<std::string, std::string>>{
+                                       {"AD_RECOMMEND_ICON", "io.kxgames.pyramid"}}));
+        if (oneTime) {
+            EXPECT_FALSE(icon->IsIconShown());
+        } else {
+            ASSERT_TRUE(icon->IsIconShown());
+            EXPECT_EQ(icon->currentCampaign->id, "io.kxgames.spider") << "the missing id is passed";
+        }
+        view->Close();
+
+        net.allowed = false;
+        icon->ShowAdIcon();
+        EXPECT_FALSE(icon->IsIconShown());
+    }
+}
+
+TEST(SelfAdShow, APictureDamagedInTheCacheIsNeverShown) {
+    HostServer server;
+    ServeGeneratedHost(server);
+    Network net(server.Host());
+    net.Start();
+    // Both the icon and the pictures of every campaign are cut short on disk after they loaded.
+    for (const auto& campaign : net.store->GetAllAds()) {
+        for (const auto* list : {&campaign->assetsIcon, &campaign->assetsPortrait}) {
+            for (const auto& asset : *list) {
+                ASSERT_TRUE(asset->isLoaded);
+                const std::string bytes = ReadFile(asset->assetUrl);
+                std::ofstream(asset->assetUrl, std::ios::binary | std::ios::trunc)
+                    << bytes.substr(0, bytes.size() / 2);
+            }
+        }
+    }
+    std::vector<std::string> recommend{"io.kxgames.spider"};
+    KX::UIGiftIconHooks hooks;
+    hooks.getRecommendCampaign = [&] { return net.store->NextRecommended(&recommend, true); };
+    KX::UIGiftIcon* icon = KX::UIGiftIcon::Create(net.canvas, hooks);
+    icon->ShowAdIcon();
+    EXPECT_FALSE(icon->IsIconShown());
+    EXPECT_EQ(icon->uiGift->sprite, nullptr);
+
+    net.wrapper->ShowInterstitial();
+    KX::SelfAdInterstitial* view = net.View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_FALSE(view->IsShowing());
+    EXPECT_EQ(net.seen.showFailed, 1);
+}
+
+}  // namespace
+}  // namespace selfadtest
