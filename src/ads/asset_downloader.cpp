@@ -1,13 +1,12 @@
 #include "ads/asset_downloader.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 #include <utility>
 
+#include "ads/ad_utils.h"
 #include "engine/engine.h"
 #include "engine/png.h"
 #include "engine/web.h"
@@ -56,18 +55,7 @@ AssetDownloader::AssetDownloader(Options options) : options_(std::move(options))
 
 AssetDownloader::~AssetDownloader() { *alive_ = false; }
 
-std::string AssetDownloader::HashKey(std::string_view url) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(url.data(), url.size(), digest, &length, EVP_md5(), nullptr) != 1) return {};
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 0xF];
-    }
-    return hex;
-}
+std::string AssetDownloader::HashKey(std::string_view url) { return AdUtils::Md5Sum(url); }
 
 std::string AssetDownloader::CheckPicture(std::string_view bytes) {
     const auto size = engine::PictureHeaderSize(bytes);

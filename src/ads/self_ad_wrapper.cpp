@@ -1,9 +1,17 @@
 #include "ads/self_ad_wrapper.h"
 
+#include "ads/ad_config.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 
 namespace KX {
+
+std::function<std::string(const std::string& key)> OwnOptsOf(const AdConfig* config) {
+    return [config](const std::string& key) -> std::string {
+        if (!config) return {};
+        return AdConfig::GetOptAsString(config->GetOpts(SelfAdWrapper::kOptsGroup), key, "");
+    };
+}
 
 void SelfAdWrapper::Init(engine::Node* canvas) {
     canvas_ = canvas;

@@ -24,6 +24,12 @@ class Node;
 
 namespace KX {
 
+class AdConfig;
+
+// Reads the items of the configuration's "own_opts" group (a fresh parse on every call, so a
+// configuration that became ready later is seen); "" for an item that is not there.
+std::function<std::string(const std::string& key)> OwnOptsOf(const AdConfig* config);
+
 class AdSelfBase {
 public:
     virtual ~AdSelfBase() = default;

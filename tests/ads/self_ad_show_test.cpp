@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "ads/ad_config.h"
 #include "ads/self_ad.h"
 #include "ads/self_ad_wrapper.h"
 #include "ads/ui_gift_icon.h"
+#include "ads_fixture.h"
 #include "engine/components.h"
 #include "selfad_fixture.h"
 
@@ -224,6 +226,36 @@ TEST(SelfAdShow, APictureDamagedInTheCacheIsNeverShown) {
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->IsShowing());
     EXPECT_EQ(net.seen.showFailed, 1);
+}
+
+TEST(SelfAdShow, TheWrapperTakesItsAddressesFromTheOwnOptsGroup) {
+    HostServer server;
+    ServeGeneratedHost(server);
+    // The pictures live on another path of the host than the default one.
+    for (const char* name : {"spider", "freecell", "pyramid"})
+        server.Serve(std::string("/cdn/") + name + "_portrait.png",
+                     ReadFile(kGeneratedHost / "remote_config" / "pic" /
+                              (std::string(name) + "_portrait.png")));
+    Network net("http://127.0.0.1:1/");  // a host that answers nothing
+    auto provider = std::make_shared<adstest::FakeProvider>(KX::RemoteMode::Engine);
+    provider->values["own_opts"] = "conf=" + server.Url("/remote_config/conf/normal.conf") +
+                                   ";icon_url=;pic_url=" + server.Url("/cdn/");
+    KX::AdConfig* config = KX::AdConfig::Create();
+    config->Init({provider});
+    ASSERT_TRUE(net.stage.RunUntil([&] { return config->ready; }));
+
+    KX::SelfAdWrapperHooks hooks;
+    hooks.store = net.store;
+    hooks.ownOpt = KX::OwnOptsOf(config);
+    KX::SelfAdWrapper wrapper(hooks);
+    wrapper.Init(net.canvas);
+    EXPECT_EQ(net.store->mConfUrl, server.Url("/remote_config/conf/normal.conf"));
+    EXPECT_EQ(net.store->mIconUrl, "http://127.0.0.1:1/remote_config/icon/") << "empty: default";
+    EXPECT_EQ(net.store->mPicUrl, server.Url("/cdn/"));
+    ASSERT_TRUE(net.stage.RunUntil([&] { return net.store->IsProcessed(); }));
+    ASSERT_TRUE(net.stage.Settle());
+    EXPECT_EQ(server.Hits("/cdn/spider_portrait.png"), 1);
+    EXPECT_TRUE(wrapper.IsInterstitalLoaded());
 }
 
 }  // namespace
