@@ -12,6 +12,7 @@
 
 #include "foundation/kx_log.h"
 #include "foundation/kx_player_prefs.h"
+#include "foundation/stored_json.h"
 
 template <class T>
 void KXPlayerPrefs::SaveJsonData(std::string_view key, const T& data) {
@@ -39,7 +40,7 @@ template <class T>
 std::optional<T> KXPlayerPrefs::ParseJson(std::string_view key, const std::string& text) {
     if (text.empty()) return std::nullopt;
     try {
-        return nlohmann::json::parse(text).get<T>();
+        return StoredJson::Parse(text).get<T>();
     } catch (const std::exception& e) {
         KXLog::Warning("Load name: {} , stored record unreadable ({}); ignored", key, e.what());
         return std::nullopt;

@@ -8,6 +8,7 @@
 #include "foundation/kx_log.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/prefs_key.h"
+#include "foundation/stored_json.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ template <class T>
 std::optional<T> ParseList(const char* key, const std::string& text) {
     if (text.empty()) return std::nullopt;
     try {
-        return json::parse(text).get<T>();
+        return StoredJson::Parse(text).get<T>();
     } catch (const std::exception& e) {
         KXLog::Warning("{}Load {} unreadable ({}); ignored", GameSaveData::Tag, key, e.what());
         return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "foundation/kx_log.h"
 #include "foundation/msg_type.h"
+#include "foundation/stored_json.h"
 #include "table/card.h"
 #include "table/card_game.h"
 #include "table/share_data.h"
@@ -27,7 +28,7 @@ std::string RecordsToJson(const std::vector<RecordSaveData>& records) {
 
 std::optional<std::vector<RecordSaveData>> RecordsFromJson(const std::string& text) {
     try {
-        const nlohmann::json j = nlohmann::json::parse(text);
+        const nlohmann::json j = StoredJson::Parse(text);
         if (!j.is_array()) throw std::runtime_error("not an array");
         std::vector<RecordSaveData> out;
         for (const auto& o : j) {

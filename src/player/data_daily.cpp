@@ -8,6 +8,7 @@
 #include "foundation/kx_log.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/prefs_key.h"
+#include "foundation/stored_json.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool DataDaily::CacheMonthData(int year, int month) {
     const std::string text = KXPlayerPrefs::GetString(key);
     if (text.empty()) return false;
     try {
-        const nlohmann::json j = nlohmann::json::parse(text);
+        const nlohmann::json j = StoredJson::Parse(text);
         if (!j.is_array() || j.size() != kDaysPerList)
             throw std::runtime_error("not a list of 31 scores");
         std::vector<int> scores;

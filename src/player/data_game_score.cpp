@@ -8,6 +8,7 @@
 #include "foundation/kx_log.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/prefs_key.h"
+#include "foundation/stored_json.h"
 #include "player/data_statistics.h"
 #include "player/json_read.h"
 
@@ -36,7 +37,7 @@ void DataGameScore::Load() {
     if (text.empty()) return;
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text);
+        j = StoredJson::Parse(text);
     } catch (const std::exception& e) {
         KXLog::Warning("Today's results unreadable ({}); starting with none", e.what());
         return;

@@ -8,6 +8,7 @@
 #include "foundation/kx_log.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/prefs_key.h"
+#include "foundation/stored_json.h"
 #include "player/json_read.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::optional<Stats> ReadOld(const char* key, const char* label) {
     KXLog::Debug("TotalStats {} json = {}", label, text);
     if (text.empty()) return std::nullopt;
     try {
-        return nlohmann::json::parse(text).get<Stats>();
+        return StoredJson::Parse(text).get<Stats>();
     } catch (const std::exception& e) {
         KXLog::Debug("TotalStats {} e = {}", label, e.what());
         return std::nullopt;
@@ -109,7 +110,7 @@ void DataStatistics::Load() {
     const std::string text = KXPlayerPrefs::GetString(PrefsKey::Player_Statistics);
     if (!text.empty()) {
         try {
-            const nlohmann::json j = nlohmann::json::parse(text);
+            const nlohmann::json j = StoredJson::Parse(text);
             player_json::RequireObject(j, "statistics");
             if (j.size() != 2 || !j.contains("1") || !j.contains("3")) {
                 throw std::runtime_error("the map does not hold exactly the draw modes 1 and 3");

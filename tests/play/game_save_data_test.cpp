@@ -159,6 +159,10 @@ TEST_F(GameSaveDataTest, DamagedKeysAreSkippedOrRefused) {
         {PrefsKey::GameData_CardState, "{\"a\":1}", false},
         {PrefsKey::GameData_RandomCards, "[]", false},
         {PrefsKey::GameData_Records, "not json", true},
+        // Numbers no card id or count can be (reading them into an int would be undefined).
+        {PrefsKey::GameData_Stacks, "[[3.3e39],[5]]", false},
+        {PrefsKey::GameData_CardState, "[1099511627776]", false},
+        {PrefsKey::GameData_Records, R"([{"cards":[-9e30],"origins":[1]}])", true},
         {PrefsKey::GameData_Date, "2024-02-29", true},
     };
     for (const Case& c : cases) {
