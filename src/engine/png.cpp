@@ -83,7 +83,10 @@ std::shared_ptr<Texture> DecodeBounded(std::string_view bytes, const std::string
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (rw == nullptr) return nullptr;
-    SDL_Surface* surface = IMG_Load_RW(rw, 1);
+    // The decoder of the format the header names, never SDL_image's guess: its guess would hand
+    // bytes that begin like a JPEG but fail its check to another decoder (SVG, TGA, ...).
+    SDL_Surface* surface = PngSize(bytes) ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
     if (surface == nullptr) {
         spdlog::warn("picture: cannot read {}: {}", what, IMG_GetError());
         return nullptr;

@@ -292,3 +292,22 @@ TEST_F(PlatformResources, PicturesLargerThanTheGameUsesAreRefusedBeforeDecoding)
         }
     }
 }
+
+// Bytes that begin like a JPEG but hold another format are not handed to that format's decoder:
+// the header picks the decoder, and only the decoder of that format reads the rest.
+TEST_F(PlatformResources, OnlyTheDecoderOfTheFormatTheHeaderNamesRuns) {
+    // SOI, then a frame header claiming 257x257 pixels, with no zero byte (SDL_image looks for
+    // "<svg" in the text up to the first one), then an SVG document.
+    const std::string bytes =
+        "\xFF\xD8\xFF\xC0\x01\x01\x08\x01\x01\x01\x01\x03"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+        "<rect width=\"4\" height=\"4\" fill=\"red\"/></svg>";
+    ASSERT_TRUE(engine::PictureHeaderSize(bytes).has_value());
+    // SDL_image's own guess takes it for an SVG picture...
+    SDL_Surface* guessed =
+        IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    ASSERT_NE(guessed, nullptr) << IMG_GetError();
+    SDL_FreeSurface(guessed);
+    // ...which the game never does: the JPEG decoder finds no JPEG.
+    EXPECT_EQ(engine::DecodeTexture(bytes), nullptr);
+}
