@@ -1,0 +1,8 @@
+#pragma once
+// Log lines cost more than the readers being fuzzed; faults show as crashes, not as lines.
+
+namespace kxfuzz {
+
+void Quiet();
+
+}  // namespace kxfuzz
