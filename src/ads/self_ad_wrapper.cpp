@@ -1,6 +1,7 @@
 #include "ads/self_ad_wrapper.h"
 
 #include "ads/ad_config.h"
+#include "ads/ad_sdk.h"
 #include "engine/engine.h"
 #include "engine/node.h"
 
@@ -13,8 +14,7 @@ std::function<std::string(const std::string& key)> OwnOptsOf(const AdConfig* con
     };
 }
 
-void SelfAdWrapper::Init(engine::Node* canvas) {
-    canvas_ = canvas;
+void SelfAdWrapper::OnInit() {
     auto opt = [this](const char* key) { return hooks_.ownOpt ? hooks_.ownOpt(key) : ""; };
     const std::string confUrl = opt("conf");
     const std::string iconUrl = opt("icon_url");
@@ -30,17 +30,20 @@ void SelfAdWrapper::Init(engine::Node* canvas) {
 }
 
 void SelfAdWrapper::ChangeParent(engine::Node* canvas) {
-    canvas_ = canvas;
+    AdSelfBase::ChangeParent(canvas);
     if (uiInterstitial_ && canvas) uiInterstitial_->node()->SetParent(canvas);
 }
 
 void SelfAdWrapper::ShowBanner() { log_.Debug("SelfAdWrapper ShowBanner"); }
 
-bool SelfAdWrapper::Portrait() const {
-    if (hooks_.isPortrait) return hooks_.isPortrait();
+bool ScreenIsPortrait() {
     if (!engine::HasCurrent()) return true;
     const engine::Screen& screen = engine::Current().GetScreen();
     return screen.width() <= screen.height();
+}
+
+bool SelfAdWrapper::Portrait() const {
+    return hooks_.isPortrait ? hooks_.isPortrait() : ScreenIsPortrait();
 }
 
 bool SelfAdWrapper::Allowed() const { return !hooks_.isShowSelfAd || hooks_.isShowSelfAd(); }
@@ -55,17 +58,17 @@ void SelfAdWrapper::ShowInterstitial() {
     const bool shown = allowed && hooks_.store &&
                        Present(hooks_.store->GetInterstitial(Portrait()), "Interstitial");
     if (!allowed) log_.Debug("AdSdk.Instance.IsShowSelfAd() : {}", allowed);
-    if (!shown && hooks_.interstitialShowFailed) hooks_.interstitialShowFailed();
+    if (!shown) SafeCallback(AdEvent::interstitial_show_failed);
 }
 
 SelfAdInterstitial* SelfAdWrapper::Interstitial() {
     if (uiInterstitial_) return uiInterstitial_;
-    if (!canvas_) return nullptr;
-    if (engine::Node* found = canvas_->Find(SelfAdInterstitial::kNodeName))
+    if (!goParent) return nullptr;
+    if (engine::Node* found = goParent->Find(SelfAdInterstitial::kNodeName))
         uiInterstitial_ = found->GetComponent<SelfAdInterstitial>();
     if (!uiInterstitial_) {
         log_.Debug("uiInterstitial == null create one!");
-        uiInterstitial_ = SelfAdInterstitial::Create(canvas_, hooks_.view);
+        uiInterstitial_ = SelfAdInterstitial::Create(goParent, hooks_.view);
     }
     return uiInterstitial_;
 }
@@ -89,9 +92,9 @@ bool SelfAdWrapper::Present(const SelfAdCampaignPtr& campaign, const std::string
         log_.Warning("SelfAdWrapper: no ad canvas to show {} on", campaign->id);
         return false;
     }
-    auto closed = hooks_.interstitialClosed;
-    if (!view->Show(campaign, tracking, [closed] {
-            if (closed) closed();
+    std::weak_ptr<AdBase> self = weak_from_this();
+    if (!view->Show(campaign, tracking, [self] {
+            if (auto ad = self.lock()) ad->SafeCallback(AdEvent::interstitial_closed);
         })) {
         log_.Warning("SelfAdWrapper: the interstitial of {} could not be shown", campaign->id);
         return false;
@@ -100,5 +103,44 @@ bool SelfAdWrapper::Present(const SelfAdCampaignPtr& campaign, const std::string
 }
 
 bool SelfAdWrapper::CloseInterstitial() { return uiInterstitial_ && uiInterstitial_->Close(); }
+
+std::shared_ptr<AdBase> CreateSelfAdWrapper(AdSdk* sdk, const AdConfig* config, SelfAd* store,
+                                            SelfAdViewHooks view) {
+    SelfAdWrapperHooks hooks;
+    hooks.store = store;
+    hooks.ownOpt = OwnOptsOf(config);
+    if (sdk) hooks.isShowSelfAd = [sdk] { return sdk->IsShowSelfAd(); };
+    hooks.view = std::move(view);
+    return std::make_shared<SelfAdWrapper>(std::move(hooks));
+}
+
+SelfAdCampaignPtr GetRecommendCampaign(AdSdk& sdk, SelfAd& store) {
+    return store.NextRecommended(&sdk.recommendAds, ScreenIsPortrait());
+}
+
+SelfAdCampaignPtr GetQuitSelfAdCampaign(SelfAd& store) {
+    return store.GetInterstitial(ScreenIsPortrait());
+}
+
+void ShowSelfAdInterstitial(AdSdk& sdk, const SelfAdCampaignPtr& campaign,
+                            const std::string& tracking) {
+    if (auto* self = dynamic_cast<AdSelfBase*>(sdk.selfAdWrapper.get()))
+        self->ShowInterstitial(campaign, tracking);
+}
+
+UIGiftIconHooks GiftIconHooksOf(
+    AdSdk* sdk, SelfAd* store,
+    std::function<void(const std::string&, const std::string&)> recommendEvent) {
+    UIGiftIconHooks hooks;
+    if (sdk) hooks.isShowSelfAd = [sdk] { return sdk->IsShowSelfAd(); };
+    hooks.getRecommendCampaign = [sdk, store]() -> SelfAdCampaignPtr {
+        return sdk && store ? GetRecommendCampaign(*sdk, *store) : nullptr;
+    };
+    hooks.showInterstitial = [sdk](const SelfAdCampaignPtr& campaign, const std::string& tracking) {
+        if (sdk) ShowSelfAdInterstitial(*sdk, campaign, tracking);
+    };
+    hooks.recommendEvent = std::move(recommendEvent);
+    return hooks;
+}
 
 }  // namespace KX

@@ -67,8 +67,8 @@ TEST(SelfAdFrames, GiftIconAndInterstitialInBothOrientations) {
         KX::SelfAdWrapperHooks hooks;
         hooks.store = store;
         hooks.isPortrait = [] { return true; };
-        KX::SelfAdWrapper wrapper(hooks);
-        wrapper.Init(adCanvas);
+        auto wrapper = std::make_shared<KX::SelfAdWrapper>(hooks);
+        wrapper->Init(adCanvas, nullptr);
         for (int i = 0; i < 2000 && !(store->IsProcessed() && downloader->taskList.empty() &&
                                       web.Pending() == 0);
              ++i) {
@@ -107,8 +107,8 @@ TEST(SelfAdFrames, GiftIconAndInterstitialInBothOrientations) {
         EXPECT_FALSE(
             Near(iconMiddle, at({panel->WorldRect().x + 40.0f, panel->WorldRect().center().y})));
 
-        wrapper.ShowInterstitial();
-        KX::SelfAdInterstitial* view = wrapper.Interstitial();
+        wrapper->ShowInterstitial();
+        KX::SelfAdInterstitial* view = wrapper->Interstitial();
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(view->IsShowing());
         stage.head.Run(2);

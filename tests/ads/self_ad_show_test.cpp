@@ -10,12 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "ad_fixture.h"
 #include "ads/ad_config.h"
+#include "ads/ad_sdk.h"
 #include "ads/self_ad.h"
 #include "ads/self_ad_wrapper.h"
 #include "ads/ui_gift_icon.h"
 #include "ads_fixture.h"
 #include "engine/components.h"
+#include "engine/preferences.h"
+#include "engine/wall_clock.h"
+#include "foundation/kx_player_prefs.h"
 #include "selfad_fixture.h"
 
 namespace selfadtest {
@@ -51,7 +56,7 @@ struct Network {
     Stage stage;
     engine::Node* canvas = nullptr;
     KX::SelfAd* store = nullptr;
-    std::unique_ptr<KX::SelfAdWrapper> wrapper;
+    std::shared_ptr<KX::SelfAdWrapper> wrapper;
     Recorded seen;
     bool allowed = true;
     bool portrait = true;
@@ -67,19 +72,25 @@ struct Network {
         hooks.store = store;
         hooks.isShowSelfAd = [this] { return allowed; };
         hooks.isPortrait = [this] { return portrait; };
-        hooks.interstitialClosed = [this] { ++seen.closed; };
-        hooks.interstitialShowFailed = [this] { ++seen.showFailed; };
-        hooks.view.openUrl = [this](const std::string& url) {
+        hooks.view = ViewHooks();
+        wrapper = std::make_shared<KX::SelfAdWrapper>(hooks);
+    }
+    KX::SelfAdViewHooks ViewHooks() {
+        KX::SelfAdViewHooks view;
+        view.openUrl = [this](const std::string& url) {
             seen.opened.push_back(url);
             return true;
         };
-        hooks.view.recommendEvent = [this](const std::string& name, const std::string& id) {
+        view.recommendEvent = [this](const std::string& name, const std::string& id) {
             seen.events.emplace_back(name, id);
         };
-        wrapper = std::make_unique<KX::SelfAdWrapper>(hooks);
+        return view;
     }
     void Start() {
-        wrapper->Init(canvas);
+        wrapper->Init(canvas, [this](KX::AdBase*, KX::AdBase::AdEvent event) {
+            if (event == KX::AdBase::AdEvent::interstitial_closed) ++seen.closed;
+            if (event == KX::AdBase::AdEvent::interstitial_show_failed) ++seen.showFailed;
+        });
         ASSERT_TRUE(stage.RunUntil([this] { return store->IsProcessed(); }));
         ASSERT_TRUE(stage.Settle());
     }
@@ -247,15 +258,82 @@ TEST(SelfAdShow, TheWrapperTakesItsAddressesFromTheOwnOptsGroup) {
     KX::SelfAdWrapperHooks hooks;
     hooks.store = net.store;
     hooks.ownOpt = KX::OwnOptsOf(config);
-    KX::SelfAdWrapper wrapper(hooks);
-    wrapper.Init(net.canvas);
+    auto wrapper = std::make_shared<KX::SelfAdWrapper>(hooks);
+    wrapper->Init(net.canvas, nullptr);
     EXPECT_EQ(net.store->mConfUrl, server.Url("/remote_config/conf/normal.conf"));
     EXPECT_EQ(net.store->mIconUrl, "http://127.0.0.1:1/remote_config/icon/") << "empty: default";
     EXPECT_EQ(net.store->mPicUrl, server.Url("/cdn/"));
     ASSERT_TRUE(net.stage.RunUntil([&] { return net.store->IsProcessed(); }));
     ASSERT_TRUE(net.stage.Settle());
     EXPECT_EQ(server.Hits("/cdn/spider_portrait.png"), 1);
-    EXPECT_TRUE(wrapper.IsInterstitalLoaded());
+    EXPECT_TRUE(wrapper->IsInterstitalLoaded());
+}
+
+TEST(SelfAdShow, TheOrchestrationShowsTheOwnNetworkAndRecommendsItsCampaigns) {
+    HostServer server;
+    ServeGeneratedHost(server);
+    engine::ManualWallClock wall{{2024, 5, 1, 12, 0, 0}};
+    engine::SetWallClock(&wall);
+    engine::Preferences prefs;
+    KXPlayerPrefs::Bind(&prefs);
+    {
+        Network net(server.Host());
+        KX::AdConfig* config = KX::AdConfig::Create();
+        config->Init({std::make_shared<adtest::MapConfig>(std::map<std::string, std::string>{
+            {"ad_provider", "own=1"},
+            {"ad_opts", "full_on=1"},
+            {"full_opts", "own_f=1"},
+            {"recommend_ads", "exe=1;ids=io.kxgames.pyramid/io.kxgames.spider"}})});
+        ASSERT_TRUE(config->ready);
+        KX::AdSdk* sdk = KX::AdSdk::Create();
+        sdk->Init(
+            net.canvas,
+            [&](const std::string& name) -> std::shared_ptr<KX::AdBase> {
+                if (name != KX::SelfAdWrapper::kNetworkName) return nullptr;
+                return KX::CreateSelfAdWrapper(sdk, config, net.store, net.ViewHooks());
+            },
+            false);
+        ASSERT_TRUE(net.stage.RunUntil([&] { return net.store->IsProcessed(); }));
+        ASSERT_TRUE(net.stage.Settle());
+        ASSERT_NE(dynamic_cast<KX::SelfAdWrapper*>(sdk->selfAdWrapper.get()), nullptr);
+        EXPECT_TRUE(sdk->IsShowSelfAd());
+        EXPECT_EQ(sdk->recommendAds,
+                  (std::vector<std::string>{"io.kxgames.pyramid", "io.kxgames.spider"}));
+        ASSERT_TRUE(sdk->IsInterstitialReady());
+
+        // A paced interstitial from the "own" network: its close reaches the waiting caller.
+        int afterClose = 0;
+        ASSERT_TRUE(sdk->ShowInterstitial({}, [&] { ++afterClose; }));
+        ASSERT_TRUE(net.stage.RunUntil([&] { return net.View() && net.View()->IsShowing(); }));
+        KX::SelfAdInterstitial* view = net.View();
+        EXPECT_EQ(view->tracking, "Interstitial");
+        net.Tap(view->closeButton->node());
+        net.stage.head.Run(2);
+        EXPECT_EQ(afterClose, 1);
+
+        // The gift icon takes the recommendations in turn and shows the campaign it names.
+        KX::UIGiftIcon* icon = KX::UIGiftIcon::Create(
+            net.canvas, KX::GiftIconHooksOf(sdk, net.store,
+                                            [&](const std::string& name, const std::string& id) {
+                                                net.seen.events.emplace_back(name, id);
+                                            }));
+        icon->ShowAdIcon();
+        ASSERT_TRUE(icon->IsIconShown());
+        EXPECT_EQ(icon->currentCampaign->id, "io.kxgames.pyramid");
+        EXPECT_EQ(sdk->recommendAds,
+                  (std::vector<std::string>{"io.kxgames.spider", "io.kxgames.pyramid"}));
+        net.Tap(icon->uiGiftGo);
+        ASSERT_TRUE(view->IsShowing());
+        EXPECT_EQ(view->campaign->id, "io.kxgames.pyramid");
+        EXPECT_EQ(view->tracking, "IconInterstitial");
+        EXPECT_EQ(icon->currentCampaign->id, "io.kxgames.spider");
+        EXPECT_EQ(net.seen.events, (std::vector<std::pair<std::string, std::string>>{
+                                       {"AD_RECOMMEND_ICON", "io.kxgames.pyramid"}}));
+        EXPECT_EQ(KX::GetQuitSelfAdCampaign(*net.store)->id, "io.kxgames.freecell");
+        view->Close();
+    }
+    KXPlayerPrefs::Bind(nullptr);
+    engine::SetWallClock(nullptr);
 }
 
 }  // namespace
