@@ -302,6 +302,16 @@ SelfAd::SelfAd(SelfAdHooks hooks) : hooks_(std::move(hooks)) {
     if (!hooks_.host.empty() && hooks_.host.back() != '/') hooks_.host += '/';
 }
 
+std::string SelfAd::DefaultHost(const std::vector<std::filesystem::path>& assetRoots) {
+    for (const auto& root : assetRoots) {
+        std::error_code ec;
+        const auto folder = std::filesystem::absolute(root / kDefaultHostFolder, ec);
+        if (!ec && std::filesystem::is_directory(folder, ec))
+            return "file://" + folder.string() + "/";
+    }
+    return {};
+}
+
 std::string SelfAd::Address(const std::string& given, const char* path, const char* what) const {
     if (!given.empty()) {
         if (IsDownloadAddress(given)) return given;

@@ -13,6 +13,7 @@
 // link, a package id with characters no package has, and numbers out of range are refused in
 // the same way. Every list is capped (kMaxApps, kMaxIcons, kMaxPictures).
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -125,6 +126,11 @@ public:
     static constexpr const char* kPicPath = "remote_config/pic/";
 
     explicit SelfAd(SelfAdHooks hooks);
+
+    // The asset folder that holds the generated default host.
+    static constexpr const char* kDefaultHostFolder = "SelfAdHost";
+    // "file://<root>/SelfAdHost/" of the first asset root that has that folder; "" when none.
+    static std::string DefaultHost(const std::vector<std::filesystem::path>& assetRoots);
 
     // Once: empty (or refused) addresses take the host's defaults; downloads and processes the
     // campaign file.

@@ -104,6 +104,18 @@ struct Network {
     }
 };
 
+TEST(SelfAdShow, TheDefaultHostIsTheGeneratedFolderOfTheFirstAssetRootThatHasOne) {
+    kxtest::TempDir empty{"kx-selfad-roots"};
+    EXPECT_EQ(KX::SelfAd::DefaultHost({empty.path(), kGeneratedHost.parent_path()}),
+              "file://" + kGeneratedHost.string() + "/");
+    EXPECT_EQ(KX::SelfAd::DefaultHost({empty.path()}), "");
+    // Through that address the whole campaign loads as over the web.
+    Network net(KX::SelfAd::DefaultHost({kGeneratedHost.parent_path()}));
+    net.Start();
+    EXPECT_EQ(net.store->GetAllAds().size(), 3u);
+    EXPECT_TRUE(net.wrapper->IsInterstitalLoaded());
+}
+
 TEST(SelfAdShow, TheGeneratedCampaignReachesTheInterstitialAndItsClickOpensTheStore) {
     HostServer server;
     ServeGeneratedHost(server);
