@@ -1,5 +1,7 @@
 #include "app/game_scene.h"
 
+#include "app/online_services.h"
+
 #include "play/level_manager.h"
 #include "play/table_scene.h"
 #include "player/player_manager.h"
@@ -16,13 +18,16 @@ void PlayerWinningDealRule::SetRandomDeal(bool random) {
     if (PlayerManager* player = PlayerManager::Instance()) player->SetRandomDeal(random);
 }
 
-void BuildGameScene(engine::Engine&, const std::filesystem::path& dataDir) {
+void BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir) {
     static PlayerWinningDealRule winningDealRule;
     BackdropLoader::SetPersistentDataPath(dataDir);
+    OnlineServices* online = OnlineServices::Make(engine, dataDir);
     TableSceneOptions options;
     options.dealSource = LevelManager::DealSource();
     options.winningDealRule = &winningDealRule;
+    options.enableNotifications = OnlineServices::EnableNotifications;
     BuildTableScene(options);
+    online->Start();
 }
 
 }  // namespace app

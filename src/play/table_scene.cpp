@@ -160,6 +160,7 @@ void AddBackdrop(engine::Node* sceneNode, GameController* controller) {
 struct Managers : GameManagerServices {
     BackgroundManager* backgrounds = nullptr;
     RateManager* rate = nullptr;
+    std::function<void(bool on)> enableNotifications;
 };
 
 // What the menu, the top bar and the power-up counters need from the table and player data.
@@ -216,7 +217,7 @@ UIOptionHooks OptionHooks(const Managers& m) {
         if (engine::HasCurrent()) engine::Current().Quit();
     };
     h.muteAdSound = [] {};
-    h.enableNotifications = [](bool) {};
+    h.enableNotifications = m.enableNotifications ? m.enableNotifications : [](bool) {};
     h.reportMagicWandSwitch = [](bool) {};
     h.showIntiAfterOption = [] { return 0; };
     h.openOptionCount = [player = m.player] { return player->OpenOption; };
@@ -472,6 +473,7 @@ void MakeSoundManager(SettingManager* settings) {
 // the valid backdrops, while the catalogue reads the chosen one back from the settings.
 Managers MakeManagers(const TableSceneOptions& options) {
     Managers m;
+    m.enableNotifications = options.enableNotifications;
     m.events = EventManager::Create();
     m.backgrounds = BackgroundManager::Create([] {
         return SettingManager::Exists() ? SettingManager::Instance()->GetBackdropId()

@@ -4,6 +4,7 @@
 // The app's main builds it once after the engine and its platform services exist; tests build
 // it headless.
 
+#include <functional>
 #include <memory>
 
 #include "engine/node.h"
@@ -29,6 +30,8 @@ struct TableSceneOptions {
     // Where deals come from (not owned); a random deal without one.
     IDealSource* dealSource = nullptr;
     IWinningDealRule* winningDealRule = nullptr;
+    // The options dialog's notifications switch, called after the setting has been stored.
+    std::function<void(bool on)> enableNotifications;
 };
 
 struct TableScene {

@@ -1,0 +1,52 @@
+#pragma once
+// The reminder notifications and the cloud record of one run, with the local services behind
+// them: the reminder schedule in the data folder shown through the desktop's notification
+// service, and the document store that holds the cloud record.
+//
+// Make() builds them on the engine (they live on a node of their own and go with the engine);
+// Start(), once the table scene exists, starts the reminders with the player's notification
+// setting. The cloud record starts when the ad configuration announces it is ready.
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/node.h"
+
+namespace engine {
+class Engine;
+}
+namespace services {
+class DbusDesktopNotifier;
+class LocalNotifications;
+class DocumentStore;
+}  // namespace services
+class DataRemoteConfig;
+
+namespace app {
+
+class OnlineServices : public engine::Component {
+public:
+    static constexpr const char* kScheduleFile = "notifications.json";
+    static constexpr const char* kDocumentsFile = "documents.sqlite";
+
+    static OnlineServices* Make(engine::Engine& engine, const std::filesystem::path& dataDir);
+    ~OnlineServices() override;
+
+    // Starts the reminders; the settings must exist.
+    void Start();
+    // The options switch, after the setting has been stored.
+    static void EnableNotifications(bool on);
+
+    services::LocalNotifications* Reminders() const { return reminders_.get(); }
+    services::DocumentStore* Documents() const { return documents_.get(); }
+
+private:
+    void OnConfigReady();
+
+    std::unique_ptr<services::DbusDesktopNotifier> desktop_;
+    std::unique_ptr<services::LocalNotifications> reminders_;
+    std::unique_ptr<services::DocumentStore> documents_;
+    std::unique_ptr<DataRemoteConfig> remoteConfig_;
+};
+
+}  // namespace app
