@@ -66,6 +66,10 @@ void NotificationManager::Init(NotificationSettingCallback callback) {
             Send("Notification:OnNotificationsReceived");
             for (const auto& n : due) KXLog::Debug("{} received/triggered", n.text);
         };
+        service->onClicked = [this](const std::string& text) {
+            Send("Notification:OnNotificationClicked");
+            KXLog::Debug("NotificationManager {} clicked", text);
+        };
         service->onStateChanged = [](bool) { KXLog::Debug("OnNotificationsStateChanged"); };
     }
     ready_ = service && service->Start();

@@ -237,6 +237,12 @@ void LocalNotifications::Show(const ScheduledNotification& n) {
 
 int LocalNotifications::Update() {
     if (!started_) return 0;
+    if (notifier_) {
+        for (const std::string& text : notifier_->TakeClicked()) {
+            spdlog::info("local notification clicked: \"{}\"", text);
+            if (onClicked) onClicked(text);
+        }
+    }
     const int64_t now = engine::Now().UnixSeconds();
     if (now < nextDue_) {
         if (dirty_) Save();

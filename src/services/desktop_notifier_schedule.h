@@ -4,7 +4,8 @@
 // file of the data folder, rewritten atomically (a new file renamed over the old one) whenever
 // it changed, at the latest in the next Update.
 //
-// Update, called from the frame loop, shows what has fallen due through the desktop notifier
+// Update, called from the frame loop, reports the notifications the player clicked and shows
+// what has fallen due through the desktop notifier
 // when there is one and logs it either way; a one-time notification is then gone, a repeating
 // one moves on to its next time. While notifications are disabled, due ones are dropped the
 // same way, unshown. What fell due while no game ran is logged as missed at Start, not shown.
@@ -74,8 +75,10 @@ public:
 
     // Looks a text key up in the current language (empty answer: use the scheduled text).
     std::function<std::string(std::string_view key)> localize;
-    // Events: notifications that fell due (as shown), and a change of the enabled state.
+    // Events: notifications that fell due (as shown), a notification the player clicked (its
+    // text), and a change of the enabled state.
     std::function<void(const std::vector<ScheduledNotification>&)> onReceived;
+    std::function<void(const std::string& text)> onClicked;
     std::function<void(bool enabled)> onStateChanged;
 
     const std::filesystem::path& File() const { return file_; }

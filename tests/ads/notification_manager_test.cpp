@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <utility>
 
 #include "common/temp_dir.h"
 #include "engine/headless.h"
@@ -21,6 +22,8 @@ using services::ScheduledNotification;
 class RecordingNotifier : public services::IDesktopNotifier {
 public:
     std::vector<services::DesktopNotification> shown;
+    std::vector<std::string> clicked;
+    std::vector<std::string> TakeClicked() override { return std::exchange(clicked, {}); }
     bool Available() const override { return true; }
     bool Show(const services::DesktopNotification& n) override {
         shown.push_back(n);
@@ -298,6 +301,12 @@ TEST_F(NotificationManagerTest, DailyRemindersAcrossADayShowInTheLanguageOfTheir
     EXPECT_EQ(notifier_.shown[0].title, "Solitaire");
     EXPECT_EQ(std::count(events_.begin(), events_.end(), "Notification:OnNotificationsReceived"),
               3);
+
+    KXLogCapture log;
+    notifier_.clicked = {notifier_.shown[0].body};
+    headless_->Run(1);
+    EXPECT_EQ(events_.back(), "Notification:OnNotificationClicked");
+    EXPECT_TRUE(log.Contains("NotificationManager " + notifier_.shown[0].body + " clicked"));
 }
 
 TEST(ReminderTexts, EveryLanguageHasEveryReminderText) {

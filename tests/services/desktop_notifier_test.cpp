@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 #include "common/temp_dir.h"
 #include "log_lines.h"
@@ -77,6 +79,18 @@ TEST(DesktopNotifier, SendsEachNotificationToTheServiceOnTheBus) {
     EXPECT_EQ(received[0].body, "I miss you so much.");
     EXPECT_EQ(received[1].title, "Solitär");
     EXPECT_EQ(received[1].body, "Zeit für eine Pause – entspann dich!");
+    EXPECT_EQ(received[0].actions, (std::vector<std::string>{"default", "Solitaire"}));
+
+    // A click on another program's notification is not ours; a click on the second one is.
+    service.Click(77);
+    service.Click(2);
+    std::vector<std::string> clicked;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (clicked.empty() && std::chrono::steady_clock::now() < giveUp) {
+        clicked = notifier.TakeClicked();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(clicked, std::vector<std::string>{"Zeit für eine Pause – entspann dich!"});
 }
 
 }  // namespace

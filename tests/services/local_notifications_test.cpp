@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "common/temp_dir.h"
 #include "engine/wall_clock.h"
@@ -18,6 +19,8 @@ class RecordingNotifier : public services::IDesktopNotifier {
 public:
     bool available = true;
     std::vector<services::DesktopNotification> shown;
+    std::vector<std::string> clicked;
+    std::vector<std::string> TakeClicked() override { return std::exchange(clicked, {}); }
     bool Available() const override { return available; }
     bool Show(const services::DesktopNotification& n) override {
         shown.push_back(n);
@@ -126,6 +129,19 @@ TEST_F(LocalNotificationsTest, WithoutADesktopServiceDueRemindersAreLoggedOnly) 
     EXPECT_EQ(UpdateAt(*service, {2024, 3, 15, 8, 1, 0}), Texts{"a minute later"});
     EXPECT_TRUE(notifier_.shown.empty());
     EXPECT_EQ(log.Count(spdlog::level::info, "no desktop notification service; logged only"), 1);
+}
+
+TEST_F(LocalNotificationsTest, AClickOnTheDesktopIsReportedByTheNextUpdate) {
+    auto service = Make();
+    std::vector<std::string> clicked;
+    service->onClicked = [&](const std::string& text) { clicked.push_back(text); };
+    ASSERT_TRUE(service->Start());
+    notifier_.clicked = {"I miss you so much."};
+    EXPECT_TRUE(clicked.empty());
+    service->Update();
+    EXPECT_EQ(clicked, std::vector<std::string>{"I miss you so much."});
+    service->Update();
+    EXPECT_EQ(clicked.size(), 1u);
 }
 
 TEST_F(LocalNotificationsTest, DisabledRemindersFallDueUnshownAndCancelAllEmptiesTheSchedule) {

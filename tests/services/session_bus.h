@@ -60,6 +60,7 @@ public:
         std::string app;
         std::string title;
         std::string body;
+        std::vector<std::string> actions;
     };
 
     explicit FakeNotificationService(const std::string& address) {
@@ -76,8 +77,13 @@ public:
             if (r >= 0) r = sd_bus_request_name(bus, "org.freedesktop.Notifications", 0);
             state = r >= 0 ? 1 : -1;
             while (r >= 0 && !stop_) {
+                const uint32_t click = click_.exchange(0);
+                if (click != 0)
+                    sd_bus_emit_signal(bus, "/org/freedesktop/Notifications",
+                                       "org.freedesktop.Notifications", "ActionInvoked", "us",
+                                       click, "default");
                 r = sd_bus_process(bus, nullptr);
-                if (r == 0) r = sd_bus_wait(bus, 50'000);
+                if (r == 0) r = sd_bus_wait(bus, 10'000);
             }
             if (bus) sd_bus_flush_close_unref(bus);
         });
@@ -92,6 +98,12 @@ public:
     FakeNotificationService& operator=(const FakeNotificationService&) = delete;
 
     bool ok() const { return ok_; }
+    // The player clicks the notification with this id (the signal goes out from the service's
+    // own thread).
+    void Click(uint32_t id) {
+        while (click_ != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        click_ = id;
+    }
     std::vector<Received> received() const {
         std::lock_guard lock(mutex_);
         return received_;
@@ -107,10 +119,15 @@ private:
         uint32_t replaces = 0;
         int r = sd_bus_message_read(m, "susss", &app, &replaces, &icon, &title, &body);
         if (r < 0) return r;
+        std::vector<std::string> actions;
+        r = sd_bus_message_enter_container(m, 'a', "s");
+        const char* action = nullptr;
+        while (r > 0 && (r = sd_bus_message_read(m, "s", &action)) > 0) actions.push_back(action);
+        if (r < 0) return r;
         uint32_t id = 0;
         {
             std::lock_guard lock(service->mutex_);
-            service->received_.push_back({app, title, body});
+            service->received_.push_back({app, title, body, actions});
             id = static_cast<uint32_t>(service->received_.size());
         }
         return sd_bus_reply_method_return(m, "u", id);
@@ -123,6 +140,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Received> received_;
     std::atomic<bool> stop_{false};
+    std::atomic<uint32_t> click_{0};
     bool ok_ = false;
     std::thread thread_;
 };
