@@ -162,7 +162,6 @@ engine::Routine NotificationManager::ScheduleRoutine() {
     const std::string topic = AdConfig::GetOptAsString(opts, "push_topic", "");
     if (services_.pushTopic) services_.pushTopic(topic);
     KXLog::Integration("Init...NotificationManager Ready");
-    services_.service->Save();
 }
 
 NotificationManager::Text NotificationManager::GetNofictionText() {

@@ -83,7 +83,15 @@ bool WriteAtomically(const std::filesystem::path& file, const std::string& text,
 LocalNotifications::LocalNotifications(std::filesystem::path file, IDesktopNotifier* notifier)
     : file_(std::move(file)), notifier_(notifier) {}
 
-LocalNotifications::~LocalNotifications() { Save(); }
+LocalNotifications::~LocalNotifications() {
+    Save();
+    {
+        std::lock_guard lock(writer_.mutex);
+        writer_.stop = true;
+        writer_.wake.notify_all();
+    }
+    if (writer_.thread.joinable()) writer_.thread.join();
+}
 
 bool LocalNotifications::Start() {
     std::error_code ec;
@@ -157,20 +165,57 @@ void LocalNotifications::Changed() {
     dirty_ = true;
 }
 
-bool LocalNotifications::Save() {
-    if (!dirty_ || !started_) return true;
+std::string LocalNotifications::Serialized() const {
     nlohmann::json list = nlohmann::json::array();
     for (const auto& n : entries_) list.push_back(ToJson(n));
     const nlohmann::json j = {
         {"format", kFormat}, {"enabled", enabled_}, {"badge", badge_}, {"notifications", list}};
-    std::string problem;
-    if (!WriteAtomically(file_, j.dump(1), &problem)) {
-        spdlog::warn("local notifications: the schedule {} could not be written ({})",
-                     file_.string(), problem);
-        return false;
-    }
+    return j.dump(1);
+}
+
+uint64_t LocalNotifications::WriteBehind() {
+    std::lock_guard lock(writer_.mutex);
+    if (!writer_.thread.joinable()) writer_.thread = std::thread([this] { RunWriter(); });
+    writer_.pending = Serialized();
     dirty_ = false;
-    return true;
+    writer_.wake.notify_all();
+    return ++writer_.queued;
+}
+
+void LocalNotifications::RunWriter() {
+    std::unique_lock lock(writer_.mutex);
+    for (;;) {
+        writer_.wake.wait(lock, [this] { return writer_.stop || writer_.pending.has_value(); });
+        if (!writer_.pending) return;
+        const std::string text = std::move(*writer_.pending);
+        writer_.pending.reset();
+        const uint64_t generation = writer_.queued;
+        lock.unlock();
+        std::string problem;
+        const bool ok = WriteAtomically(file_, text, &problem);
+        if (!ok)
+            spdlog::warn("local notifications: the schedule {} could not be written ({})",
+                         file_.string(), problem);
+        lock.lock();
+        writer_.written = generation;
+        writer_.lastOk = ok;
+        writer_.wake.notify_all();
+    }
+}
+
+bool LocalNotifications::Save() {
+    if (!started_) return true;
+    uint64_t generation = 0;
+    if (dirty_) {
+        generation = WriteBehind();
+    } else {
+        std::lock_guard lock(writer_.mutex);
+        generation = writer_.queued;
+    }
+    std::unique_lock lock(writer_.mutex);
+    writer_.wake.wait(lock, [&] { return writer_.written >= generation; });
+    if (!writer_.lastOk) dirty_ = true;
+    return writer_.lastOk;
 }
 
 void LocalNotifications::SetBadgeNumber(int badge) {
@@ -245,7 +290,7 @@ int LocalNotifications::Update() {
     }
     const int64_t now = engine::Now().UnixSeconds();
     if (now < nextDue_) {
-        if (dirty_) Save();
+        if (dirty_) WriteBehind();
         return 0;
     }
     std::vector<ScheduledNotification> due;
@@ -266,7 +311,7 @@ int LocalNotifications::Update() {
         ++it;
     }
     Changed();
-    Save();
+    WriteBehind();
     if (enabled_ && onReceived) onReceived(due);
     return static_cast<int>(due.size());
 }

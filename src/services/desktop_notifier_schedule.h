@@ -1,8 +1,9 @@
 #pragma once
 // LocalNotifications: the local notification service of the desktop. It keeps the schedule of
 // one app (one-time and repeating notifications, the enabled switch and the badge number) in a
-// file of the data folder, rewritten atomically (a new file renamed over the old one) whenever
-// it changed, at the latest in the next Update.
+// file of the data folder, rewritten atomically (a new file flushed to disk and renamed over the
+// old one) whenever it changed: by Save at once, otherwise in the next Update by a writer thread
+// of its own, so the frame never waits for the disk.
 //
 // Update, called from the frame loop, reports the notifications the player clicked and shows
 // what has fallen due through the desktop notifier
@@ -19,12 +20,16 @@
 // A schedule file that cannot be read or parsed is logged and replaced by an empty schedule.
 // Times come from engine::Now().
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace services {
@@ -70,7 +75,8 @@ public:
 
     // Shows what is due; answers how many fell due.
     int Update();
-    // Writes the schedule now if it changed; false when the write failed (logged).
+    // Writes the schedule if it changed and waits for every write so far; false when the last
+    // write failed (logged).
     bool Save();
 
     // Looks a text key up in the current language (empty answer: use the scheduled text).
@@ -84,6 +90,10 @@ public:
     const std::filesystem::path& File() const { return file_; }
 
 private:
+    std::string Serialized() const;
+    // Hands the schedule to the writer thread; answers the write's number.
+    uint64_t WriteBehind();
+    void RunWriter();
     void Load();
     void Changed();
     void Show(const ScheduledNotification& n);
@@ -97,6 +107,17 @@ private:
     std::vector<ScheduledNotification> entries_;
     int64_t nextDue_ = INT64_MAX;
     bool dirty_ = false;
+
+    struct Writer {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::optional<std::string> pending;
+        uint64_t queued = 0;   // writes handed over
+        uint64_t written = 0;  // the last of them done
+        bool lastOk = true;
+        bool stop = false;
+        std::thread thread;
+    } writer_;
 };
 
 }  // namespace services

@@ -86,6 +86,7 @@ TEST_F(OnlineServicesTest, TheOptionsSwitchCancelsAndReschedulesTheReminders) {
     EXPECT_EQ(ScheduledIds(reminders), (std::vector<int>{3600, 7200}));
     EXPECT_TRUE(reminders->IsEnabled());
     // The schedule is in the data folder.
+    ASSERT_TRUE(reminders->Save());
     EXPECT_TRUE(fs::exists(dir_ / app::OnlineServices::kScheduleFile));
 }
 

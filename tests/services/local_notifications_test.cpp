@@ -190,7 +190,9 @@ TEST_F(LocalNotificationsTest, TheScheduleSurvivesARestartAndWhatFellDueMeanwhil
         service->ScheduleOneTime(3 * 86400, Note(259200, "three days later"));
         service->ScheduleRepeating(LocalUnix({2024, 3, 15, 9, 0, 0}), 86400, Note(1, "nine"));
         service->SetEnabled(true);
-        service->Update();  // writes the file
+        service->Update();  // hands the schedule to the writer
+        ASSERT_TRUE(service->Save());
+        EXPECT_TRUE(std::filesystem::exists(file_));
         EXPECT_FALSE(std::filesystem::exists(file_.string() + ".new"));
     }
     // The game comes back the next day at noon.
