@@ -55,6 +55,17 @@ void KXFirestore::SetAdId(const std::string& userId, const std::string& adid,
     SetAsync(kCollection, record, std::move(callback));
 }
 
+void KXFirestore::SyncAdIdOnce(const std::string& userId, const std::string& adid) {
+    if (syncedThisRun_) return;
+    syncedThisRun_ = true;
+    const bool synced = KXPlayerPrefs::GetBool(Prefs_SyncAdid, false);
+    kLog.Info("OnISSdkInitSuccess! syncAdid:{}", synced);
+    if (synced) return;
+    kLog.Debug("advertisingIdentifier:{}", Masked(adid));
+    if (adid.empty()) return;
+    SetAdId(userId, adid, [] { KXPlayerPrefs::SaveBool(Prefs_SyncAdid, true); });
+}
+
 void KXFirestore::SetAsync(const std::string& collection, const nlohmann::json& data,
                            std::function<void()> callback) {
     if (!FirebaseReady() || firebaseInstanceId.empty() || !services_.store) {

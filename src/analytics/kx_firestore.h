@@ -9,6 +9,10 @@
 // collection name and for empty data. SetAdId writes the record that links the advertising id
 // to the ad network's user id: "platform", "uid", "adid" and "first_login", nothing else.
 //
+// SyncAdIdOnce is the advertising-id sync after the ad network has started: nothing once a
+// record write of this installation has completed ("Prefs_SyncAdid"), at most one try per run,
+// and no write without an advertising id.
+//
 // Identifiers are logged masked (their first characters and their length), never in the clear.
 
 #include <nlohmann/json_fwd.hpp>
@@ -41,6 +45,7 @@ class KXFirestore : public Singleton<KXFirestore> {
 public:
     static constexpr const char* kCollection = "is";
     static constexpr const char* Prefs_FrebaseInstanceId = "Prefs_FrebaseInstanceId";
+    static constexpr const char* Prefs_SyncAdid = "Prefs_SyncAdid";
 
     explicit KXFirestore(KXFirestoreServices services) : services_(std::move(services)) {}
 
@@ -50,6 +55,7 @@ public:
                  std::function<void()> callback);
     void SetAsync(const std::string& collection, const nlohmann::json& data,
                   std::function<void()> callback);
+    void SyncAdIdOnce(const std::string& userId, const std::string& adid);
 
     // The first characters of an identifier and its length, for log lines.
     static std::string Masked(std::string_view id);
@@ -61,6 +67,7 @@ private:
 
     KXFirestoreServices services_;
     bool asking_ = false;
+    bool syncedThisRun_ = false;
     // Answers that arrive after this object is gone are dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -8,6 +8,7 @@
 #include "analytics/kx_firestore.h"
 #include "engine/engine.h"
 #include "foundation/kx_log.h"
+#include "foundation/kx_player_prefs.h"
 #include "foundation/messenger.h"
 #include "foundation/msg_type.h"
 #include "player/setting_manager.h"
@@ -29,6 +30,9 @@ void NewAppInstanceId(std::function<void(const std::string&)> answer) {
     engine::Current().Post(
         [answer = std::move(answer), value = std::string(text)] { answer(value); });
 }
+
+// Where the ad network keeps its user id.
+constexpr const char* kAdNetworkUserIdKey = "IS_UserId";
 
 bool ConfigReady() { return KX::AdConfig::Exists() && KX::AdConfig::Instance()->ready; }
 
@@ -67,6 +71,8 @@ OnlineServices* OnlineServices::Make(engine::Engine& engine, const std::filesyst
 
     Messenger::AddListener<>(KX::MessengerNames::MESSAGE_ADCONFIG_READY,
                              [self] { self->OnConfigReady(); });
+    Messenger::AddListener<>(KX::MessengerNames::Msg_AdIronSrc_InitSuccess,
+                             [self] { self->OnAdNetworkStarted(); });
     return self;
 }
 
@@ -95,6 +101,12 @@ void OnlineServices::OnConfigReady() {
     firestore.requestAppInstanceId = NewAppInstanceId;
     KX::KXFirestore::Create(std::move(firestore));  // its Init runs here
     remoteConfig_->Init();
+}
+
+void OnlineServices::OnAdNetworkStarted() {
+    if (!KX::KXFirestore::Exists()) return;
+    KX::KXFirestore::Instance()->SyncAdIdOnce(KXPlayerPrefs::GetString(kAdNetworkUserIdKey),
+                                              advertisingId ? advertisingId() : std::string());
 }
 
 }  // namespace app

@@ -5,10 +5,13 @@
 //
 // Make() builds them on the engine (they live on a node of their own and go with the engine);
 // Start(), once the table scene exists, starts the reminders with the player's notification
-// setting. The cloud record starts when the ad configuration announces it is ready.
+// setting. The cloud record starts when the ad configuration announces it is ready, and the
+// advertising id is synchronised into it once the ad network reports its start.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/node.h"
 
@@ -37,11 +40,16 @@ public:
     // The options switch, after the setting has been stored.
     static void EnableNotifications(bool on);
 
+    // The advertising id the ad network reports (set by whoever starts the network; without it
+    // the sync finds no id and writes nothing).
+    std::function<std::string()> advertisingId;
+
     services::LocalNotifications* Reminders() const { return reminders_.get(); }
     services::DocumentStore* Documents() const { return documents_.get(); }
 
 private:
     void OnConfigReady();
+    void OnAdNetworkStarted();
 
     std::unique_ptr<services::DbusDesktopNotifier> desktop_;
     std::unique_ptr<services::LocalNotifications> reminders_;

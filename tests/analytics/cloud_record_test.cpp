@@ -194,20 +194,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CloudRecordTest, AnIdThatArrivesLateWritesNothingThatRunAndTheRecordTheNext) {
     KXFirestore* firestore = KXFirestore::Create(Services());
-    int written = 0;
     // The ad network started before the analytics client answered.
-    firestore->SetAdId("user", "adid", [&] { ++written; });
+    firestore->SyncAdIdOnce("user", "adid-1");
     Settle();
-    EXPECT_EQ(written, 0);
     EXPECT_TRUE(store_->Documents("is").empty());
-    KXPlayerPrefs::Save();
+    EXPECT_FALSE(KXPlayerPrefs::GetBool(KXFirestore::Prefs_SyncAdid, false));
+    firestore->SyncAdIdOnce("user", "adid-1");  // one try per run
+    Settle();
+    EXPECT_TRUE(store_->Documents("is").empty());
 
     Restart();
     firestore = KXFirestore::Create(Services());
-    firestore->SetAdId("user", "adid", [&] { ++written; });
+    firestore->SyncAdIdOnce("user", "adid-1");
     Settle();
-    EXPECT_EQ(written, 1);
     EXPECT_EQ(store_->Documents("is"), std::vector<std::string>{"instance-1"});
+    EXPECT_TRUE(KXPlayerPrefs::GetBool(KXFirestore::Prefs_SyncAdid, false));
+
+    // Once written, later runs leave the record alone, whatever the ad network reports.
+    Restart();
+    KXLogCapture log;
+    firestore = KXFirestore::Create(Services());
+    firestore->SyncAdIdOnce("another user", "adid-2");
+    Settle();
+    EXPECT_TRUE(log.Contains("OnISSdkInitSuccess! syncAdid:true"));
+    EXPECT_EQ(store_->Get("is", "instance-1")->at("adid"), "adid-1");
+}
+
+TEST_F(CloudRecordTest, NoAdvertisingIdMeansNoRecordAndNoFlagThisRun) {
+    KXFirestore* firestore = KXFirestore::Create(Services());
+    headless_->Run(1);
+    firestore->SyncAdIdOnce("user", "");
+    firestore->SyncAdIdOnce("user", "adid-late");  // the run's one try is spent
+    Settle();
+    EXPECT_TRUE(store_->Documents("is").empty());
+    EXPECT_FALSE(KXPlayerPrefs::HasKey(KXFirestore::Prefs_SyncAdid));
 }
 
 struct RemoteNumber {

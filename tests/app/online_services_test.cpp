@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
 
 #include "ads/ad_config.h"
 #include "ads/notification_manager.h"
@@ -19,8 +22,10 @@
 #include "engine/resources.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/messenger.h"
+#include "foundation/msg_type.h"
 #include "foundation/prefs_key.h"
 #include "services/desktop_notifier_schedule.h"
+#include "services/doc_store.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_option.h"
 #include "ui/ui_widgets.h"
@@ -100,6 +105,24 @@ TEST_F(OnlineServicesTest, TheReadyConfigurationStartsTheCloudRecordWithAKeptIns
     const std::string id = KXPlayerPrefs::GetString(KX::KXFirestore::Prefs_FrebaseInstanceId);
     EXPECT_EQ(id.size(), 36u) << id;
     EXPECT_EQ(KX::KXFirestore::Instance()->firebaseInstanceId, id);
+
+    // The ad network reports its start: the record links its user id to the advertising id.
+    auto* online = headless_->Root()->GetComponentInChildren<app::OnlineServices>(true);
+    ASSERT_NE(online, nullptr);
+    online->advertisingId = [] { return std::string("ad-id-of-this-install"); };
+    KXPlayerPrefs::SaveString("IS_UserId", "network-user");
+    Messenger::Broadcast(KX::MessengerNames::Msg_AdIronSrc_InitSuccess);
+    for (int i = 0; i < 2000 && !KXPlayerPrefs::GetBool(KX::KXFirestore::Prefs_SyncAdid, false);
+         ++i) {
+        headless_.Run(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(KXPlayerPrefs::GetBool(KX::KXFirestore::Prefs_SyncAdid, false));
+    const auto record = online->Documents()->Get("is", id);
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->at("uid"), "network-user");
+    EXPECT_EQ(record->at("adid"), "ad-id-of-this-install");
+    EXPECT_EQ(record->size(), 4u);
 }
 
 }  // namespace
