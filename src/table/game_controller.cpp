@@ -130,10 +130,12 @@ void GameController::PointerPressed(const engine::PointerEventData& e) {
     if (currentGame->HasMainStacks() &&
         currentGame->TestIfMainStackTouched(e.position.x, e.position.y)) {
         if (currentGame->MainStackTouch() != Klondike::kNothing) {
+            // The step is counted before the move is announced: the bus delivers at once, and
+            // what hears it (the saved game) must see the draw and its step together.
+            if (play) play->AddStep();
             if (EventManager* bus = EventManager::Instance())
                 bus->PostMessage(MsgType::Game_Card_Move);
             board_->PlaySound(SoundRes::place_card);
-            if (play) play->AddStep();
         }
         ResetTappedCard();
         return;
