@@ -64,8 +64,15 @@ SelfAdInterstitial* SelfAdInterstitial::Create(engine::Node* canvas, SelfAdViewH
 bool SelfAdInterstitial::Show(const SelfAdCampaignPtr& shown, const std::string& trackingName,
                               std::function<void()> onClosed) {
     if (!shown) return false;
-    const std::string path = shown->GetInterstitial(true);
+    // A random loaded picture; should its file no longer be whole, any other loaded one.
+    std::string path = shown->GetInterstitial(true);
     auto sprite = AssetDownloader::LoadPicture(path);
+    for (size_t i = 0; !sprite && i < shown->assetsPortrait.size(); ++i) {
+        const SelfAdAssetPtr& asset = shown->assetsPortrait[i];
+        if (!asset || !asset->isLoaded || asset->assetUrl == path) continue;
+        path = asset->assetUrl;
+        sprite = AssetDownloader::LoadPicture(path);
+    }
     if (!sprite) {
         log_.Warning("SelfAdInterstitial: no picture of {} can be shown", shown->id);
         return false;

@@ -37,8 +37,9 @@ public:
     // Builds the view (hidden) as a stretched child of `canvas`.
     static SelfAdInterstitial* Create(engine::Node* canvas, SelfAdViewHooks hooks);
 
-    // Shows a random loaded picture of the campaign. False (and `onClosed` not kept) when the
-    // campaign has no picture that can be shown.
+    // Shows a random loaded picture of the campaign (another loaded one when that file is no
+    // longer whole). False (and `onClosed` not kept) when the campaign has no picture that can
+    // be shown.
     bool Show(const SelfAdCampaignPtr& campaign, const std::string& tracking,
               std::function<void()> onClosed);
     // Closes the view when it shows; answers whether it did.

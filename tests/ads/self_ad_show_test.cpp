@@ -21,6 +21,7 @@
 #include "engine/preferences.h"
 #include "engine/wall_clock.h"
 #include "foundation/kx_player_prefs.h"
+#include "foundation/kx_utils.h"
 #include "selfad_fixture.h"
 
 namespace selfadtest {
@@ -249,6 +250,30 @@ TEST(SelfAdShow, APictureDamagedInTheCacheIsNeverShown) {
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->IsShowing());
     EXPECT_EQ(net.seen.showFailed, 1);
+}
+
+TEST(SelfAdShow, APictureDamagedInTheCacheGivesWayToAnotherOfTheCampaign) {
+    HostServer server;
+    ServeGeneratedHost(server);
+    const std::string picture =
+        ReadFile(kGeneratedHost / "remote_config" / "pic" / "spider_portrait.png");
+    server.Serve("/remote_config/conf/normal.conf",
+                 R"({"app": [{"id": "io.kxgames.spider", "url": "https://example.org/spider",
+                              "portrait_pic": ["one.png", "two.png"]}]})");
+    server.Serve("/remote_config/pic/one.png", picture);
+    server.Serve("/remote_config/pic/two.png", picture);
+    Network net(server.Host());
+    net.Start();
+    const KX::SelfAdCampaignPtr campaign = net.store->GetAllAds().at(0);
+    const std::string damaged = campaign->assetsPortrait[0]->assetUrl;
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << picture.substr(0, 100);
+    KX::Utils::SetRandomSource([](int) { return 0; });  // the random draw takes the damaged one
+    net.wrapper->ShowInterstitial();
+    KX::Utils::SetRandomSource(nullptr);
+    ASSERT_NE(net.View(), nullptr);
+    ASSERT_TRUE(net.View()->IsShowing());
+    EXPECT_EQ(net.View()->picturePath, campaign->assetsPortrait[1]->assetUrl);
+    EXPECT_NE(net.View()->picturePath, damaged);
 }
 
 TEST(SelfAdShow, TheWrapperTakesItsAddressesFromTheOwnOptsGroup) {
