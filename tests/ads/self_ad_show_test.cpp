@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,11 +16,13 @@
 #include "ads/ad_config.h"
 #include "ads/ad_sdk.h"
 #include "ads/self_ad.h"
+#include "ads/self_ad_setup.h"
 #include "ads/self_ad_wrapper.h"
 #include "ads/ui_gift_icon.h"
 #include "ads_fixture.h"
 #include "engine/components.h"
 #include "engine/preferences.h"
+#include "engine/resources.h"
 #include "engine/wall_clock.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/kx_utils.h"
@@ -115,6 +119,38 @@ TEST(SelfAdShow, TheDefaultHostIsTheGeneratedFolderOfTheFirstAssetRootThatHasOne
     net.Start();
     EXPECT_EQ(net.store->GetAllAds().size(), 3u);
     EXPECT_TRUE(net.wrapper->IsInterstitalLoaded());
+}
+
+TEST(SelfAdShow, TheAppsStoreCachesUnderTheDataFolderAndLoadsTheGeneratedHost) {
+    engine::HeadlessEngine head;
+    engine::WebClient web(&head.engine());
+    head->web = &web;
+    kxtest::TempDir empty{"kx-selfad-assets"};
+    engine::Resources resources({empty.path(), kGeneratedHost.parent_path()});
+    head->resources = &resources;
+    kxtest::TempDir data{"kx-selfad-data"};
+    KX::SelfAd* store = KX::CreateSelfAdStore(data.path(), "org.kxgames.Solitaire");
+    ASSERT_NE(store, nullptr);
+    store->Init("", "", "");
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(store->IsProcessed() && KX::AssetDownloader::Instance()->taskList.empty() &&
+             web.Pending() == 0) &&
+           std::chrono::steady_clock::now() < guard) {
+        head.Run(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(store->mConfUrl,
+              "file://" + kGeneratedHost.string() + "/remote_config/conf/normal.conf");
+    EXPECT_EQ(store->GetAllAds().size(), 3u);
+    EXPECT_TRUE(store->InterstitialReady(true));
+    // Six pictures, all in the data folder's cache and nowhere else.
+    size_t cached = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(data.path())) {
+        if (!entry.is_regular_file()) continue;
+        EXPECT_EQ(entry.path().parent_path(), data / KX::kSelfAdCacheFolder);
+        ++cached;
+    }
+    EXPECT_EQ(cached, 6u);
 }
 
 TEST(SelfAdShow, TheGeneratedCampaignReachesTheInterstitialAndItsClickOpensTheStore) {
