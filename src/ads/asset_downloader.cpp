@@ -73,16 +73,22 @@ std::string AssetDownloader::CheckPicture(std::string_view bytes) {
     return {};
 }
 
-std::shared_ptr<engine::Sprite> AssetDownloader::LoadPicture(const std::string& path,
-                                                             uint64_t maxBytes) {
-    if (path.empty()) return nullptr;
+std::string AssetDownloader::ReadPicture(const std::string& path, uint64_t maxBytes) {
+    if (path.empty()) return {};
     bool tooBig = false;
-    const std::string bytes = ReadAll(path, maxBytes, &tooBig);
+    std::string bytes = ReadAll(path, maxBytes, &tooBig);
     const std::string problem = tooBig ? "the file is too large" : CheckPicture(bytes);
     if (!problem.empty()) {
         KXLog::Warning("[KX.AssetDownloader] not showing {}: {}", path, problem);
-        return nullptr;
+        return {};
     }
+    return bytes;
+}
+
+std::shared_ptr<engine::Sprite> AssetDownloader::LoadPicture(const std::string& path,
+                                                             uint64_t maxBytes) {
+    const std::string bytes = ReadPicture(path, maxBytes);
+    if (bytes.empty()) return nullptr;
     return engine::WholeSprite(engine::DecodeTexture(bytes), fs::path(path).filename().string());
 }
 

@@ -93,8 +93,10 @@ public:
     // Empty when the bytes are a whole PNG or JPEG picture the engine would decode, else why
     // not.
     static std::string CheckPicture(std::string_view bytes);
-    // The picture file at `path` as one sprite, read only when it is at most maxBytes and
-    // decoded only when CheckPicture accepts it; nullptr (logged) otherwise.
+    // The bytes of the picture file at `path`, read only when it is at most maxBytes and
+    // answered only when CheckPicture accepts them; "" (logged) otherwise.
+    static std::string ReadPicture(const std::string& path, uint64_t maxBytes = 4ull << 20);
+    // The same picture decoded as one sprite; nullptr (logged) when refused or not decodable.
     static std::shared_ptr<engine::Sprite> LoadPicture(const std::string& path,
                                                        uint64_t maxBytes = 4ull << 20);
 

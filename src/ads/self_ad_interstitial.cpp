@@ -1,14 +1,24 @@
 #include "ads/self_ad_interstitial.h"
 
+#include <SDL_thread.h>
+
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
 #include <utility>
 
 #include "ads/asset_downloader.h"
 #include "ads/self_ad_link.h"
 #include "engine/components.h"
+#include "engine/engine.h"
+#include "engine/png.h"
 #include "ui/ui_widgets.h"
 
 namespace KX {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -66,14 +76,14 @@ bool SelfAdInterstitial::Show(const SelfAdCampaignPtr& shown, const std::string&
     if (!shown) return false;
     // A random loaded picture; should its file no longer be whole, any other loaded one.
     std::string path = shown->GetInterstitial(true);
-    auto sprite = AssetDownloader::LoadPicture(path);
-    for (size_t i = 0; !sprite && i < shown->assetsPortrait.size(); ++i) {
+    std::string bytes = AssetDownloader::ReadPicture(path);
+    for (size_t i = 0; bytes.empty() && i < shown->assetsPortrait.size(); ++i) {
         const SelfAdAssetPtr& asset = shown->assetsPortrait[i];
         if (!asset || !asset->isLoaded || asset->assetUrl == path) continue;
         path = asset->assetUrl;
-        sprite = AssetDownloader::LoadPicture(path);
+        bytes = AssetDownloader::ReadPicture(path);
     }
-    if (!sprite) {
+    if (bytes.empty()) {
         log_.Warning("SelfAdInterstitial: no picture of {} can be shown", shown->id);
         return false;
     }
@@ -81,11 +91,63 @@ bool SelfAdInterstitial::Show(const SelfAdCampaignPtr& shown, const std::string&
     tracking = trackingName;
     picturePath = path;
     onClosed_ = std::move(onClosed);
-    picture->sprite = std::move(sprite);
+    picture->sprite = nullptr;
+    picture->node()->SetActive(false);
     node()->SetActive(true);
     node()->SetAsLastSibling();
-    Layout();
+    engine::Current().Routines().Start(ShowPicture(++shows_, std::move(bytes), path), node());
     return true;
+}
+
+namespace {
+
+// A decode running on its own thread (the future lives on the heap, outside the routine's
+// frame).
+struct Decode {
+    std::future<std::shared_ptr<engine::Texture>> texture;
+};
+
+std::shared_ptr<Decode> StartDecode(std::string bytes) {
+    auto decode = std::make_shared<Decode>();
+    std::promise<std::shared_ptr<engine::Texture>> promise;
+    decode->texture = promise.get_future();
+    std::thread([promise = std::move(promise), bytes = std::move(bytes)]() mutable {
+        std::shared_ptr<engine::Texture> texture = engine::DecodeTexture(bytes);
+        // SDL keeps a failed decode's error text per thread; this thread is not SDL's own.
+        SDL_TLSCleanup();
+        promise.set_value(std::move(texture));
+    }).detach();
+    return decode;
+}
+
+std::function<bool()> Decoded(std::shared_ptr<Decode> decode) {
+    return [decode] {
+        return decode->texture.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+}
+
+}  // namespace
+
+engine::Routine SelfAdInterstitial::ShowPicture(uint64_t show, std::string bytes,
+                                                std::string path) {
+    // Decoding a full-window picture takes several milliseconds: off the frame loop.
+    std::shared_ptr<Decode> decode = StartDecode(std::move(bytes));
+    co_await engine::WaitUntil(Decoded(decode));
+    std::shared_ptr<engine::Texture> texture = decode->texture.get();
+    if (show != shows_ || !IsShowing()) co_return;  // closed or shown again meanwhile
+    auto sprite = engine::WholeSprite(std::move(texture), fs::path(path).filename().string());
+    if (!sprite) {
+        log_.Warning("SelfAdInterstitial: {} could not be decoded", path);
+        Close();
+        co_return;
+    }
+    picture->sprite = std::move(sprite);
+    picture->node()->SetActive(true);
+    Layout();
+}
+
+bool SelfAdInterstitial::IsPictureShown() const {
+    return IsShowing() && picture->node()->activeSelf() && picture->sprite != nullptr;
 }
 
 void SelfAdInterstitial::Layout() {

@@ -2,17 +2,20 @@
 // SelfAdInterstitial: the full-window view of a self-promotion interstitial ("KXAdsWindow").
 //
 // It covers the window with a dark backdrop that takes every pointer, shows one loaded picture
-// of the campaign fitted into the window (the picture appears only once its file was read whole
-// and decoded), a small "Ad" tag, a close button in the corner and the picture itself as the
+// of the campaign fitted into the window (its file is read and checked whole when the view
+// opens, decoded on a worker thread, and the picture appears once decoded; one that does not
+// decode closes the view), a small "Ad" tag, a close button in the corner and the picture itself as the
 // click area. A click reports "AD_RECOMMEND_INTERSTITIAL" with the campaign id, opens the
 // campaign's store link and closes the view. Closing (button, click or Close()) hides the view
 // and calls the show's close callback once.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "ads/self_ad.h"
 #include "engine/node.h"
+#include "engine/routine.h"
 
 namespace engine {
 class Button;
@@ -45,6 +48,8 @@ public:
     // Closes the view when it shows; answers whether it did.
     bool Close();
     bool IsShowing() const;
+    // The view shows and its picture has been decoded and is on screen.
+    bool IsPictureShown() const;
     void OnAdClick();
     // Fits the picture to the window again (the window may have turned).
     void LateUpdate(float dt) override { Layout(); }
@@ -59,9 +64,11 @@ public:
 
 private:
     void Layout();
+    engine::Routine ShowPicture(uint64_t show, std::string bytes, std::string path);
 
     SelfAdViewHooks hooks_;
     std::function<void()> onClosed_;
+    uint64_t shows_ = 0;
     KXLogger log_{"KX.SelfAd"};
 };
 

@@ -111,7 +111,12 @@ TEST(SelfAdFrames, GiftIconAndInterstitialInBothOrientations) {
         KX::SelfAdInterstitial* view = wrapper->Interstitial();
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(view->IsShowing());
-        stage.head.Run(2);
+        for (int i = 0; i < 5000 && !view->IsPictureShown(); ++i) {
+            stage.head.Run(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(view->IsPictureShown());
+        stage.head.Run(1);
         offscreen.Render(stage.head.engine());
         const std::string adFile = std::string("selfad_interstitial_") + shape.name + ".png";
         ASSERT_TRUE(offscreen.SaveFramePng((dir / adFile).string()));

@@ -168,6 +168,7 @@ TEST(SelfAdShow, TheGeneratedCampaignReachesTheInterstitialAndItsClickOpensTheSt
     KX::SelfAdInterstitial* view = net.View();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(view->IsShowing());
+    ASSERT_TRUE(net.stage.RunUntil([&] { return view->IsPictureShown(); }));
     const KX::SelfAdCampaignPtr first = view->campaign;
     EXPECT_EQ(first->id, "io.kxgames.spider");
     EXPECT_EQ(view->tracking, "Interstitial");
@@ -183,7 +184,8 @@ TEST(SelfAdShow, TheGeneratedCampaignReachesTheInterstitialAndItsClickOpensTheSt
     EXPECT_EQ(net.seen.opened, std::vector<std::string>{first->url});
     EXPECT_EQ(net.seen.closed, 1);
 
-    // The next one is another campaign; its close button only closes.
+    // The next one is another campaign; its close button only closes, even before its picture
+    // is on screen.
     net.wrapper->ShowInterstitial();
     ASSERT_TRUE(view->IsShowing());
     EXPECT_EQ(view->campaign->id, "io.kxgames.freecell");
@@ -310,6 +312,28 @@ TEST(SelfAdShow, APictureDamagedInTheCacheGivesWayToAnotherOfTheCampaign) {
     ASSERT_TRUE(net.View()->IsShowing());
     EXPECT_EQ(net.View()->picturePath, campaign->assetsPortrait[1]->assetUrl);
     EXPECT_NE(net.View()->picturePath, damaged);
+}
+
+TEST(SelfAdShow, APictureThatPassesItsChecksButDoesNotDecodeClosesTheView) {
+    HostServer server;
+    ServeGeneratedHost(server);
+    Network net(server.Host());
+    net.Start();
+    // Every picture keeps its header and its end, but its compressed pixels are garbage.
+    for (const auto& campaign : net.store->GetAllAds()) {
+        for (const auto& asset : campaign->assetsPortrait) {
+            std::string bytes = ReadFile(asset->assetUrl);
+            for (size_t i = 100; i < bytes.size() - 100; i += 7) bytes[i] = static_cast<char>(i);
+            std::ofstream(asset->assetUrl, std::ios::binary | std::ios::trunc) << bytes;
+        }
+    }
+    net.wrapper->ShowInterstitial();
+    KX::SelfAdInterstitial* view = net.View();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsShowing()) << "the checks pass; the decoder finds out";
+    ASSERT_TRUE(net.stage.RunUntil([&] { return !view->IsShowing(); }));
+    EXPECT_FALSE(view->IsPictureShown());
+    EXPECT_EQ(net.seen.closed, 1) << "what waits for the ad's end goes on";
 }
 
 TEST(SelfAdShow, TheWrapperTakesItsAddressesFromTheOwnOptsGroup) {
