@@ -62,6 +62,9 @@ public:
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() only stops a server that is already listening: wait for that, or a test that
+        // ends at once would leave the listener running and its join waiting for good.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ~HostServer() {
         server_.stop();
