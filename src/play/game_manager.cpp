@@ -14,6 +14,7 @@
 #include "table/auto_complete.h"
 #include "table/card.h"
 #include "table/card_game.h"
+#include "table/moving_cards.h"
 #include "table/share_data.h"
 #include "table/stack.h"
 #include "ui/ui_loading_scene.h"
@@ -98,8 +99,7 @@ void GameManager::Start() {
 
 void GameManager::SetupOrientation() {
     engine::Screen& screen = engine::Current().GetScreen();
-    int choice = kPortrait;
-    if (SettingManager* settings = Settings()) choice = settings->GetScreenOrientation();
+    int choice = OrientationChoice();
     if (choice == kAuto) choice = screen.width() > screen.height() ? kLandscape : kPortrait;
     isLandscape = choice == kLandscape;
     if (hooks.changeUIOrientation) hooks.changeUIOrientation(isLandscape);
@@ -107,7 +107,63 @@ void GameManager::SetupOrientation() {
     screen.RequestOrientation(isLandscape ? engine::ScreenOrientation::LandscapeLeft
                                           : engine::ScreenOrientation::Portrait);
     UpdateReferenceResolution();
-    board_.SetGameTableSize(isLandscape ? 1 : 0, 0, 0, 0, 0);
+    SetupGameTableSize(true);
+}
+
+int GameManager::OrientationChoice() const {
+    if (orientationChoice) return orientationChoice();
+    if (SettingManager* settings = Settings()) return settings->GetScreenOrientation();
+    return kPortrait;
+}
+
+GameManager::TableOffset GameManager::GetGameTableRectOffset() {
+    // Only a phone's notch moves the safe area off the screen's corner; a window has none.
+    board_.HasNotch = false;
+    return {};
+}
+
+void GameManager::SetupGameTableSize(bool updateTableSize) {
+    const TableOffset o = GetGameTableRectOffset();
+    if (panelTrans) {
+        // The panel's lower corner moves in by (left, bottom), its upper one by (right, top).
+        const engine::Vec2 lo{static_cast<float>(o.left), static_cast<float>(o.bottom)};
+        const engine::Vec2 hi{static_cast<float>(-o.right), static_cast<float>(-o.top)};
+        panelTrans->sizeDelta = {hi.x - lo.x, hi.y - lo.y};
+        panelTrans->anchoredPosition = {lo.x + panelTrans->sizeDelta.x * panelTrans->pivot.x,
+                                        lo.y + panelTrans->sizeDelta.y * panelTrans->pivot.y};
+    }
+    if (updateTableSize)
+        board_.SetGameTableSize(isLandscape ? 1 : 0, o.left, o.right, o.top, o.bottom);
+}
+
+void GameManager::OnDeviceOrientationChange(engine::DeviceOrientation device) {
+    using namespace ScreenOrientationTools;
+    if (IsAutoPlay()) {
+        KXLog::Info("OnDeviceOrientationChange 1");
+        return;
+    }
+    engine::Screen& screen = engine::Current().GetScreen();
+    const engine::ScreenOrientation d = DeviceOrientationToScreenOrientation(device);
+    const int choice = OrientationChoice();
+    KXLog::Info("OnDeviceOrientationChange 2 , settingOrientation : {}", choice);
+    KXLog::Info("OnDeviceOrientationChange 2 , curDevOrientation : {}", static_cast<int>(d));
+    if (d == engine::ScreenOrientation::Unknown) return;
+    const engine::ScreenOrientation current = screen.orientation();
+    if (choice == kPortrait || choice == kLandscape) {
+        if (!IsSameLayout(current, d)) return;
+        KXLog::Info("OnDeviceOrientationChange 7 , IsSameLayout : {}", true);
+        KXLog::Info("OnDeviceOrientationChange 8 , curDevOrientation : {}", static_cast<int>(d));
+        screen.RequestOrientation(d);
+        return;
+    }
+    KXLog::Debug("OnDeviceOrientationChange screen : {} device : {}", static_cast<int>(current),
+                 static_cast<int>(d));
+    if (d == current) return;
+    const bool sameLayout = IsSameLayout(current, d);
+    KXLog::Debug("OnDeviceOrientationChange same layout : {}", sameLayout);
+    screen.RequestOrientation(d);
+    if (!sameLayout)
+        ChangeOrientation(ScreenOrientationToMyOrientation(d) == MyOrientation::Landscape);
 }
 
 void GameManager::UpdateReferenceResolution() {
@@ -139,11 +195,15 @@ engine::Routine GameManager::LayoutRoutine(bool landscape) {
     co_await engine::NextFrame();
     UpdateReferenceResolution();
     co_await engine::NextFrame();
-    // Cards in flight land first: the new layout places every card where it rests.
-    co_await engine::WaitUntil(
-        [this] { return !IsAutoPlay() && !(gameController && gameController->IsCardMoving()); });
+    // Cards in flight land first, and cards held in a drag are let go: the new layout places
+    // every card where it rests (a held group would fly back to its place in the old layout).
+    co_await engine::WaitUntil([this] {
+        if (IsAutoPlay() || !gameController) return !gameController;
+        const MovingCards* held = gameController->movingCards;
+        return !gameController->IsCardMoving() && !(held && held->HasCards());
+    });
     if (hooks.changeUIOrientation) hooks.changeUIOrientation(landscape);
-    board_.SetGameTableSize(landscape ? 1 : 0, 0, 0, 0, 0);
+    SetupGameTableSize(true);
     if (landscape) gameController->ChangeLandscapeLayout();
     else gameController->ChangePortraitLayout();
     co_await engine::Wait(changeOrientationDuration);

@@ -21,6 +21,7 @@
 #include "play/game_save_data.h"
 #include "play/game_score.h"
 #include "play/record_list.h"
+#include "play/screen_orientation_tools.h"
 #include "player/data_game_score.h"
 #include "player/data_login_gift.h"
 #include "table/game_controller.h"
@@ -106,6 +107,10 @@ public:
     static constexpr float changeOrientationDuration = 2.0f;
     // MyOrientation values.
     static constexpr int kPortrait = 0, kLandscape = 1, kAuto = 2;
+    // The table panel kept clear of a notch (the scene's table node; may stay null).
+    engine::Node* panelTrans = nullptr;
+    // The stored layout choice (MyOrientation value); the settings' answer when unset.
+    std::function<int()> orientationChoice;
 
     void Awake() override;
     // The start-up: orientation, table, saved game, interface, handlers, loading screen.
@@ -118,6 +123,21 @@ public:
     // ---- start-up parts
     void SetupOrientation();
     void UpdateReferenceResolution();
+    bool IsLandscape() const { return isLandscape; }
+    MyOrientation GetCurrentMyOrientation() const {
+        return isLandscape ? MyOrientation::Landscape : MyOrientation::Portrait;
+    }
+    // The insets that keep the table clear of a notch: left, right, top, bottom in reference
+    // units. A desktop window has none.
+    struct TableOffset {
+        int left = 0, right = 0, top = 0, bottom = 0;
+    };
+    TableOffset GetGameTableRectOffset();
+    // Insets the table panel; with `updateTableSize` also stores the table size on the board.
+    void SetupGameTableSize(bool updateTableSize);
+    // The watcher saw the device turn: within the same layout the screen follows (upside down,
+    // landscape right); a change of layout only when the choice is to follow the device.
+    void OnDeviceOrientationChange(engine::DeviceOrientation device);
     // 0 portrait, 1 landscape: turns the window to that shape and lays the table out again;
     // 2 (follow the window) changes nothing now.
     void ChangeOrientationOnSetting(int orientation);
@@ -193,6 +213,7 @@ private:
     PlayerManager* Player() const { return services_.player; }
     SettingManager* Settings() const { return services_.settings; }
     engine::Routine LayoutRoutine(bool landscape);
+    int OrientationChoice() const;
     engine::Routine WiggleRoutine(std::vector<Card*> cards, std::function<void()> done);
     void Funnel(int step);
     std::string Localize(const std::string& key) const;

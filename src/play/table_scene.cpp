@@ -5,6 +5,7 @@
 #include "foundation/data_save_helper.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_log.h"
+#include "play/device_orientation_change.h"
 #include "play/level_manager.h"
 #include "player/data_login_gift.h"
 #include "player/player_hooks.h"
@@ -101,34 +102,34 @@ public:
 };
 
 // The window resized by hand turns the table when its shape changes (wider than tall is
-// landscape), once the size has stayed put for a moment, so a drag of the window's edge lays
-// the table out once at the size it ends at.
+// landscape): the watcher reports each new size, and once the size has stayed put for a moment
+// the table is laid out once, at the size the drag of the window's edge ended at.
 class WindowShapeFollower : public engine::Component {
 public:
     static constexpr float kSettleSeconds = 0.3f;
     GameManager* manager = nullptr;
 
+    void OnResolutionChange(float width, float height) {
+        landscape_ = width > height;
+        pending_ = true;
+        quiet_ = 0.0f;
+    }
+
     void Update(float dt) override {
-        const engine::Screen& screen = engine::Current().GetScreen();
-        if (!manager || screen.width() <= 0 || screen.height() <= 0) return;
-        if (screen.width() != width_ || screen.height() != height_) {
-            width_ = screen.width();
-            height_ = screen.height();
-            quiet_ = 0.0f;
-            return;
-        }
+        if (!manager || !pending_) return;
         quiet_ += dt;
-        const bool landscape = width_ > height_;
-        if (quiet_ < kSettleSeconds || landscape == manager->isLandscape) return;
-        if (manager->isChangeOrientation) return;
-        KXLog::Info("The window is now {}x{}: the table turns to {}", width_, height_,
-                    landscape ? "landscape" : "portrait");
-        manager->ChangeOrientation(landscape);
+        if (quiet_ < kSettleSeconds || manager->isChangeOrientation) return;
+        pending_ = false;
+        if (landscape_ == manager->isLandscape) return;
+        const engine::Screen& screen = engine::Current().GetScreen();
+        KXLog::Info("The window is now {}x{}: the table turns to {}", screen.width(),
+                    screen.height(), landscape_ ? "landscape" : "portrait");
+        manager->ChangeOrientation(landscape_);
     }
 
 private:
-    int width_ = 0;
-    int height_ = 0;
+    bool pending_ = false;
+    bool landscape_ = false;
     float quiet_ = 0.0f;
 };
 
@@ -535,7 +536,16 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
     scene.manager->gameController = scene.controller;
     scene.manager->touchMaskGo = mask;
     scene.manager->canvasList = {scene.canvas->node()};
-    sceneNode->AddComponent<WindowShapeFollower>()->manager = scene.manager;
+    scene.manager->panelTrans = sceneNode;
+    auto* follower = sceneNode->AddComponent<WindowShapeFollower>();
+    follower->manager = scene.manager;
+    auto* watcher = sceneNode->AddComponent<DeviceOrientationChange>();
+    watcher->OnResolutionChange.AddListener(
+        [follower](float w, float h) { follower->OnResolutionChange(w, h); });
+    watcher->OnOrientationChange.AddListener(
+        [manager = scene.manager](engine::DeviceOrientation d) {
+            manager->OnDeviceOrientationChange(d);
+        });
 
     if (options.withInterface) {
         scene.ui = UIManager::Create(nullptr, 10);
