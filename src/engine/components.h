@@ -109,6 +109,8 @@ public:
     float lineSpacing = 1.0f;
     std::string fontFamily;  // empty: the default face
     std::string language;    // e.g. "ja" to prefer a face that covers it
+    // Above 0: a text too large for its box is drawn smaller, down to this size.
+    int minFontSize = 0;
 };
 
 // Children are drawn only inside this node's rectangle and hit only there.

@@ -336,7 +336,11 @@ void Renderer::DrawText(const Node& node, const Text& text, const Matrix& world,
         text.wrap ? std::max(1, static_cast<int>(std::floor(local.w * pixelsPerUnit + 0.5f))) : 0;
     style.lineSpacing = text.lineSpacing;
     style.alignX = fraction.x;
-    auto block = text_.Render(style, text.text);
+    auto block =
+        text.minFontSize > 0
+            ? text_.RenderFitted(style, text.text, local.w * pixelsPerUnit, local.h * pixelsPerUnit,
+                                 static_cast<int>(std::lround(text.minFontSize * pixelsPerUnit)))
+            : text_.Render(style, text.text);
     if (!block) return;
     Vec2 size{block->width / pixelsPerUnit, block->height / pixelsPerUnit};
     Rect box{local.x + (local.w - size.x) * fraction.x, local.y + (local.h - size.y) * fraction.y,

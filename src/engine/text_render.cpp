@@ -35,9 +35,10 @@ char32_t Decode(std::string_view s, size_t at, size_t len) {
 }
 
 // Scripts written without spaces: a line may break before or after any of their characters.
+// Korean is not one of them: its words are spaced, and a break inside one splits the word.
 bool BreaksAnywhere(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
-           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF);
 }
 
 int Width(TTF_Font* font, const std::string& s) {
@@ -128,6 +129,28 @@ std::vector<std::string> TextRenderer::BreakLines(TTF_Font* font, std::string_vi
         start = nl + 1;
     }
     return lines;
+}
+
+bool TextRenderer::Fits(int width, int height, float boxWidth, float boxHeight, int pixelSize) {
+    constexpr float kWidthSlack = 2.0f;
+    constexpr float kHeightSlack = 0.35f;
+    return static_cast<float>(width) <= boxWidth + kWidthSlack &&
+           static_cast<float>(height) <= boxHeight + kHeightSlack * static_cast<float>(pixelSize);
+}
+
+std::shared_ptr<Texture> TextRenderer::RenderFitted(TextStyle style, std::string_view text,
+                                                    float boxWidth, float boxHeight,
+                                                    int minPixelSize, int* pixelSize) {
+    minPixelSize = std::max(1, std::min(minPixelSize, style.pixelSize));
+    while (true) {
+        auto block = Render(style, text);
+        if (pixelSize) *pixelSize = style.pixelSize;
+        if (!block || style.pixelSize <= minPixelSize ||
+            Fits(block->width, block->height, boxWidth, boxHeight, style.pixelSize))
+            return block;
+        // A tenth smaller each step: a handful of steps from the size down to its minimum.
+        style.pixelSize = std::max(minPixelSize, style.pixelSize * 9 / 10);
+    }
 }
 
 std::shared_ptr<Texture> TextRenderer::Render(const TextStyle& style, std::string_view text) {

@@ -41,6 +41,16 @@ public:
     // text or when no font opens.
     std::shared_ptr<Texture> Render(const TextStyle& style, std::string_view text);
 
+    // The block drawn at the largest size from style.pixelSize down to minPixelSize that fits a
+    // box of boxWidth x boxHeight pixels (the smallest when none does); the size drawn goes to
+    // *pixelSize when given.
+    std::shared_ptr<Texture> RenderFitted(TextStyle style, std::string_view text, float boxWidth,
+                                          float boxHeight, int minPixelSize,
+                                          int* pixelSize = nullptr);
+    // Whether a block of width x height pixels fits such a box at pixelSize: a line may stand
+    // out of its box by a part of the size (the font's ascent and descent).
+    static bool Fits(int width, int height, float boxWidth, float boxHeight, int pixelSize);
+
     // Splits text into lines no wider than maxWidth pixels (0 = only at '\n').
     static std::vector<std::string> BreakLines(TTF_Font* font, std::string_view text, int maxWidth);
 

@@ -45,6 +45,8 @@ public:
     // The key's text in the current language, or the key itself.
     std::string Get(std::string_view key) const;
     bool Contains(std::string_view key) const;
+    // Every key asked for that the current table did not hold, since the start.
+    const std::set<std::string, std::less<>>& MissingKeys() const { return reportedMissing_; }
 
     // Raised with the new language name.
     engine::Signal<const std::string&> onLanguageChanged;

@@ -79,6 +79,8 @@ engine::Node* Badge(engine::Node* panel, const char* name, const char* sprite, c
     ui::AddImage(ribbon, "Button-Orange", Color::FromRGBA8(240, 138, 28))->raycastTarget = false;
     engine::Text* label =
         MakeText(ribbon, "Label", Tr(key, caption), {420.0f, 110.0f}, 58, Color::White(), true);
+    // A long translation takes two lines of the ribbon.
+    label->wrap = true;
     ui::Stretch(label->node());
     return badge;
 }
@@ -157,6 +159,9 @@ UIGameComplete* UIGameComplete::Create(engine::Node* parent, UIGameCompleteHooks
     engine::Text* title =
         MakeText(stamp, "Title", Tr("win.title", "You won!"), {420.0f, 110.0f}, 84, kGold, true);
     title->node()->anchoredPosition = {60.0f, 0.0f};
+    // The stamp's one line gives way to a long translation.
+    constexpr int kStampMinFontSize = 40;
+    shadow->minFontSize = title->minFontSize = kStampMinFontSize;
     view->winImageTrans = win;
     auto* anim = stamp->AddComponent<UIGameCompleteAnim>();
     anim->fadeGroup = panel->GetComponent<engine::CanvasGroup>();

@@ -1,7 +1,10 @@
 #include "ui/ui_widgets.h"
 
+#include <algorithm>
+
 #include "engine/engine.h"
 #include "engine/tween.h"
+#include "presentation/i18n_manager.h"
 #include "presentation/res_manager.h"
 #include "ui/ui_timings.h"
 
@@ -65,6 +68,11 @@ engine::Text* MakeLabel(engine::Node* parent, std::string name, std::string text
     auto* label = node->AddComponent<engine::Text>();
     label->text = std::move(text);
     label->fontSize = fontSize;
+    // A longer translation is drawn smaller rather than out of its box.
+    label->minFontSize = std::max(1, fontSize * 6 / 10);
+    // Drawn with a face that covers the language's script (a Latin face shows boxes for CJK).
+    if (I18NManager::Exists())
+        label->language = I18NManager::LanguageTag(I18NManager::Instance()->GetLanguage());
     label->color = color;
     return label;
 }

@@ -58,6 +58,8 @@ TEST_F(PlatformText, LinesBreakAtSpacesBetweenCjkCharactersAndInsideLongWords) {
     TTF_SizeUTF8(cjk, "日", &charWidth, &h);
     int wordWidth = 0;
     TTF_SizeUTF8(latin, "Klondike", &wordWidth, &h);
+    int koreanWordWidth = 0;
+    TTF_SizeUTF8(cjk, "받으세요", &koreanWordWidth, &h);
 
     struct Case {
         const char* name;
@@ -76,6 +78,11 @@ TEST_F(PlatformText, LinesBreakAtSpacesBetweenCjkCharactersAndInsideLongWords) {
          {"Klondike", "Klondike"}},
         {"a word too long is cut", latin, "Klondike", wordWidth / 2, {}},
         {"cjk breaks between characters", cjk, "日本語日本", charWidth * 3, {"日本語", "日本"}},
+        {"korean words move down whole",
+         cjk,
+         "더 받으세요",
+         koreanWordWidth + 5,
+         {"더", "받으세요"}},
         {"empty text is one empty line", latin, "", 100, {""}},
     };
     for (const auto& c : cases) {
@@ -115,6 +122,41 @@ TEST_F(PlatformText, RenderedBlocksAreCachedAndGrowWithLines) {
     // Unused strings are dropped after a while.
     for (int i = 0; i < 300; ++i) text.EndFrame();
     EXPECT_EQ(text.CacheSize(), 0u);
+}
+
+TEST_F(PlatformText, AFittedTextShrinksIntoItsBoxButNotBelowItsSmallestSize) {
+    engine::TextRenderer text(fonts_);
+    engine::TextStyle style;
+    style.pixelSize = 40;
+    style.wrap = false;
+    const std::string label = "Pinakamahusay ngayong araw";
+    auto full = text.Render(style, label);
+    ASSERT_NE(full, nullptr);
+    const float box = static_cast<float>(full->width) * 0.7f;
+    const float height = static_cast<float>(full->height);
+    struct Case {
+        const char* name;
+        float width;
+        int minSize;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"room enough: drawn at its size", static_cast<float>(full->width), 10, true},
+        {"too wide: drawn smaller", box, 10, true},
+        {"too wide even at the smallest size", box, 36, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int drawn = 0;
+        auto block = text.RenderFitted(style, label, c.width, height, c.minSize, &drawn);
+        ASSERT_NE(block, nullptr);
+        EXPECT_GE(drawn, c.minSize);
+        EXPECT_LE(drawn, style.pixelSize);
+        EXPECT_EQ(engine::TextRenderer::Fits(block->width, block->height, c.width, height, drawn),
+                  c.fits);
+        if (c.width >= static_cast<float>(full->width)) EXPECT_EQ(drawn, style.pixelSize);
+        if (!c.fits) EXPECT_EQ(drawn, c.minSize);
+    }
 }
 
 }  // namespace
