@@ -17,6 +17,7 @@
 #include <limits>
 #include <system_error>
 
+#include "app/gallery.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/headless_backend.h"
@@ -25,6 +26,7 @@
 #include "engine/sdl_backend.h"
 #include "engine/time.h"
 #include "engine/web.h"
+#include "foundation/prefs_key.h"
 
 namespace app {
 
@@ -35,6 +37,8 @@ namespace {
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
 constexpr float kHeadlessFrameSeconds = 1.0f / 60.0f;
+constexpr int kGalleryWidth = 720;
+constexpr int kGalleryHeight = 1280;
 
 // Work time of each frame (input, game step, drawing, presenting; not the wait for the next
 // frame), kept for the report that --frame-stats prints at exit.
@@ -101,6 +105,14 @@ void Describe(CLI::App& cli, Options& options) {
         ->check(kNotEmpty);
     cli.add_flag("--frame-stats", options.frameStats, "print frame work times at exit");
     cli.add_flag("--version", options.version, "print the version and exit");
+    cli.add_option("--gallery", options.gallery,
+                   "write a PNG of every screen, portrait and landscape, into DIR and exit")
+        ->type_name("DIR")
+        ->check(kNotEmpty);
+    cli.add_option("--lang", options.galleryLanguage,
+                   "the gallery's language: en fr de pt ru es ja zh-Hans zh-Hant ko id fil ms")
+        ->type_name("CODE")
+        ->check(kNotEmpty);
 }
 
 }  // namespace
@@ -200,7 +212,7 @@ InstanceLock::~InstanceLock() {
     if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
 
-int Run(const Options& options, const SceneBuilder& buildScene) {
+int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRunner& gallery) {
     FrameStats stats(options.frameStats);
     engine::InstallQuitSignals();
 
@@ -246,7 +258,25 @@ int Run(const Options& options, const SceneBuilder& buildScene) {
     engine.web = &web;
 
     int status = 0;
-    if (options.headless) {
+    if (!options.gallery.empty()) {
+        const std::optional<std::string> language = GalleryLanguage(options.galleryLanguage);
+        if (!language) {
+            std::fprintf(stderr,
+                         "solitaire: no language \"%s\" (the codes are en fr de pt ru es ja "
+                         "zh-Hans zh-Hant ko id fil ms)\n",
+                         options.galleryLanguage.c_str());
+            return 2;
+        }
+        if (!gallery) {
+            std::fprintf(stderr, "solitaire: this build has no gallery\n");
+            return 1;
+        }
+        // The pictures are drawn at the reference size of the screens.
+        engine.GetScreen().SetSize(kGalleryWidth, kGalleryHeight);
+        preferences.SetString(PrefsKey::Setting_Language, *language);
+        buildScene(engine);
+        status = gallery(engine, *language);
+    } else if (options.headless) {
         engine.GetScreen().SetSize(kWindowWidth, kWindowHeight);
         buildScene(engine);
         const int frames = options.frames < 0 ? 1 : options.frames;

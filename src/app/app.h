@@ -25,6 +25,10 @@ struct Options {
     // Prints, at exit, the time to the first frame and the work time per frame (median, 95th
     // percentile, worst), to stderr.
     bool frameStats = false;
+    // --gallery DIR: writes a picture of every screen there instead of playing (headless).
+    std::filesystem::path gallery;
+    // --lang CODE: the gallery's language ("en", "ru", "ja", "ko", ... or a language name).
+    std::string galleryLanguage = "en";
 };
 
 // Parses argv; nullopt and a message in *error when an option is unknown or malformed.
@@ -79,7 +83,11 @@ private:
 // Builds the scene once the engine and its services are installed.
 using SceneBuilder = std::function<void(engine::Engine&)>;
 
-// Runs the program; answers the process exit status.
-int Run(const Options& options, const SceneBuilder& buildScene);
+// The gallery run on the built scene, in the language named; answers the exit status.
+using GalleryRunner = std::function<int(engine::Engine&, const std::string& language)>;
+
+// Runs the program; answers the process exit status. With options.gallery set, the scene is
+// built headless and `gallery` runs on it instead of the frame loop.
+int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRunner& gallery = {});
 
 }  // namespace app

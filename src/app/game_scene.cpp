@@ -18,7 +18,7 @@ void PlayerWinningDealRule::SetRandomDeal(bool random) {
     if (PlayerManager* player = PlayerManager::Instance()) player->SetRandomDeal(random);
 }
 
-void BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir) {
+TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir) {
     static PlayerWinningDealRule winningDealRule;
     BackdropLoader::SetPersistentDataPath(dataDir);
     OnlineServices* online = OnlineServices::Make(engine, dataDir);
@@ -26,8 +26,9 @@ void BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir
     options.dealSource = LevelManager::DealSource();
     options.winningDealRule = &winningDealRule;
     options.enableNotifications = OnlineServices::EnableNotifications;
-    BuildTableScene(options);
+    TableScene scene = BuildTableScene(options);
     online->Start();
+    return scene;
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "play/game_services.h"
+#include "play/table_scene.h"
 
 namespace engine {
 class Engine;
@@ -22,6 +23,6 @@ public:
 };
 
 // Builds the table scene on `engine` (its services installed); `dataDir` is the user data folder.
-void BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir);
+TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir);
 
 }  // namespace app

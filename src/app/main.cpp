@@ -1,8 +1,21 @@
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app.h"
+#include "app/gallery.h"
 #include "app/game_scene.h"
 #include "kx_version.h"
+
+namespace {
+
+// The gallery plays in a data folder of its own, so the player's progress is never touched.
+std::filesystem::path MakeGalleryDataDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "solitaire-gallery-XXXXXX");
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,8 +34,26 @@ int main(int argc, char** argv) {
         std::printf("solitaire %s%s%s\n", KX_VERSION, *KX_COMMIT ? " commit " : "", KX_COMMIT);
         return 0;
     }
+    std::filesystem::path galleryData;
+    if (!options->gallery.empty() && options->dataDir.empty()) {
+        galleryData = MakeGalleryDataDir();
+        if (galleryData.empty()) {
+            std::fprintf(stderr, "solitaire: cannot make a data folder for the gallery\n");
+            return 1;
+        }
+        options->dataDir = galleryData;
+    }
     const std::filesystem::path dataDir =
         options->dataDir.empty() ? app::DefaultDataDir() : options->dataDir;
-    return app::Run(*options,
-                    [&dataDir](engine::Engine& engine) { app::BuildGameScene(engine, dataDir); });
+    TableScene scene;
+    const int status = app::Run(
+        *options, [&](engine::Engine& engine) { scene = app::BuildGameScene(engine, dataDir); },
+        [&](engine::Engine& engine, const std::string& language) {
+            return app::WriteGallery(engine, scene, {options->gallery, language});
+        });
+    if (!galleryData.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(galleryData, ec);
+    }
+    return status;
 }

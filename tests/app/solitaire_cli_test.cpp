@@ -298,4 +298,41 @@ TEST_F(SolitaireCli, LeavingPausesTheGameBeforeTheLastSave) {
     EXPECT_EQ(reopened.GetString("GameData_Probe"), "paused");
 }
 
+TEST_F(SolitaireCli, TheGalleryWritesEveryScreenInBothOrientationsAndRefusesAnUnknownLanguage) {
+    const fs::path pictures = dir_ / "gallery";
+    const fs::path errors = dir_ / "gallery.err";
+    ASSERT_EQ(ExitStatus(StartSolitaire(
+                  {"--headless", "--gallery", pictures.string(), "--lang", "ko"}, errors)),
+              0);
+    int portrait = 0, landscape = 0;
+    for (const auto& entry : fs::directory_iterator(pictures)) {
+        if (entry.path().extension() != ".png") continue;
+        SDL_Surface* png = IMG_Load(entry.path().string().c_str());
+        ASSERT_NE(png, nullptr) << entry.path();
+        const std::string name = entry.path().stem().string();
+        if (name.ends_with("-portrait")) {
+            ++portrait;
+            EXPECT_EQ(png->w, 720) << name;
+            EXPECT_EQ(png->h, 1280) << name;
+        } else if (name.ends_with("-landscape")) {
+            ++landscape;
+            EXPECT_EQ(png->w, 1280) << name;
+            EXPECT_EQ(png->h, 720) << name;
+        }
+        SDL_FreeSurface(png);
+    }
+    EXPECT_EQ(portrait, 29);
+    EXPECT_EQ(landscape, 29);
+    EXPECT_TRUE(fs::exists(pictures / "table-portrait.png"));
+    EXPECT_TRUE(fs::exists(pictures / "daily-landscape.png"));
+    EXPECT_EQ(fs::file_size(pictures / "problems.txt"), 0u);
+
+    EXPECT_EQ(ExitStatus(StartSolitaire(
+                  {"--headless", "--gallery", pictures.string(), "--lang", "xx"}, errors)),
+              2);
+    std::ifstream in(errors);
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(said.find("no language \"xx\""), std::string::npos) << said;
+}
+
 }  // namespace

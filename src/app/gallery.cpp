@@ -1,0 +1,521 @@
+#include "app/gallery.h"
+
+#include <SDL_ttf.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "engine/components.h"
+#include "engine/engine.h"
+#include "engine/headless_backend.h"
+#include "engine/preferences.h"
+#include "engine/text_render.h"
+#include "engine/wall_clock.h"
+#include "foundation/prefs_key.h"
+#include "play/game_manager.h"
+#include "play/table_scene.h"
+#include "player/data_login_gift.h"
+#include "player/player_manager.h"
+#include "presentation/i18n_manager.h"
+#include "presentation/res_manager.h"
+#include "table/card.h"
+#include "table/card_game.h"
+#include "table/share_data.h"
+#include "table/stack.h"
+#include "ui/ui_daily.h"
+#include "ui/ui_game_complete.h"
+#include "ui/ui_get_magic_wand.h"
+#include "ui/ui_loading_scene.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_message_box.h"
+#include "ui/ui_message_box_text.h"
+#include "ui/ui_rate.h"
+#include "ui/ui_start_game_box.h"
+#include "ui/ui_tip_guide.h"
+#include "ui/ui_toast.h"
+#include "ui/ui_watch_video_get_gift.h"
+#include "ui/ui_widgets.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Half the frames of the game: every animation is timed in seconds and lands all the same.
+constexpr float kFrameSeconds = 1.0f / 30.0f;
+constexpr double kSettleSeconds = 1.0;
+constexpr double kTurnSeconds = 3.5;
+// A text may pass its box by this much (rounding of the font's metrics).
+constexpr float kWidthSlack = 2.0f;
+
+void RunFor(engine::Engine& engine, double seconds) {
+    const int frames = static_cast<int>(std::ceil(seconds / kFrameSeconds));
+    for (int i = 0; i < frames; ++i) engine.Step(kFrameSeconds);
+}
+
+void TapAt(engine::Engine& engine, engine::Vec2 p) {
+    engine.GetInput().QueuePointerDown(p);
+    engine.GetInput().QueuePointerUp(p);
+    RunFor(engine, 0.6);
+}
+
+// The code points of a UTF-8 text (a broken sequence reads as U+FFFD).
+std::vector<char32_t> CodePoints(std::string_view text) {
+    std::vector<char32_t> out;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > text.size()) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        char32_t cp = len == 1 ? c : c & (0x7F >> len);
+        for (int k = 1; k < len; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+bool IsSpace(char32_t cp) {
+    return cp == ' ' || cp == '\n' || cp == '\t' || cp == '\r' || cp == 0x3000 || cp == 0x200B ||
+           cp == 0xA0;
+}
+
+// A dotted key name shown as it is ("menu.newGame"): what a missing translation looks like.
+// Letters, digits and underscores around one or more dots, nothing else.
+bool LooksLikeKey(const std::string& text) {
+    bool dot = false, word = false;
+    for (char c : text) {
+        if (c == '.') {
+            if (!word) return false;
+            dot = true;
+            word = false;
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '_') {
+            word = true;
+        } else {
+            return false;
+        }
+    }
+    return dot && word && !std::isdigit(static_cast<unsigned char>(text[0]));
+}
+
+std::string Quote(const std::string& text) {
+    constexpr size_t kLongest = 40;
+    return "\"" + (text.size() > kLongest ? text.substr(0, kLongest) + "..." : text) + "\"";
+}
+
+std::string PathOf(const engine::Node* n) {
+    std::string path = n->name;
+    for (const engine::Node* p = n->parent(); p && p->parent(); p = p->parent())
+        path = p->name + "/" + path;
+    return path;
+}
+
+// What one picture shows that it should not.
+class Inspector {
+public:
+    Inspector(engine::Fonts& fonts, GalleryResult& result)
+        : fonts_(fonts), text_(fonts), result_(result) {
+        // Every picture the screens ask the interface atlas for, and which ones it lacks.
+        ui::SetUISpriteLoader([this](std::string_view name) {
+            auto sprite = ResManager::LoadUISprite(name);
+            if (!sprite) missingSprites_.emplace_back(name);
+            return sprite;
+        });
+    }
+    ~Inspector() { ui::SetUISpriteLoader(nullptr); }
+    Inspector(const Inspector&) = delete;
+    Inspector& operator=(const Inspector&) = delete;
+
+    void Inspect(const std::string& shot, engine::Node* root, float canvasScale) {
+        for (const std::string& name : missingSprites_)
+            Add(shot, "sprite", "the interface atlas has no picture \"" + name + "\"");
+        missingSprites_.clear();
+        if (I18NManager* i18n = I18NManager::Instance())
+            for (const std::string& key : i18n->Table().MissingKeys())
+                Add(shot, "translation", "no text for \"" + key + "\" in " + i18n->GetLanguage());
+        Walk(shot, root, canvasScale);
+    }
+
+private:
+    void Add(const std::string& shot, const std::string& kind, const std::string& detail) {
+        // Each fault once, in the first picture that shows it.
+        if (!seen_.insert(kind + "|" + detail).second) return;
+        result_.problems.push_back({shot, kind, detail});
+    }
+
+    void Walk(const std::string& shot, engine::Node* n, float canvasScale) {
+        if (!n->activeSelf()) return;
+        if (engine::GroupAlpha(n) <= 0.01f) return;
+        if (auto* text = n->GetComponent<engine::Text>();
+            text && !text->text.empty() && text->enabled() && text->color.a > 0.01f)
+            CheckText(shot, n, *text);
+        if (auto* button = n->GetComponent<engine::Button>();
+            button && button->enabled() && button->IsInteractable())
+            CheckTarget(shot, n, canvasScale);
+        for (const auto& child : n->children()) Walk(shot, child.get(), canvasScale);
+    }
+
+    void CheckText(const std::string& shot, engine::Node* n, const engine::Text& text) {
+        const std::string where = PathOf(n);
+        I18NManager* i18n = I18NManager::Instance();
+        if (auto* keyed = n->GetComponent<I18NText>();
+            keyed && i18n && !keyed->key.empty() && !i18n->Table().Contains(keyed->key))
+            Add(shot, "translation", "no text for \"" + keyed->key + "\" (" + where + ")");
+        else if (LooksLikeKey(text.text))
+            Add(shot, "translation", "the key " + Quote(text.text) + " shows (" + where + ")");
+
+        TTF_Font* font = fonts_.Get(text.fontFamily, text.language, text.fontSize, text.bold);
+        if (font) {
+            for (char32_t cp : CodePoints(text.text)) {
+                if (IsSpace(cp) || TTF_GlyphIsProvided32(font, cp)) continue;
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+                Add(shot, "glyph",
+                    std::string("the face for language \"") + text.language + "\" draws " + code +
+                        " of " + Quote(text.text) + " as a box (" + where + ")");
+                break;
+            }
+        }
+
+        const engine::Rect box = n->LocalRect();
+        if (box.w <= 0 || box.h <= 0) return;
+        engine::TextStyle style;
+        style.family = text.fontFamily;
+        style.language = text.language;
+        style.pixelSize = std::max(1, text.fontSize);
+        style.bold = text.bold;
+        style.wrap = text.wrap;
+        style.maxWidth = text.wrap ? std::max(1, static_cast<int>(std::floor(box.w + 0.5f))) : 0;
+        style.lineSpacing = text.lineSpacing;
+        int drawnSize = style.pixelSize;
+        auto block = text.minFontSize > 0 ? text_.RenderFitted(style, text.text, box.w, box.h,
+                                                               text.minFontSize, &drawnSize)
+                                          : text_.Render(style, text.text);
+        if (!block ||
+            engine::TextRenderer::Fits(block->width, block->height, box.w, box.h, drawnSize))
+            return;
+        const float w = static_cast<float>(block->width);
+        const float h = static_cast<float>(block->height);
+        if (w > box.w + kWidthSlack)
+            Add(shot, "overflow",
+                Quote(text.text) + " is " + std::to_string(static_cast<int>(w)) +
+                    " wide in a box of " + std::to_string(static_cast<int>(box.w)) + " (" + where +
+                    ")");
+        else
+            Add(shot, "overflow",
+                Quote(text.text) + " is " + std::to_string(static_cast<int>(h)) +
+                    " tall in a box of " + std::to_string(static_cast<int>(box.h)) + " (" + where +
+                    ")");
+    }
+
+    void CheckTarget(const std::string& shot, engine::Node* n, float canvasScale) {
+        const engine::Rect r = n->WorldRect();
+        const float w = r.w / canvasScale, h = r.h / canvasScale;
+        if (w <= 0 || h <= 0) return;  // folded away (a pop-up's closed box)
+        if (w + 0.5f >= kGalleryMinTarget && h + 0.5f >= kGalleryMinTarget) return;
+        Add(shot, "target",
+            PathOf(n) + " is " + std::to_string(static_cast<int>(std::lround(w))) + "x" +
+                std::to_string(static_cast<int>(std::lround(h))) + ", under " +
+                std::to_string(static_cast<int>(kGalleryMinTarget)));
+    }
+
+    engine::Fonts& fonts_;
+    engine::TextRenderer text_;
+    GalleryResult& result_;
+    std::vector<std::string> missingSprites_;
+    std::set<std::string> seen_;
+};
+
+// One picture: how to bring the screen up, and how long it takes to come to rest.
+struct Shot {
+    std::string name;
+    std::function<std::string()> open;  // an error text when the screen cannot be shown
+    double settle = kSettleSeconds;
+};
+
+std::string Shown(const UIView* view, const std::string& name) {
+    if (view) return {};
+    return "the screen " + name + " cannot be shown: nothing is registered as Prefabs/" + name;
+}
+
+void CloseAll(engine::Engine& engine, UIManager* ui) {
+    for (int i = 0; i < 10 && ui->CloseTop(); ++i) {}
+    ui->Close<UIStartGameBox>();
+    RunFor(engine, 0.8);
+}
+
+engine::CivilTime Today() { return engine::Now().Local(); }
+
+std::pair<int, int> PreviousMonth() {
+    const engine::CivilTime today = Today();
+    return today.month == 1 ? std::pair{today.year - 1, 12}
+                            : std::pair{today.year, today.month - 1};
+}
+
+// Statistics of a few games in both draw modes, and twelve crowned days of last month (a medal).
+void SeedRecords() {
+    PlayerManager* player = PlayerManager::Instance();
+    if (!player) return;
+    DataStatistics& stats = player->GetDataStatistics();
+    const struct {
+        int difficulty;
+        bool won;
+        int steps, score, seconds;
+    } games[] = {{1, true, 112, 845, 312}, {1, false, 40, 120, 95},  {1, true, 98, 910, 251},
+                 {3, true, 140, 760, 420}, {3, false, 65, 210, 180}, {1, true, 130, 700, 3725}};
+    for (const auto& g : games)
+        stats.Update(g.difficulty, g.won, g.steps, g.score, g.seconds, false);
+    DataDaily& daily = player->GetDataDaily();
+    const auto [year, month] = PreviousMonth();
+    constexpr int kCrownedDays = 12;
+    for (int day = 1; day <= kCrownedDays; ++day)
+        daily.SetTodayScore(year, month, day, 600 + day * 15);
+    daily.showingYear = year;
+    daily.showingMonth = month;
+}
+
+// Deals are in; a few stock taps and card taps make a game in progress.
+void PlaySomeMoves(engine::Engine& engine, TableScene& scene) {
+    ShareData& board = *scene.board;
+    auto centre = [](const engine::Node* n) { return n->WorldRect().center(); };
+    for (int i = 0; i < 3; ++i) TapAt(engine, centre(board.stacks[14]->node()));
+    for (int s = 0; s < 7; ++s)
+        if (const Card* top = board.stacks[s]->GetTopCard()) TapAt(engine, centre(top->node()));
+    if (const Card* waste = board.stacks[11]->GetTopCard()) TapAt(engine, centre(waste->node()));
+    RunFor(engine, 1.0);
+}
+
+std::vector<Shot> Shots(engine::Engine& engine, TableScene& scene) {
+    UIManager* ui = scene.ui;
+    auto show = [ui](const std::string& name, std::any data = {}) {
+        return Shown(ui->Show(name, std::move(data)), name);
+    };
+    auto guidePage = [ui, &engine](int page) {
+        return [ui, &engine, page]() -> std::string {
+            auto* guide = dynamic_cast<UITipGuide*>(
+                ui->Show(UITipGuide::kAssetName, static_cast<int>(UITipGuide::Style::Option)));
+            if (!guide) return Shown(nullptr, UITipGuide::kAssetName);
+            RunFor(engine, 0.5);
+            // The guide keeps the page it was left on.
+            while (guide->currentPage != page) {
+                const int before = guide->currentPage;
+                if (before < page) guide->OnNextClick();
+                else guide->OnPreClick();
+                RunFor(engine, 0.6);
+                if (guide->currentPage == before)
+                    return "the guide does not turn to page " + std::to_string(page + 1);
+            }
+            return {};
+        };
+    };
+    auto box = [](UIMessageBoxStyle style, const char* key) {
+        return [style, key]() -> std::string {
+            return Shown(UIMessageBox::Show(
+                             style, ui::Localized(key), [] {}, [] {}),
+                         "UIMessageBox");
+        };
+    };
+    const auto [lastYear, lastMonth] = PreviousMonth();
+    auto dailyReward = [show, y = lastYear, m = lastMonth](bool medal) {
+        return [show, y, m, medal]() {
+            UDDaily reward;
+            reward.date = engine::CivilTime{y, m, 12};
+            reward.showCrownAnim = !medal;
+            reward.showMedalAnim = medal;
+            reward.showMedalIndex = medal ? 0 : -1;
+            return show("UIDaily", reward);
+        };
+    };
+    return {
+        {"table", [] { return std::string(); }},
+        {"start_box", [ui] { return Shown(ui->Show<UIStartGameBox>(), "UIStartGameBox"); }},
+        {"options", [show] { return show("UIOption"); }},
+        {"languages", [show] { return show("UILanguages"); }},
+        {"statistics", [show] { return show("UIStatistics"); }},
+        {"theme", [show] { return show("UITheme"); }},
+        {"backdrops", [show] { return show("UIBackdrop"); }},
+        {"card_backs", [show] { return show("UICardBackStyle"); }},
+        {"card_fronts", [show] { return show("UICardFrontStyle"); }},
+        {"daily", [show] { return show("UIDaily"); }},
+        {"daily_medal_tip",
+         [ui, show, &engine]() -> std::string {
+             std::string error = show("UIDaily");
+             if (!error.empty()) return error;
+             RunFor(engine, 0.6);
+             if (auto* daily = ui->GetUIView<UIDaily>()) daily->OnMedalClick(0);
+             return {};
+         }},
+        {"daily_crown", dailyReward(false), 1.0},
+        {"daily_medal", dailyReward(true), 1.0},
+        {"guide_1", guidePage(0)},
+        {"guide_2", guidePage(1)},
+        {"guide_3", guidePage(2)},
+        {"guide_4", guidePage(3)},
+        {"message_ok", box(UIMessageBoxStyle::OK, "option.dealTip")},
+        {"message_yes_no", box(UIMessageBoxStyle::YN, "statistice.resetConfirm")},
+        {"message_no_yes", box(UIMessageBoxStyle::NY, "statistice.resetConfirm")},
+        {"message_quit", box(UIMessageBoxStyle::Quit, "option.quitGame")},
+        {"toast", [] { return Shown(UIToast::Show(ui::Localized("menu.magic_fail")), "UIToast"); },
+         0.6},
+        {"rate", [] { return Shown(UIRate::Show([] {}), "UIRate"); }},
+        {"more_games", [show] { return show("UIMoreGame"); }},
+        {"gift_login_wand",
+         [ui] {
+             return Shown(
+                 UIGetMagicWand::Show(ui, DataGift(RewardType::MagicWand, GiftFrom::Login, 1)),
+                 "UIGetMagicWand");
+         }},
+        {"gift_video_shuffle",
+         [ui] {
+             return Shown(
+                 UIGetMagicWand::Show(ui, DataGift(RewardType::Shuffle, GiftFrom::AdVideo, 1)),
+                 "UIGetShuffle");
+         }},
+        {"video_offer_wand",
+         [ui] {
+             return Shown(UIWatchVideoGetGift::Show(ui, RewardType::MagicWand),
+                          "UIWatchVideoGetGift");
+         }},
+        {"video_offer_shuffle",
+         [ui] {
+             return Shown(UIWatchVideoGetGift::Show(ui, RewardType::Shuffle),
+                          "UIWatchVideoGetShuffle");
+         }},
+    };
+}
+
+// The win screen closes the game it shows: it comes last in each orientation.
+Shot GameCompleteShot(UIManager* ui) {
+    return {"game_complete",
+            [ui] {
+                UDGameScore result;
+                result.score = 1185;
+                result.steps = 104;
+                result.time = "04:37";
+                result.record = 1185;
+                result.today = 1185;
+                result.difficulty = 1;
+                result.date = Today();
+                result.totalWin = 5;
+                result.isBestToday = true;
+                result.isBestRecord = true;
+                return Shown(ui->Show("UIGameComplete", result), "UIGameComplete");
+            },
+            2.5};
+}
+
+void Turn(engine::Engine& engine, bool landscape) {
+    engine.GetScreen().SetSize(landscape ? 1280 : 720, landscape ? 720 : 1280);
+    RunFor(engine, kTurnSeconds);
+}
+
+}  // namespace
+
+std::optional<std::string> GalleryLanguage(std::string_view code) {
+    for (const std::string& name : I18NManager::suportLanguages) {
+        auto same = [](std::string_view a, std::string_view b) {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (std::tolower(static_cast<unsigned char>(a[i])) !=
+                    std::tolower(static_cast<unsigned char>(b[i])))
+                    return false;
+            return true;
+        };
+        if (same(code, name) || same(code, I18NManager::LanguageTag(name))) return name;
+    }
+    return std::nullopt;
+}
+
+int WriteGallery(engine::Engine& engine, TableScene& scene, const GalleryOptions& options) {
+    const GalleryResult result = RunGallery(engine, scene, options);
+    std::string report;
+    for (const GalleryProblem& p : result.problems)
+        report += p.shot + ": " + p.kind + ": " + p.detail + "\n";
+    std::error_code ec;
+    fs::create_directories(options.dir, ec);
+    if (std::FILE* f = std::fopen((options.dir / "problems.txt").string().c_str(), "w")) {
+        std::fputs(report.c_str(), f);
+        std::fclose(f);
+    }
+    std::fputs(report.c_str(), stderr);
+    if (!result.failure.empty()) {
+        std::fprintf(stderr, "solitaire: gallery stopped: %s\n", result.failure.c_str());
+        return 1;
+    }
+    std::fprintf(stderr, "gallery: %zu pictures in %s (%s), %zu problems\n", result.pictures.size(),
+                 options.dir.string().c_str(), options.language.c_str(), result.problems.size());
+    return 0;
+}
+
+GalleryResult RunGallery(engine::Engine& engine, TableScene& scene, const GalleryOptions& options) {
+    GalleryResult result;
+    if (!scene.ui || !scene.manager || !scene.board) {
+        result.failure = "the table scene has no interface to show";
+        return result;
+    }
+    engine::OffscreenRenderer offscreen;
+    Inspector inspector(offscreen.fonts(), result);
+
+    // The loading cover, the first deal, the new player's guide.
+    for (int i = 0; i < 60 * 30; ++i) {
+        engine.Step(kFrameSeconds);
+        GameLogic* logic = scene.manager->Logic();
+        if (logic && logic->IsGamePlayStete() && !scene.manager->IsAutoPlay() &&
+            !(scene.loading && scene.loading->node()->activeSelf()))
+            break;
+    }
+    RunFor(engine, 1.0);
+    CloseAll(engine, scene.ui);
+    SeedRecords();
+    PlaySomeMoves(engine, scene);
+
+    std::error_code ec;
+    if (!options.dir.empty()) fs::create_directories(options.dir, ec);
+    auto take = [&](const Shot& shot, const char* orientation) {
+        const std::string name = shot.name + "-" + orientation;
+        if (result.failure.empty()) {
+            if (std::string error = shot.open(); !error.empty()) {
+                result.failure = error;
+                return;
+            }
+        }
+        RunFor(engine, shot.settle);
+        const auto* canvas = scene.ui->node()->GetComponent<engine::Canvas>();
+        inspector.Inspect(name, scene.ui->node(), canvas ? canvas->scaleFactor() : 1.0f);
+        result.shots.push_back(name);
+        if (!options.dir.empty()) {
+            offscreen.Render(engine);
+            const fs::path file = options.dir / (name + ".png");
+            if (offscreen.SaveFramePng(file.string())) result.pictures.push_back(file);
+            else result.failure = "cannot write " + file.string();
+        }
+        CloseAll(engine, scene.ui);
+    };
+    const std::vector<Shot> shots = Shots(engine, scene);
+    const Shot win = GameCompleteShot(scene.ui);
+    for (const Shot& shot : shots) {
+        if (!result.failure.empty()) return result;
+        take(shot, "portrait");
+    }
+    Turn(engine, true);
+    for (const Shot& shot : shots) {
+        if (!result.failure.empty()) return result;
+        take(shot, "landscape");
+    }
+    if (result.failure.empty()) take(win, "landscape");
+    Turn(engine, false);
+    if (result.failure.empty()) take(win, "portrait");
+    return result;
+}
+
+}  // namespace app
