@@ -28,6 +28,7 @@
 #include "table/share_data.h"
 #include "table/stack.h"
 #include "ui/ui_daily.h"
+#include "ui/ui_focus.h"
 #include "ui/ui_game_complete.h"
 #include "ui/ui_get_magic_wand.h"
 #include "ui/ui_loading_scene.h"
@@ -251,6 +252,7 @@ std::string Shown(const UIView* view, const std::string& name) {
 void CloseAll(engine::Engine& engine, UIManager* ui) {
     for (int i = 0; i < 10 && ui->CloseTop(); ++i) {}
     ui->Close<UIStartGameBox>();
+    if (auto* focus = ui->node()->GetComponent<UIFocus>()) focus->HideRing();
     RunFor(engine, 0.8);
 }
 
@@ -340,6 +342,16 @@ std::vector<Shot> Shots(engine::Engine& engine, TableScene& scene) {
         {"table", [] { return std::string(); }},
         {"start_box", [ui] { return Shown(ui->Show<UIStartGameBox>(), "UIStartGameBox"); }},
         {"options", [show] { return show("UIOption"); }},
+        {"options_keyboard",
+         [ui, show, &engine]() -> std::string {
+             std::string error = show("UIOption");
+             if (!error.empty()) return error;
+             RunFor(engine, 0.6);
+             // The ring of the keyboard focus, three Tabs in.
+             if (auto* focus = ui->node()->GetComponent<UIFocus>())
+                 for (int i = 0; i < 3; ++i) focus->Next(false);
+             return {};
+         }},
         {"languages", [show] { return show("UILanguages"); }},
         {"statistics", [show] { return show("UIStatistics"); }},
         {"theme", [show] { return show("UITheme"); }},

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "foundation/kx_log.h"
 #include "foundation/singleton.h"
+#include "ui/ui_focus.h"
 #include "ui/ui_prefabs.h"
 
 namespace {
@@ -37,6 +38,8 @@ UIManager* UIManager::Create(engine::Node* parent, int sortOrder) {
     manager->fixedRoot = fixed;
     manager->popupRoot = popup;
     manager->uiRoot = root;
+    // Tab, the arrows and Enter work the screens without the mouse.
+    root->AddComponent<UIFocus>()->manager = manager;
     manager->FitCanvas();
     Adopt(manager);
     return manager;

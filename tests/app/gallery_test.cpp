@@ -58,9 +58,9 @@ TEST(Gallery, EveryScreenInEveryLanguageShowsAllItsPicturesTextsAndGlyphsInsideI
         for (const app::GalleryProblem& p : result.problems)
             table[p.shot][language].push_back(p.kind + ": " + p.detail);
     }
-    // Portrait and landscape of the table, 14 dialogs and pickers with their states, the guide's
+    // Portrait and landscape of the table, 15 dialogs, pickers and states (one with the keyboard focus), the guide's
     // 4 pages, 4 message boxes, a toast, rating, more games, 4 gift pop-ups and the win screen.
-    EXPECT_EQ(shots, 58u);
+    EXPECT_EQ(shots, 60u);
     std::ostringstream report;
     for (const auto& [shot, languages] : table)
         for (const auto& [language, problems] : languages)

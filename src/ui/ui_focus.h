@@ -1,0 +1,50 @@
+#pragma once
+// Keyboard focus over the screens: Tab and Shift+Tab step through the buttons and switches of
+// the top screen (the topmost shown view of the back stack, else the start box, else the bars),
+// the arrow keys move to the nearest one in their direction, Enter or Space presses it. A ring
+// drawn over the interface shows where the focus is; it appears with the first of those keys
+// and goes away when the pointer is pressed. Escape stays the back key of the table.
+
+#include <vector>
+
+#include "engine/node.h"
+
+class UIManager;
+
+class UIFocus : public engine::Component {
+public:
+    static constexpr float kRingThickness = 4.0f;
+    static constexpr float kRingMargin = 4.0f;
+
+    // The manager whose screens it walks (the one on the same node when unset).
+    UIManager* manager = nullptr;
+
+    void Start() override;
+    void Update(float dt) override;
+
+    // The buttons and switches of the top screen, in the order Tab visits them.
+    std::vector<engine::Component*> Focusables() const;
+    // The one with the focus; null while the ring is hidden or nothing can take it.
+    engine::Component* Focused() const { return visible_ ? focused_ : nullptr; }
+    bool RingShown() const;
+
+    // The moves the keys make, for the frame's keys and for tests.
+    void Next(bool backwards);
+    enum class Direction { Left, Right, Up, Down };
+    void Move(Direction direction);
+    void Press();
+    // Puts the ring away until the next key, as a press of the pointer does.
+    void HideRing();
+
+private:
+    engine::Node* Scope() const;
+    // Keeps the focus on something of the current screen; shows or hides the ring.
+    void Settle();
+    void PlaceRing();
+    void MakeRing();
+
+    engine::Component* focused_ = nullptr;
+    engine::Node* scope_ = nullptr;
+    bool visible_ = false;
+    engine::Node* ring_ = nullptr;
+};
