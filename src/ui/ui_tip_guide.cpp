@@ -172,6 +172,38 @@ engine::Node* UITipGuideItem::Create(engine::Node* parent, engine::Vec2 size) {
     return root;
 }
 
+void UITipGuideItem::Arrange(bool landscape, engine::Vec2 pageSize) {
+    constexpr engine::Vec2 kPicture{500.0f, 300.0f};
+    constexpr float kPortraitScale = 1.3f;
+    constexpr float kGap = 20.0f;
+    for (engine::Node* group : mGuideList) {
+        engine::Node* picture = group->Find("Picture");
+        engine::Node* text = group->Find("Text");
+        if (!picture || !text) continue;
+        if (!landscape) {
+            picture->anchorMin = picture->anchorMax = {0.5f, 1.0f};
+            picture->anchoredPosition = {0.0f, -250.0f};
+            picture->localScale = {kPortraitScale, kPortraitScale};
+            text->anchorMin = {0.0f, 0.0f};
+            text->anchorMax = {1.0f, 0.0f};
+            text->pivot = {0.5f, 0.0f};
+            text->sizeDelta = {-60.0f, 240.0f};
+            text->anchoredPosition = {0.0f, 20.0f};
+            continue;
+        }
+        const float scale = std::min({kPortraitScale, (pageSize.y - 2 * kGap) / kPicture.y,
+                                      (pageSize.x * 0.5f - 2 * kGap) / kPicture.x});
+        picture->anchorMin = picture->anchorMax = {0.25f, 0.5f};
+        picture->anchoredPosition = {0.0f, 0.0f};
+        picture->localScale = {scale, scale};
+        text->anchorMin = {0.5f, 0.0f};
+        text->anchorMax = {1.0f, 1.0f};
+        text->pivot = {0.5f, 0.5f};
+        text->sizeDelta = {-2 * kGap, -2 * kGap};
+        text->anchoredPosition = {0.0f, 0.0f};
+    }
+}
+
 void UITipGuideItem::ShowPage(int page) {
     for (size_t i = 0; i < mGuideList.size(); ++i)
         mGuideList[i]->SetActive(static_cast<int>(i) == page);
@@ -302,6 +334,7 @@ void UITipGuide::PlacePages() {
         child->pivot = {0.0f, 0.5f};
         child->SetSize(size);
         child->anchoredPosition = {x, 0.0f};
+        if (auto* item = child->GetComponent<UITipGuideItem>()) item->Arrange(isLandscape, size);
         x += size.x;
     }
     pageContent->SetSize({x, size.y});

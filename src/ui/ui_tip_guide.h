@@ -33,6 +33,9 @@ public:
 
     static engine::Node* Create(engine::Node* parent, engine::Vec2 size);
     void ShowPage(int page);
+    // Portrait: the picture above, the text below. Landscape (a wide, low page): the picture on
+    // the left half, the text on the right, so that neither covers the other.
+    void Arrange(bool landscape, engine::Vec2 pageSize);
 };
 
 struct UITipGuideHooks {

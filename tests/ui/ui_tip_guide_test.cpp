@@ -159,4 +159,29 @@ TEST_F(GuideTest, ClosingReportsThePageReachedOnlyForANewPlayer) {
 }
 
 }  // namespace
+TEST_F(GuideTest, EveryPageKeepsItsTextOffItsPictureInBothOrientations) {
+    for (const bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        head_->GetScreen().SetSize(landscape ? 1280 : 720, landscape ? 720 : 1280);
+        manager_->ChangeUIOrientation(landscape);
+        UITipGuide* guide = Open(0);
+        ASSERT_NE(guide, nullptr);
+        ASSERT_EQ(guide->pageContent->children().size(), size_t{UITipGuide::kPageCount});
+        for (int page = 0; page < UITipGuide::kPageCount; ++page) {
+            engine::Node* pageNode = guide->pageContent->children()[page].get();
+            auto* item = pageNode->GetComponent<UITipGuideItem>();
+            ASSERT_NE(item, nullptr);
+            engine::Node* group = item->mGuideList[page];
+            const engine::Rect picture = group->Find("Picture")->WorldRect();
+            const engine::Rect text = group->Find("Text")->WorldRect();
+            const engine::Rect whole = pageNode->WorldRect();
+            EXPECT_FALSE(picture.Overlaps(text)) << "page " << page + 1;
+            EXPECT_GE(picture.yMin(), whole.yMin() - 0.5f) << "page " << page + 1;
+            EXPECT_LE(picture.yMax(), whole.yMax() + 0.5f) << "page " << page + 1;
+        }
+        manager_->CloseTop();
+        Settle();
+    }
+}
+
 }  // namespace uitest
