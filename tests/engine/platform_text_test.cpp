@@ -154,8 +154,12 @@ TEST_F(PlatformText, AFittedTextShrinksIntoItsBoxButNotBelowItsSmallestSize) {
         EXPECT_LE(drawn, style.pixelSize);
         EXPECT_EQ(engine::TextRenderer::Fits(block->width, block->height, c.width, height, drawn),
                   c.fits);
-        if (c.width >= static_cast<float>(full->width)) EXPECT_EQ(drawn, style.pixelSize);
-        if (!c.fits) EXPECT_EQ(drawn, c.minSize);
+        if (c.width >= static_cast<float>(full->width)) {
+            EXPECT_EQ(drawn, style.pixelSize);
+        }
+        if (!c.fits) {
+            EXPECT_EQ(drawn, c.minSize);
+        }
     }
 }
 
