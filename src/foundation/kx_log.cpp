@@ -67,16 +67,27 @@ int KXLog::EnableMask() { return gMask; }
 bool KXLog::IsEnabled(Level level) { return (gMask.load() & MaskBit(level)) != 0; }
 void KXLog::SetIntegrationEnabled(bool enabled) { gIntegration = enabled; }
 
+std::string KXLog::Cut(std::string_view value, size_t keep) {
+    if (value.size() <= keep) return std::string(value);
+    size_t end = keep;
+    // Back off continuation bytes (10xxxxxx) so the cut ends before a whole character.
+    while (end > 0 && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) --end;
+    return std::string(value.substr(0, end)) + "\xE2\x80\xA6(" + std::to_string(value.size()) +
+           " bytes)";
+}
+
 void KXLog::Write(Level level, std::string_view text) {
     if (!IsEnabled(level)) return;
-    MainLogger().log(ToSpd(level), "{}", text);
-    Notify(Line{level, std::string(text), false});
+    const std::string line = Cut(text, kMaxLineBytes);
+    MainLogger().log(ToSpd(level), "{}", line);
+    Notify(Line{level, line, false});
 }
 
 void KXLog::WriteIntegration(std::string_view text) {
     if (!gIntegration) return;
-    IntegrationLogger().info("{}", text);
-    Notify(Line{Level::Info, std::string(text), true});
+    const std::string line = Cut(text, kMaxLineBytes);
+    IntegrationLogger().info("{}", line);
+    Notify(Line{Level::Info, line, true});
 }
 
 int KXLog::AddListener(Listener listener) {

@@ -35,7 +35,15 @@ public:
     // The integration log (on by default). Its lines go to their own spdlog logger.
     static void SetIntegrationEnabled(bool enabled);
 
+    // A line longer than kMaxLineBytes is cut (see Cut), so that no stored value, however large,
+    // floods the log.
+    static constexpr size_t kMaxLineBytes = 4096;
     static void Write(Level level, std::string_view text);
+
+    // A value for a log line: at most `keep` bytes of it (never half a UTF-8 character), followed
+    // by "…(N bytes)" with its whole size when it was longer.
+    static constexpr size_t kCutKeep = 200;
+    static std::string Cut(std::string_view value, size_t keep = kCutKeep);
     static void WriteIntegration(std::string_view text);
 
     template <typename... Args>

@@ -23,7 +23,7 @@ void KXPlayerPrefs::SaveJsonData(std::string_view key, const T& data) {
     } catch (const std::exception& e) {
         KXLog::Warning("Save name: {} , ToJson failed: {}", key, e.what());
     }
-    KXLog::Debug("Save name: {} , value : {}", key, text);
+    KXLog::Debug("Save name: {} , value : {}", key, KXLog::Cut(text));
     if (text.empty()) {
         KXLog::Warning("Save name: {} , ToJson error!", key);
         return;

@@ -8,6 +8,7 @@
 #include "foundation/kx_player_prefs.h"
 #include "foundation/msg_type.h"
 #include "foundation/prefs_key.h"
+#include "play/game_save_data.h"
 #include "play/game_score.h"
 #include "play/record_list.h"
 #include "table/card.h"
@@ -69,6 +70,13 @@ void GameLogic::NewGame(GameType gameType, const engine::CivilTime& when) {
             KXLog::Warning("Library deal {} holds {} usable cards instead of 52", deal->code,
                            chosen.size());
         KXLog::Info("NewGame randoms! level not found");
+        // A shuffled deal was never proven winnable, so it is not played as a winnable game.
+        if (gType == GameType::Winnable) {
+            KXLog::Warning(
+                "No winnable deal in the library; a random deal is played as a normal "
+                "game");
+            gType = GameType::Normal;
+        }
         randoms = board_.GetCardDataList();
         Randomize(randoms);
     }
@@ -229,12 +237,21 @@ void GameLogic::CheckForAutoCompleteButton() {
 void GameLogic::LoadLatelyGame() {
     const int stored = KXPlayerPrefs::GetInt(PrefsKey::GameData_State, 0);
     GameState result = GameState::UnStart;
+    storedGameRefused = false;
     if (stored == 1 || stored == 2) {
-        // A state without a stored game to go with it leaves the table empty, not "in play".
-        if (Load()) result = static_cast<GameState>(stored);
-        else
-            KXLog::Warning("Stored game state {} has no stored game; the table starts empty",
-                           stored);
+        // Only a whole game goes back on the table: a damaged one would leave cards missing or
+        // invisible "in play", and would be stored back as it is.
+        std::optional<SavedGame> g = saveStore ? saveStore->LoadGame() : std::nullopt;
+        const std::string damage = g ? SavedGameDamage(*g) : std::string("nothing usable stored");
+        if (damage.empty() && Restore(*g)) {
+            result = static_cast<GameState>(stored);
+        } else {
+            storedGameRefused = true;
+            KXLog::Warning(
+                "Stored game state {} comes with a saved game that cannot be restored "
+                "({}); a new deal replaces it",
+                stored, damage);
+        }
         CheckForAutoCompleteButton();
     }
     SetGameState(result);
@@ -243,7 +260,11 @@ void GameLogic::LoadLatelyGame() {
 bool GameLogic::Load() {
     if (!saveStore) return false;
     std::optional<SavedGame> g = saveStore->LoadGame();
-    if (!g) return false;
+    return g && Restore(*g);
+}
+
+bool GameLogic::Restore(const SavedGame& saved) {
+    const SavedGame* g = &saved;
     int64_t t = 0;
     try {
         size_t used = 0;

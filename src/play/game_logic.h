@@ -67,8 +67,14 @@ public:
     // game logic.
     static engine::Routine PlayDealAudio(ShareData& board);
 
+    // Restores the stored game when the stored state says one is in progress and the stored game
+    // is whole; a state in progress with a damaged or missing game leaves the table empty and
+    // sets storedGameRefused, so that the orchestrator deals a new game in its place.
     void LoadLatelyGame();
+    // Puts the stored game on the table, skipping lists of the wrong length.
     bool Load();
+    bool Restore(const SavedGame& game);
+    bool storedGameRefused = false;
     void Save();
 
     std::vector<CardData> randoms;

@@ -274,6 +274,11 @@ void GameManager::AfterLoadingScene() {
         if (EventManager* bus = Bus()) bus->PostMessage(MsgType::UI_Menu_NewWinableGame);
         return;
     }
+    // A stored game that could not be restored is replaced by a new deal, not an empty table.
+    if (logic_ && logic_->storedGameRefused) {
+        logic_->storedGameRefused = false;
+        if (EventManager* bus = Bus()) bus->PostMessage(MsgType::UI_Menu_NewGame);
+    }
     SettingManager* settings = Settings();
     DataLoginGift* gift = services_.loginGift;
     if (settings && settings->IsMagicWanbOpen() && gift && gift->ShowLoginGift())
@@ -397,7 +402,8 @@ void GameManager::HandleEventGameDealComplete() {
     StoreProgress();
     PlayerManager* p = Player();
     const int playTime = p ? p->PlayTime : 0;
-    if (playTime <= 1) {
+    // The guide belongs to a new player's first deal; a replay of that deal is not a first deal.
+    if (playTime <= 1 && isNewGame) {
         Funnel(6);
         if (hooks.showFirstOpenGuide) hooks.showFirstOpenGuide();
     } else if (SettingManager* s = Settings();

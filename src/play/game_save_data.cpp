@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
 #include <cstdio>
 #include <exception>
 
@@ -28,33 +30,40 @@ std::optional<T> ParseList(const char* key, const std::string& text) {
     }
 }
 
-// A stored table of the full size must hold every card exactly once; one that names a card twice
-// or loses one would put the same card on two stacks. Other sizes are left to the restore, which
-// skips them.
-bool TableIsWhole(const std::vector<std::vector<int>>& stacks) {
+}  // namespace
+
+std::string SavedGameDamage(const SavedGame& g) {
     constexpr size_t kStacks = 15;
     constexpr int kCards = 52;
-    if (stacks.size() != kStacks) return true;
-    std::vector<int> seen(kCards, 0);
-    for (const auto& pile : stacks)
-        for (int id : pile) {
-            if (id < 0 || id >= kCards || seen[id]++) {
-                KXLog::Warning(
-                    "{}Load stacks name card {} twice or out of range; the saved game is ignored",
-                    GameSaveData::Tag, id);
-                return false;
-            }
-        }
-    for (int id = 0; id < kCards; ++id)
-        if (!seen[id]) {
-            KXLog::Warning("{}Load stacks lack card {}; the saved game is ignored",
-                           GameSaveData::Tag, id);
-            return false;
-        }
-    return true;
+    if (g.stacks.size() != kStacks)
+        return fmt::format("{} stacks instead of {}", g.stacks.size(), kStacks);
+    if (g.cardState.size() != static_cast<size_t>(kCards))
+        return fmt::format("{} card states instead of {}", g.cardState.size(), kCards);
+    for (size_t id = 0; id < g.cardState.size(); ++id)
+        if (g.cardState[id] < 0 || g.cardState[id] > 2)
+            return fmt::format("card {} has the unknown state {}", id, g.cardState[id]);
+    // Each card once: a card named twice would lie on two stacks, a lost one would vanish.
+    auto eachCardOnce = [&](const char* what, auto&& forEach) -> std::string {
+        std::vector<int> seen(kCards, 0);
+        std::string fault;
+        forEach([&](int id) {
+            if (!fault.empty()) return;
+            if (id < 0 || id >= kCards) fault = fmt::format("{} name card {}", what, id);
+            else if (seen[id]++) fault = fmt::format("{} name card {} twice", what, id);
+        });
+        for (int id = 0; fault.empty() && id < kCards; ++id)
+            if (!seen[id]) fault = fmt::format("{} lack card {}", what, id);
+        return fault;
+    };
+    std::string fault = eachCardOnce("the stacks", [&](auto&& visit) {
+        for (const auto& pile : g.stacks)
+            for (int id : pile) visit(id);
+    });
+    if (!fault.empty()) return fault;
+    return eachCardOnce("the deal order", [&](auto&& visit) {
+        for (int id : g.randomCards) visit(id);
+    });
 }
-
-}  // namespace
 
 std::string FormatSaveDate(const engine::CivilTime& d) {
     char buf[32];
@@ -131,13 +140,20 @@ bool GameSaveData::LoadFromPrefs() {
         if (auto d = ParseSaveDate(dateText)) {
             date = *d;
         } else {
-            KXLog::Warning("{}Load date '{}' unreadable; empty date kept", Tag, dateText);
+            KXLog::Warning("{}Load date '{}' unreadable; empty date kept", Tag,
+                           KXLog::Cut(dateText));
         }
     }
     const int t = KXPlayerPrefs::GetInt(PrefsKey::GameData_Type, 0);
     type = (t >= 0 && t <= 2) ? static_cast<GameType>(t) : GameType::Normal;
     KXLog::Info("{} Load {}", Tag, ToString());
-    return !stacks.empty() && !cardState.empty() && !randomCards.empty() && TableIsWhole(stacks);
+    if (stacks.empty() || cardState.empty() || randomCards.empty()) return false;
+    const std::string damage = SavedGameDamage(ToSavedGame());
+    if (!damage.empty()) {
+        KXLog::Warning("{}Load refused: {}; the saved game is ignored", Tag, damage);
+        return false;
+    }
+    return true;
 }
 
 SavedGame GameSaveData::ToSavedGame() const {
@@ -174,7 +190,7 @@ GameSaveData GameSaveData::FromSavedGame(const SavedGame& g) {
 
 std::string GameSaveData::ToString() const {
     return "isWin=" + std::to_string(isWin) + " score=" + std::to_string(score) +
-           " step=" + std::to_string(step) + " time=" + time +
+           " step=" + std::to_string(step) + " time=" + KXLog::Cut(time) +
            " levelCode=" + std::to_string(levelCode) + " date=" + FormatSaveDate(date) +
            " type=" + std::to_string(static_cast<int>(type)) + " stacks=" + json(stacks).dump() +
            " cardState=" + JoinInts(cardState) + " randomCards=" + JoinInts(randomCards) +

@@ -19,6 +19,11 @@ std::string FormatSaveDate(const engine::CivilTime& date);
 // nullopt unless the text has exactly that form and names a real calendar day.
 std::optional<engine::CivilTime> ParseSaveDate(const std::string& text);
 
+// Empty when the game can be put back on the table: 15 stacks holding each of the 52 cards once,
+// 52 card states each 0, 1 or 2, and a deal order naming each card once. Otherwise what is wrong,
+// for the log line of the refused game.
+std::string SavedGameDamage(const SavedGame& game);
+
 class GameSaveData {
 public:
     static constexpr const char* Tag = "[GameSaveData] ";
@@ -39,10 +44,11 @@ public:
 
     // Writes the record (nothing when the table lists are empty) and flushes the store.
     void Save() const;
-    // A record filled from the store, or nullopt when none is usable.
+    // A record filled from the store, or nullopt when none is usable (missing, unreadable or
+    // damaged: see SavedGameDamage).
     static std::optional<GameSaveData> Load();
-    // Fills this record from the store; true when stacks, card states and deal order each have
-    // at least one entry. A key that does not parse is logged and leaves its field empty.
+    // Fills this record from the store; true when the table it holds is whole (SavedGameDamage).
+    // A key that does not parse is logged and leaves its field empty.
     bool LoadFromPrefs();
 
     SavedGame ToSavedGame() const;

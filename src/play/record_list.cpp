@@ -1,5 +1,6 @@
 #include "play/record_list.h"
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
@@ -27,14 +28,31 @@ std::string RecordsToJson(const std::vector<RecordSaveData>& records) {
 }
 
 std::optional<std::vector<RecordSaveData>> RecordsFromJson(const std::string& text) {
+    if (text.size() > kMaxStoredRecordsText) {
+        KXLog::Error("Stored undo records are {} bytes, more than the {} read; they are dropped",
+                     text.size(), kMaxStoredRecordsText);
+        return std::nullopt;
+    }
     try {
         const nlohmann::json j = StoredJson::Parse(text);
         if (!j.is_array()) throw std::runtime_error("not an array");
+        const size_t first = j.size() > kMaxStoredRecords ? j.size() - kMaxStoredRecords : 0;
+        if (first > 0)
+            KXLog::Warning("Stored undo list holds {} records; the oldest {} are dropped", j.size(),
+                           first);
         std::vector<RecordSaveData> out;
-        for (const auto& o : j) {
+        out.reserve(j.size() - first);
+        for (size_t n = first; n < j.size(); ++n) {
+            const nlohmann::json& o = j[n];
+            if (!o.is_object())
+                throw std::runtime_error(fmt::format("entry {} is not an object", n));
             RecordSaveData r;
             auto list = [&](const char* key, std::vector<int>& v) {
-                if (o.contains(key)) v = o.at(key).get<std::vector<int>>();
+                if (!o.contains(key)) return;
+                const nlohmann::json& l = o.at(key);
+                if (l.is_array() && l.size() > kMaxRecordListLength)
+                    throw std::runtime_error(fmt::format("entry {} lists {} {}", n, l.size(), key));
+                v = l.get<std::vector<int>>();
             };
             list("cards", r.cards);
             list("origins", r.origins);

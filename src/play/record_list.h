@@ -22,9 +22,17 @@ struct RecordSaveData {
     bool operator==(const RecordSaveData&) const = default;
 };
 
+// How much of a stored undo history is read back: the newest kMaxStoredRecords records (older ones
+// are dropped, logged), from a text of at most kMaxStoredRecordsText characters (a longer one is
+// refused unread). One move touches at most the 52 cards, so no list of a record is longer.
+constexpr size_t kMaxStoredRecords = 4096;
+constexpr size_t kMaxStoredRecordsText = kMaxStoredRecords * 512;
+constexpr size_t kMaxRecordListLength = 52;
+
 // `[{"cards":[..],"origins":[..],"orders":[..],"flips":[..]}, ...]`, oldest record first.
 std::string RecordsToJson(const std::vector<RecordSaveData>& records);
-// nullopt (logged) for text that is not such an array.
+// nullopt (logged) for text that is not such an array, too long a text, an entry that is not an
+// object or a list that is not a short list of integers.
 std::optional<std::vector<RecordSaveData>> RecordsFromJson(const std::string& text);
 
 class RecordList : public IRecordList {

@@ -9,6 +9,7 @@
 #include "foundation/kx_player_prefs.h"
 #include "foundation/prefs_key.h"
 #include "foundation/stored_json.h"
+#include "player/counters.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void DataDaily::SetTodayScore(int year, int month, int day, int score) {
 }
 
 void DataDaily::IncreaseAndSaveAllTimeCrown() {
-    totalCrown += 1;
+    totalCrown = player_counters::SaturatingAdd(totalCrown, 1);
     KXPlayerPrefs::SaveInt(PrefsKey::Player_Daily_TotoalCrown, totalCrown);
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/kx_log.h"
 #include "foundation/kx_player_prefs.h"
+#include "player/counters.h"
 #include "player/player_manager.h"
 
 namespace {
@@ -41,7 +42,7 @@ void DataLoginGift::Init() {
 
 void DataLoginGift::SaveGiftTime(const engine::CivilTime& date) {
     const std::string text = fmt::format("{:04}-{:02}-{:02}", date.year, date.month, date.day);
-    KXLog::Debug("Prefs_LoginGift_LastDate : {}", text);
+    KXLog::Debug("Prefs_LoginGift_LastDate : {}", KXLog::Cut(text));
     KXPlayerPrefs::SaveString(Prefs_LoginGift_LastDate, text);
 }
 
@@ -49,7 +50,8 @@ engine::CivilTime DataLoginGift::LastGiftTime() const {
     const std::string text = KXPlayerPrefs::GetString(Prefs_LoginGift_LastDate);
     if (const auto date = ParseDate(text)) return *date;
     if (!text.empty())
-        KXLog::Warning("DataLoginGift: stored date \"{}\" unreadable; taken as now", text);
+        KXLog::Warning("DataLoginGift: stored date \"{}\" unreadable; taken as now",
+                       KXLog::Cut(text));
     return engine::Now().Local();
 }
 
@@ -70,8 +72,10 @@ DataGift DataLoginGift::GetDataGift() {
 }
 
 void DataLoginGift::AcquireGift(const DataGift& gift) {
-    if (gift.rewardType == RewardType::MagicWand) giftMagicWandTime += 1;
-    else if (gift.rewardType == RewardType::Coin) giftCoinTime += 1;
+    if (gift.rewardType == RewardType::MagicWand)
+        giftMagicWandTime = player_counters::SaturatingAdd(giftMagicWandTime, 1);
+    else if (gift.rewardType == RewardType::Coin)
+        giftCoinTime = player_counters::SaturatingAdd(giftCoinTime, 1);
     Save();
 }
 

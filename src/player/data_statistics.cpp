@@ -3,12 +3,16 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "foundation/kx_log.h"
 #include "foundation/kx_player_prefs.h"
+#include "foundation/kx_utils.h"
 #include "foundation/prefs_key.h"
 #include "foundation/stored_json.h"
+#include "player/counters.h"
 #include "player/json_read.h"
 
 namespace {
@@ -25,7 +29,7 @@ SuitStatistics Zero(int difficulty) {
 // An older record: absent, unreadable (logged at debug level) or the record.
 std::optional<Stats> ReadOld(const char* key, const char* label) {
     const std::string text = KXPlayerPrefs::GetString(key);
-    KXLog::Debug("TotalStats {} json = {}", label, text);
+    KXLog::Debug("TotalStats {} json = {}", label, KXLog::Cut(text));
     if (text.empty()) return std::nullopt;
     try {
         return StoredJson::Parse(text).get<Stats>();
@@ -33,6 +37,23 @@ std::optional<Stats> ReadOld(const char* key, const char* label) {
         KXLog::Debug("TotalStats {} e = {}", label, e.what());
         return std::nullopt;
     }
+}
+
+// A statistics record that was repaired or dropped is written, as it was stored, to a file beside
+// the store ("<store>.statistics-<unix time>"), so that nothing the player had is lost unseen.
+void KeepDamagedText(const std::string& text) {
+    engine::Preferences* store = KXPlayerPrefs::Store();
+    if (!store || store->File().empty()) return;
+    const std::filesystem::path base =
+        store->File().string() + ".statistics-" + std::to_string(KX::Utils::GetUnixTime());
+    std::filesystem::path file = base;
+    for (int n = 2; std::filesystem::exists(file); ++n)
+        file = base.string() + "-" + std::to_string(n);
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+    out.close();
+    if (out) KXLog::Warning("Statistics: the stored text is kept in {}", file.string());
+    else KXLog::Error("Statistics: the stored text could not be kept in {}", file.string());
 }
 
 }  // namespace
@@ -108,19 +129,33 @@ std::map<int, SuitStatistics> DataStatistics::Fresh() { return {{1, Zero(1)}, {3
 
 void DataStatistics::Load() {
     const std::string text = KXPlayerPrefs::GetString(PrefsKey::Player_Statistics);
-    if (!text.empty()) {
+    if (text.empty() && KXPlayerPrefs::HasKey(PrefsKey::Player_Statistics)) {
+        // Stored as a number, not a record: nothing of it can be read back.
+        const std::string number =
+            std::to_string(KXPlayerPrefs::GetInt(PrefsKey::Player_Statistics, 0));
+        KXLog::Warning("Statistics: stored as the number {} instead of a record; it is dropped",
+                       number);
+        KeepDamagedText(number);
+    } else if (!text.empty()) {
         try {
             const nlohmann::json j = StoredJson::Parse(text);
             player_json::RequireObject(j, "statistics");
-            if (j.size() != 2 || !j.contains("1") || !j.contains("3")) {
-                throw std::runtime_error("the map does not hold exactly the draw modes 1 and 3");
-            }
-            // Each mode is guarded on its own: a damaged mode starts at zero, the other is kept.
+            // Each draw mode is read on its own: a damaged or missing mode starts at zero, a key
+            // that is no draw mode is dropped, and whatever is valid is kept.
             std::map<int, SuitStatistics> loaded;
             bool repaired = false;
+            int usable = 0;
             for (const int mode : {1, 3}) {
+                const std::string key = std::to_string(mode);
+                loaded[mode] = Zero(mode);
+                if (!j.contains(key)) {
+                    KXLog::Warning("Statistics: draw mode {} missing; it starts at zero", mode);
+                    repaired = true;
+                    continue;
+                }
                 try {
-                    loaded[mode] = j.at(std::to_string(mode)).get<SuitStatistics>();
+                    loaded[mode] = j.at(key).get<SuitStatistics>();
+                    ++usable;
                 } catch (const std::exception& e) {
                     KXLog::Warning("Statistics: draw mode {} unreadable ({}); it starts at zero",
                                    mode, e.what());
@@ -129,14 +164,25 @@ void DataStatistics::Load() {
                 }
                 loaded[mode].difficulty = mode;
             }
+            for (const auto& [key, value] : j.items()) {
+                if (key == "1" || key == "3") continue;
+                KXLog::Warning("Statistics: '{}' is no draw mode; dropped: {}", key,
+                               KXLog::Cut(value.dump()));
+                repaired = true;
+            }
+            if (usable == 0) throw std::runtime_error("no draw mode could be read");
             stats_ = std::move(loaded);
-            if (repaired) Save();
+            if (repaired) {
+                KeepDamagedText(text);
+                Save();
+            }
             return;
         } catch (const std::exception& e) {
             KXLog::Warning(
                 "Statistics: stored record unreadable ({}); taking over older records or "
                 "starting fresh",
                 e.what());
+            KeepDamagedText(text);
         }
     }
 
@@ -176,16 +222,17 @@ void DataStatistics::Update(int difficulty, bool completed, int steps, int score
         return;
     }
     SuitStatistics& s = it->second;
-    s.gamePlayed += 1;
+    using player_counters::SaturatingAdd;
+    s.gamePlayed = SaturatingAdd(s.gamePlayed, 1);
     if (completed) {
-        s.gameWin += 1;
-        if (s.lastGameResult) s.winningStreak += 1;
+        s.gameWin = SaturatingAdd(s.gameWin, 1);
+        if (s.lastGameResult) s.winningStreak = SaturatingAdd(s.winningStreak, 1);
     }
     s.lastGameResult = completed;
     if (s.bestSteps == 0 || (steps != 0 && steps < s.bestSteps)) s.bestSteps = steps;
     if (s.bestScore == 0 || s.bestScore < score) s.bestScore = score;
     if (s.bestTime == 0 || (time != 0 && time < s.bestTime)) s.bestTime = time;
-    s.totalScore += score;
+    s.totalScore = SaturatingAdd(s.totalScore, score);
     if (save) Save();
 }
 
@@ -199,13 +246,14 @@ const SuitStatistics& DataStatistics::Get(int difficulty) const {
 
 int DataStatistics::GetTotalWin() const {
     int total = 0;
-    for (const auto& [mode, s] : stats_) total += s.gameWin;
+    for (const auto& [mode, s] : stats_) total = player_counters::SaturatingAdd(total, s.gameWin);
     return total;
 }
 
 int DataStatistics::GetTotalPlay() const {
     int total = 0;
-    for (const auto& [mode, s] : stats_) total += s.gamePlayed;
+    for (const auto& [mode, s] : stats_)
+        total = player_counters::SaturatingAdd(total, s.gamePlayed);
     return total;
 }
 

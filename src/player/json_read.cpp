@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
+#include <cstdint>
 #include <stdexcept>
 
 namespace player_json {
@@ -11,7 +13,12 @@ int Int(const nlohmann::json& j, const char* field, int fallback) {
     if (it == j.end()) return fallback;
     if (!it->is_number_integer())
         throw std::runtime_error(std::string("field '") + field + "' is not an integer");
-    return it->get<int>();
+    // A value beyond int is damage, never a count to wrap into range.
+    const bool fits = it->is_number_unsigned()
+                          ? it->get<uint64_t>() <= static_cast<uint64_t>(INT_MAX)
+                          : it->get<int64_t>() >= INT_MIN && it->get<int64_t>() <= INT_MAX;
+    if (!fits) throw std::runtime_error(std::string("field '") + field + "' is out of range");
+    return static_cast<int>(it->get<int64_t>());
 }
 
 int Count(const nlohmann::json& j, const char* field) {

@@ -13,6 +13,7 @@
 #include "foundation/kx_player_prefs.h"
 #include "foundation/msg_type.h"
 #include "foundation/prefs_key.h"
+#include "player/counters.h"
 #include "player/player_hooks.h"
 
 namespace {
@@ -51,7 +52,7 @@ void PlayerManager::Init() {
 }
 
 void PlayerManager::SavePlayTime() {
-    PlayTime += 1;
+    PlayTime = player_counters::SaturatingAdd(PlayTime, 1);
     KXPlayerPrefs::SaveInt(PrefsKey::Player_PlayTime, PlayTime);
 }
 
@@ -68,19 +69,20 @@ void PlayerManager::CheckFirstStart() {
 }
 
 void PlayerManager::SetMagicWandCount(int delta) {
-    MagicWandCount = std::max(0, MagicWandCount + delta);
+    MagicWandCount = std::max(0, player_counters::SaturatingAdd(MagicWandCount, delta));
     KXPlayerPrefs::SaveInt(PrefsKey::Player_MagicWandCount, MagicWandCount);
     PostRefresh();
 }
 
 void PlayerManager::AddShuffleCount(int delta) {
-    ShuffleCount = std::max(0, ShuffleCount + delta);
+    ShuffleCount = std::max(0, player_counters::SaturatingAdd(ShuffleCount, delta));
     KXPlayerPrefs::SaveInt(PrefsKey::Player_ShuffleCount, ShuffleCount);
     PostRefresh();
 }
 
 void PlayerManager::SetRandomDeal(bool isRandom) {
-    ContinuousRandomDeal = (isRandom && IsRandomDeal) ? ContinuousRandomDeal + 1 : 0;
+    ContinuousRandomDeal =
+        (isRandom && IsRandomDeal) ? player_counters::SaturatingAdd(ContinuousRandomDeal, 1) : 0;
     IsRandomDeal = isRandom;
     KXPlayerPrefs::SetInt(PrefsKey::Player_ContinuousRandomDeal, ContinuousRandomDeal);
     KXPlayerPrefs::SetBool(PrefsKey::Player_IsRandomDeal, IsRandomDeal);
@@ -88,13 +90,13 @@ void PlayerManager::SetRandomDeal(bool isRandom) {
 }
 
 void PlayerManager::AddOpenTheme() {
-    OpenTheme += 1;
+    OpenTheme = player_counters::SaturatingAdd(OpenTheme, 1);
     KXLog::Debug("AddOpenTheme:{}", OpenTheme);
     KXPlayerPrefs::SaveInt(PrefsKey::Player_OpenTheme, OpenTheme);
 }
 
 void PlayerManager::AddOpenOption() {
-    OpenOption += 1;
+    OpenOption = player_counters::SaturatingAdd(OpenOption, 1);
     KXLog::Debug("AddOpenOption:{}", OpenOption);
     KXPlayerPrefs::SaveInt(PrefsKey::Player_OpenOption, OpenOption);
 }
@@ -150,7 +152,8 @@ void DataGameOpts::InitGameOpts() {
         if (const auto value = ParseInt(text)) {
             adAfterRound = *value;
         } else {
-            KXLog::Warning("DataGameOpts: inti_after_round \"{}\" is not a number", text);
+            KXLog::Warning("DataGameOpts: inti_after_round \"{}\" is not a number",
+                           KXLog::Cut(text));
         }
     }
     ready = true;

@@ -545,3 +545,13 @@ TEST_F(Interaction, ANewGameCountsTheAbandonedOneAsLostAndAReplayDoesNot) {
     EXPECT_EQ(PlayerManager::Create()->PlayTime, plays + 1);
     EXPECT_TRUE(run_->Manager()->isNewGame);
 }
+
+TEST_F(Interaction, TheGuideOpensOnTheFirstDealOnlyNotOnItsReplay) {
+    ASSERT_EQ(PlayerManager::Create()->PlayTime, 1) << "the set-up dealt a new player's first game";
+    int guides = 0;
+    run_->Manager()->hooks.showFirstOpenGuide = [&guides] { ++guides; };
+    Post(MsgType::UI_Menu_Replay);
+    ASSERT_TRUE(run_->Settle(20));
+    EXPECT_TRUE(run_->Manager()->Logic()->IsGamePlayStete());
+    EXPECT_EQ(guides, 0) << "a replay of the first deal is not a first deal";
+}

@@ -8,6 +8,7 @@
 #include "common/temp_dir.h"
 #include "engine/wall_clock.h"
 #include "foundation/event_manager.h"
+#include "foundation/kx_log.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/msg_type.h"
 #include "foundation/prefs_key.h"
@@ -141,7 +142,7 @@ TEST(Launch, TheDailyWandGiftComesOnceADayNeverOnTheFirstPlayNorWithTheWandOptio
     engine::SetWallClock(nullptr);
 }
 
-TEST(Launch, ADamagedSavedGameStartsAnEmptyTableThatCanDealAgain) {
+TEST(Launch, ADamagedSavedGameIsReplacedByANewDealThatCanDealAgain) {
     const kxtest::TempDir dir("kx-e2e-damaged");
     FixedDeals deals(SeededOrder(5));
     {
@@ -154,9 +155,12 @@ TEST(Launch, ADamagedSavedGameStartsAnEmptyTableThatCanDealAgain) {
         prefs.SetString(PrefsKey::GameData_Stacks, "[[1,2],[3");
         prefs.Save();
     }
+    KXLogCapture log;
     SceneRun run(dir / "prefs.db", &deals);
-    ASSERT_TRUE(run.Settle(5));
-    EXPECT_EQ(CardsOnTableau(run), 0);
+    ASSERT_TRUE(run.Settle(20));
+    EXPECT_TRUE(log.Contains(KXLog::Level::Warning, "a new deal replaces it"));
+    EXPECT_EQ(CardsOnTableau(run), 28) << "a new deal, never an empty or partial table";
+    EXPECT_TRUE(run.Manager()->Logic()->IsGamePlayStete());
     EventManager::Create()->PostMessage(MsgType::UI_Menu_Replay);
     run.Settle(20);
     EventManager::Create()->PostMessage(MsgType::UI_Menu_NewGame);

@@ -48,3 +48,33 @@ TEST_F(KXLogTest, TaggedLinesAndTheSeparateIntegrationLog) {
 }
 
 }  // namespace
+
+TEST_F(KXLogTest, LongValuesAreCutWithTheirSize) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string e = "\xC3\xA9";  // one two-byte character
+    struct Case {
+        const char* name;
+        std::string value;
+        size_t keep;
+        std::string expected;
+    } cases[] = {
+        {"short", "abc", 200, "abc"},
+        {"exactly the limit", std::string(200, 'x'), 200, std::string(200, 'x')},
+        {"one over", std::string(201, 'x'), 200, std::string(200, 'x') + ellipsis + "(201 bytes)"},
+        {"a character across the cut", "ab" + e + "cd", 3, "ab" + ellipsis + "(6 bytes)"},
+        {"a character ending at the cut", "ab" + e + "cd", 4, "ab" + e + ellipsis + "(6 bytes)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KXLog::Cut(c.value, c.keep), c.expected);
+    }
+    // A 10 MB value handed to the log whole is still written as one short line.
+    KXLogCapture capture;
+    const std::string huge(10 << 20, 'v');
+    KXLog::Warning("value: {}", huge);
+    const auto lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_LE(lines[0].text.size(), KXLog::kMaxLineBytes + 32);
+    EXPECT_NE(lines[0].text.find("(10485767 bytes)"), std::string::npos)
+        << lines[0].text.substr(4000);
+}

@@ -123,6 +123,24 @@ TEST_F(GameLogicTest, WithoutALibraryARandomDealIsPlayed) {
     EXPECT_EQ(S(0)->GetCard(0)->Id(), logic_->GetRandomCardIds().back());
 }
 
+TEST_F(GameLogicTest, AWinnableRequestWithoutALibraryDealIsPlayedAsANormalGame) {
+    OneDealLibrary library;
+    logic_->dealSource = &library;
+    for (const std::vector<int>& cards : {std::vector<int>{}, std::vector<int>{1, 2, 3}}) {
+        SCOPED_TRACE(cards.size());
+        library.deal = {4242, cards};
+        KXLogCapture log;
+        DealAndSettle(GameType::Winnable);
+        EXPECT_TRUE(log.Contains("NewGame randoms! level not found"));
+        EXPECT_EQ(logic_->GetGameType(), GameType::Normal)
+            << "a shuffled deal is never labelled winnable";
+        EXPECT_EQ(S(14)->GetSize(), 24);
+    }
+    library.deal = {4242, Identity()};
+    DealAndSettle(GameType::Winnable);
+    EXPECT_EQ(logic_->GetGameType(), GameType::Winnable);
+}
+
 TEST_F(GameLogicTest, LibraryDealsShuffledOrAsStored) {
     OneDealLibrary library;
     FixedRule rule;

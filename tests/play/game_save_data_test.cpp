@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 
 #include "common/temp_dir.h"
 #include "engine/preferences.h"
+#include "foundation/kx_log.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/prefs_key.h"
 #include "play/game_save_data.h"
@@ -222,4 +225,50 @@ TEST_F(GameSaveDataTest, HelperStoresTheStateAndTheDrawModeAtOnce) {
     Open();
     EXPECT_EQ(GameSaveHelper::GetGameState(), 2);
     EXPECT_EQ(GameSaveHelper::GetGameDifficulty(), 3);
+}
+
+// A record that parses but whose table is not whole is refused as a whole, never restored in part.
+TEST_F(GameSaveDataTest, ATableThatIsNotWholeIsRefused) {
+    auto states = [](int n, int odd) {
+        std::vector<int> v(n, 1);
+        if (odd != 1 && n > 0) v[n / 2] = odd;
+        return nlohmann::json(v).dump();
+    };
+    auto order = [](int replaceLastWith) {
+        std::vector<int> v;
+        for (int i = 0; i < 51; ++i) v.push_back(i);
+        if (replaceLastWith >= -1000) v.push_back(replaceLastWith);
+        return nlohmann::json(v).dump();
+    };
+    auto stacks = [](size_t count) {
+        std::vector<std::vector<int>> t(count);
+        for (int id = 0; id < 52; ++id) t[id % count].push_back(id);
+        return nlohmann::json(t).dump();
+    };
+    struct Case {
+        const char* key;
+        std::string text;
+        const char* logged;
+    } cases[] = {
+        {PrefsKey::GameData_Stacks, stacks(14), "14 stacks"},
+        {PrefsKey::GameData_Stacks, stacks(16), "16 stacks"},
+        {PrefsKey::GameData_Stacks, stacks(1), "1 stacks"},
+        {PrefsKey::GameData_CardState, states(51, 1), "51 card states"},
+        {PrefsKey::GameData_CardState, states(53, 1), "53 card states"},
+        {PrefsKey::GameData_CardState, states(52, 3), "unknown state 3"},
+        {PrefsKey::GameData_CardState, states(52, -1), "unknown state -1"},
+        {PrefsKey::GameData_RandomCards, order(0), "card 0 twice"},
+        {PrefsKey::GameData_RandomCards, order(52), "name card 52"},
+        {PrefsKey::GameData_RandomCards, order(-2000), "lack card 51"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+        prefs_->DeleteAll();
+        Sample().Save();
+        KXPlayerPrefs::SetString(c.key, c.text);
+        KXLogCapture log;
+        EXPECT_FALSE(GameSaveData::Load());
+        EXPECT_TRUE(log.Contains(c.logged));
+        EXPECT_TRUE(log.Contains("the saved game is ignored"));
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/kx_log.h"
 #include "foundation/msg_type.h"
 #include "foundation/prefs_key.h"
 #include "play_fixture.h"
@@ -169,4 +170,52 @@ TEST_F(RecordListTest, StoredFormRoundTripAndDamagedData) {
             EXPECT_EQ(records_->Count(), 0u) << b.text;
         }
     }
+}
+
+// Damaged stored histories that must not load: entries that are not records, lists no move can
+// make, and a text too long to be one game's history.
+TEST(StoredRecords, EntriesThatAreNotRecordsRefuseTheList) {
+    std::string fiftyThree = "[{\"cards\":[";
+    for (int i = 0; i < 53; ++i) fiftyThree += (i ? ",1" : "1");
+    fiftyThree += "],\"origins\":[0]}]";
+    std::string huge = "[";
+    while (huge.size() <= kMaxStoredRecordsText) huge += "{\"cards\":[1],\"origins\":[0]},";
+    huge.back() = ']';
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* logged;
+    } cases[] = {
+        {"numbers", "[1,2,3]", "entry 0 is not an object"},
+        {"a null after a record", "[{\"cards\":[1],\"origins\":[0]},null]",
+         "entry 1 is not an object"},
+        {"a nested array", "[[{\"cards\":[1]}]]", "entry 0 is not an object"},
+        {"a text", "[\"cards\"]", "entry 0 is not an object"},
+        {"53 cards in one move", fiftyThree, "lists 53 cards"},
+        {"too long a text", huge, "more than the"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KXLogCapture log;
+        EXPECT_FALSE(RecordsFromJson(c.text));
+        EXPECT_TRUE(log.Contains(KXLog::Level::Error, c.logged));
+    }
+}
+
+TEST_F(RecordListTest, ALongStoredHistoryKeepsItsNewestRecords) {
+    std::string text = "[";
+    const size_t stored = kMaxStoredRecords + 25;
+    for (size_t i = 0; i < stored; ++i)
+        text += "{\"cards\":[" + std::to_string(i % 52) + "],\"origins\":[" +
+                std::to_string(i % 7) + "]},";
+    text.back() = ']';
+    KXLogCapture log;
+    auto parsed = RecordsFromJson(text);
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->size(), kMaxStoredRecords);
+    EXPECT_TRUE(log.Contains(KXLog::Level::Warning, "the oldest 25 are dropped"));
+    EXPECT_EQ(parsed->front().cards, std::vector<int>{25 % 52});
+    EXPECT_EQ(parsed->back().cards, std::vector<int>{static_cast<int>((stored - 1) % 52)});
+    ASSERT_TRUE(records_->Load(*parsed));
+    EXPECT_EQ(records_->Count(), kMaxStoredRecords);
 }

@@ -1,6 +1,7 @@
 // Storing the game in progress and restoring it at start-up, through the saved-game interface.
 #include <gtest/gtest.h>
 
+#include "foundation/kx_log.h"
 #include "foundation/msg_type.h"
 #include "foundation/prefs_key.h"
 #include "play_fixture.h"
@@ -95,4 +96,50 @@ TEST_F(SavedGameTest, DamagedPartsAreSkipped) {
     EXPECT_EQ(records_->Count(), 0u);
     logic_->saveStore = nullptr;
     EXPECT_FALSE(logic_->Load());
+}
+
+// A stored game in progress whose table is not whole is not put back: the table stays empty, the
+// game is flagged for a new deal and the reason is logged; nothing of it reaches the board.
+TEST_F(SavedGameTest, ADamagedGameInProgressIsRefusedWhole) {
+    logic_->NewGame(GameType::Normal, {2026, 3, 4});
+    Settle(3.0);
+    logic_->Save();
+    ASSERT_TRUE(store_.game);
+    const SavedGame whole = *store_.game;
+    using Damage = void (*)(SavedGame&);
+    struct Case {
+        const char* name;
+        Damage damage;
+        const char* logged;
+    } cases[] = {
+        {"no stacks", [](SavedGame& g) { g.stacks.clear(); }, "0 stacks"},
+        {"a stack lost", [](SavedGame& g) { g.stacks.pop_back(); }, "14 stacks"},
+        {"a card twice", [](SavedGame& g) { g.stacks[0].push_back(g.stacks[1][0]); }, "twice"},
+        {"a card lost", [](SavedGame& g) { g.stacks[6].pop_back(); }, "lack card"},
+        {"short states", [](SavedGame& g) { g.cardState.resize(30); }, "30 card states"},
+        {"unknown state", [](SavedGame& g) { g.cardState[9] = 7; }, "unknown state 7"},
+        {"short deal order", [](SavedGame& g) { g.randomCards.resize(51); }, "the deal order"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_.game = whole;
+        c.damage(*store_.game);
+        ClearTable();
+        score_->Init(0, 0, 0);
+        store_.game->score = 77;
+        KXPlayerPrefs::SaveInt(PrefsKey::GameData_State, 2);
+        logic_->state = GameState::UnStart;
+        KXLogCapture log;
+        logic_->LoadLatelyGame();
+        EXPECT_EQ(logic_->GetGameState(), GameState::UnStart);
+        EXPECT_TRUE(logic_->storedGameRefused);
+        EXPECT_TRUE(log.Contains(KXLog::Level::Warning, c.logged));
+        EXPECT_EQ(score_->GetScore(), 0) << "nothing of the refused game is restored";
+        for (int s = 0; s < 15; ++s) EXPECT_EQ(S(s)->GetSize(), 0) << s;
+    }
+    // The whole game still restores, and clears the flag.
+    store_.game = whole;
+    logic_->LoadLatelyGame();
+    EXPECT_FALSE(logic_->storedGameRefused);
+    EXPECT_EQ(logic_->GetGameState(), GameState::Playing);
 }

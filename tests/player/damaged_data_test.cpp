@@ -1,9 +1,13 @@
+#include "foundation/kx_log.h"
 #include "foundation/prefs_key.h"
 #include "player/data_login_gift.h"
 #include "player_fixture.h"
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -56,9 +60,10 @@ TEST_F(DamagedDataTest, StatisticsTodayGiftAndCountersFallBackToDefaults) {
     } cases[] = {
         {"garbage", "{{{", 0, 0},
         {"array", "[1,2]", 0, 0},
-        {"one mode only", R"({"1":)" + good1 + "}", 0, 0},
-        {"three modes", R"({"1":)" + good1 + R"(,"3":{},"5":{}})", 0, 0},
-        {"other modes", R"({"1":)" + good1 + R"(,"2":{}})", 0, 0},
+        // Whatever mode is valid is kept; a missing one starts at zero, an extra key is dropped.
+        {"one mode only", R"({"1":)" + good1 + "}", 3, 0},
+        {"three modes", R"({"1":)" + good1 + R"(,"3":{},"5":{}})", 3, 0},
+        {"other modes", R"({"1":)" + good1 + R"(,"2":{}})", 3, 0},
         {"negative counter in mode 3", R"({"1":)" + good1 + R"(,"3":{"gamePlayed":-4}})", 3, 0},
         {"wrong type in mode 3", R"({"1":)" + good1 + R"(,"3":{"gameWin":"many"}})", 3, 0},
         {"more wins than games", R"({"1":)" + good1 + R"(,"3":{"gamePlayed":1,"gameWin":2}})", 3,
@@ -106,6 +111,89 @@ TEST_F(DamagedDataTest, UnreadableOlderLayoutCountsAsAbsent) {
     Restart();
     EXPECT_EQ(player().GetDataStatistics().Get(1).gamePlayed, 0);
     EXPECT_EQ(player().GetDataStatistics().Get(3).gamePlayed, 2);
+}
+
+// A repaired statistics record keeps every valid mode, logs what it dropped and leaves the text as
+// it was stored in a file beside the store.
+TEST_F(DamagedDataTest, StatisticsKeepWhatIsValidAndSetTheDamagedTextAside) {
+    const std::string good1 = R"({"difficulty":1,"gamePlayed":3,"gameWin":2})";
+    const std::string good3 = R"({"difficulty":3,"gamePlayed":5,"gameWin":1})";
+    const struct {
+        const char* name;
+        std::string text;  // empty: stored as the integer 42
+        int played1;
+        int played3;
+        const char* logged;
+    } cases[] = {
+        {"an extra mode", R"({"1":)" + good1 + R"(,"3":)" + good3 + R"(,"5":{"gamePlayed":9}})", 3,
+         5, "'5' is no draw mode"},
+        {"draw three missing", R"({"1":)" + good1 + "}", 3, 0, "draw mode 3 missing"},
+        {"draw one damaged", R"({"1":{"gamePlayed":"x"},"3":)" + good3 + "}", 0, 5,
+         "draw mode 1 unreadable"},
+        {"a count beyond int", R"({"1":{"gamePlayed":3000000000},"3":)" + good3 + "}", 0, 5,
+         "out of range"},
+        {"garbage", "{{{", 0, 0, "stored record unreadable"},
+        {"the integer kind", "", 0, 0, "stored as the number 42"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            if (entry.path().string().find(".statistics-") != std::string::npos)
+                std::filesystem::remove(entry.path());
+        store().DeleteAll();
+        if (c.text.empty()) store().SetInt(PrefsKey::Player_Statistics, 42);
+        else store().SetString(PrefsKey::Player_Statistics, c.text);
+        store().Save();
+        Restart();
+        KXLogCapture log;
+        const DataStatistics& stats = player().GetDataStatistics();
+        EXPECT_EQ(stats.Get(1).gamePlayed, c.played1);
+        EXPECT_EQ(stats.Get(3).gamePlayed, c.played3);
+        EXPECT_TRUE(log.Contains(KXLog::Level::Warning, c.logged));
+        std::vector<std::string> kept;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            if (entry.path().string().find("prefs.sqlite.statistics-") != std::string::npos) {
+                std::ifstream in(entry.path());
+                kept.emplace_back(std::istreambuf_iterator<char>(in),
+                                  std::istreambuf_iterator<char>());
+            }
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(kept[0], c.text.empty() ? "42" : c.text);
+    }
+    // A whole record is read without setting anything aside.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        if (entry.path().string().find(".statistics-") != std::string::npos)
+            std::filesystem::remove(entry.path());
+    Restart();
+    EXPECT_EQ(player().GetDataStatistics().Get(1).gamePlayed, 0);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        EXPECT_EQ(entry.path().string().find(".statistics-"), std::string::npos);
+}
+
+// Counters stored at the top of their range stop there: no sum or game wraps them negative.
+TEST_F(DamagedDataTest, CountersAtTheTopOfTheirRangeSaturate) {
+    const std::string top = std::to_string(INT_MAX);
+    store().SetString(PrefsKey::Player_Statistics,
+                      R"({"1":{"gamePlayed":)" + top + R"(,"gameWin":)" + top +
+                          R"(,"winningStreak":)" + top + R"(,"lastGameResult":true,"totalScore":)" +
+                          top + R"(},"3":{"gamePlayed":)" + top + "}}");
+    store().SetInt(PrefsKey::Player_PlayTime, INT_MAX);
+    store().Save();
+    Restart();
+    DataStatistics& stats = player().GetDataStatistics();
+    EXPECT_EQ(stats.GetTotalPlay(), INT_MAX);
+    EXPECT_EQ(stats.GetTotalWin(), INT_MAX);
+    stats.Update(1, true, 10, 500, 60, true);
+    EXPECT_EQ(stats.Get(1).gamePlayed, INT_MAX);
+    EXPECT_EQ(stats.Get(1).gameWin, INT_MAX);
+    EXPECT_EQ(stats.Get(1).winningStreak, INT_MAX);
+    EXPECT_EQ(stats.Get(1).totalScore, INT_MAX);
+    stats.Update(3, false, 0, -50, 0, true);
+    EXPECT_EQ(stats.Get(3).gamePlayed, INT_MAX);
+    player().SavePlayTime();
+    EXPECT_EQ(player().PlayTime, INT_MAX);
+    Restart();
+    EXPECT_EQ(player().GetDataStatistics().Get(1).gamePlayed, INT_MAX) << "stored back whole";
 }
 
 }  // namespace
