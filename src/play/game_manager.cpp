@@ -71,6 +71,12 @@ void GameManager::PlayerStep(int step) {
     if (hooks.playerStep) hooks.playerStep(step);
 }
 
+void GameManager::NothingToHint() {
+    const std::string text = Localize("menu.hint_none");
+    if (hooks.showToast) hooks.showToast(text);
+    else KXLog::Info("Toast: {}", text);
+}
+
 void GameManager::Funnel(int step) {
     if (hooks.funnelStep) hooks.funnelStep(step);
 }

@@ -201,6 +201,8 @@ public:
     void ResetRecords() override;
     void LoadLatelyGame() override;
     void PlayerStep(int step) override;
+    // The toast "menu.hint_none": no card can move and the stock cannot help.
+    void NothingToHint() override;
 
     // ---- services
     GameLogic* Logic() const { return logic_.get(); }

@@ -258,6 +258,10 @@ void GameController::Hint() {
     hint_->Start();
 }
 
+void GameController::NothingToHint() {
+    if (play) play->NothingToHint();
+}
+
 void GameController::StartAutoHint() {
     if (hintAuto_ && board_->IsAutoHint()) hintAuto_->Start();
 }

@@ -50,6 +50,8 @@ public:
     virtual void PlayShuffleAnim(const std::vector<Card*>& cards, std::function<void()> done) = 0;
     // Analytics player steps (auto-complete reports 10 to 13).
     virtual void PlayerStep(int step) = 0;
+    // A requested hint found nothing to show: no card can move and the stock cannot help.
+    virtual void NothingToHint() {}
 };
 
 class GameController : public engine::Component,
@@ -102,6 +104,8 @@ public:
 
     // ---- hints
     void Hint();
+    // The requested hint found nothing; the play layer tells the player.
+    void NothingToHint();
     void StartAutoHint();
     void StopAutoHint();
     void StopUserHint();

@@ -42,6 +42,7 @@ void Hint::MoveCard() {
     Stack* stock = MainStackHint();
     if (!stock) {
         isRunning = false;
+        if (gameController) gameController->NothingToHint();
         return;
     }
     MakeHint(stock);

@@ -188,7 +188,9 @@ bool AddCardToMovementGameTest(const B& b, int s) {
 
 // Where a tapped card goes: the card at `index` of stack `s`. First hit wins: a foundation (top
 // cards only), a tableau column, an empty tableau column. The card's own stack is never an answer:
-// a card whose pile holds a matching card above it would otherwise "move" onto itself.
+// a card whose pile holds a matching card above it would otherwise "move" onto itself. Nor is an
+// empty column for a whole column (the bottom card with everything above it): that move only
+// swaps one empty column for another, changes nothing and would count as a move.
 template <BoardView B>
 std::optional<int> DoubleTapTest(const B& b, int s, int index, const TestContext& ctx = {}) {
     const int id = b.Id(s, index);
@@ -203,6 +205,8 @@ std::optional<int> DoubleTapTest(const B& b, int s, int index, const TestContext
         for (int t = 0; t <= kLastTableau; ++t)
             if (t != s && Test(b, id, up, t, ctx)) return t;
     }
+    const bool wholeColumn = IsTableau(s) && index == 0;
+    if (wholeColumn) return std::nullopt;
     for (int t = 0; t <= kLastTableau; ++t)
         if (t != s && b.Size(t) == 0 && Test(b, id, up, t, ctx)) return t;
     return std::nullopt;

@@ -144,6 +144,20 @@ TEST_F(Interaction, PointerCases) {
          0,
          0,
          true},
+        {"a tap on a whole king column beside empty columns shakes and counts nothing",
+         {{0, "KS QH"}, {2, "2C"}},
+         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(CardOf(r, "KS"))); },
+         "KS",
+         0,
+         0,
+         true},
+        {"a tap on a lone king on the waste still fills an empty column",
+         {{0, "2C"}, {11, "KD"}},
+         [](SceneRun& r, Interaction&) { r.Tap(r.CardPoint(CardOf(r, "KD"))); },
+         "KD",
+         1,
+         1,
+         false},
         {"a drag over two accepting stacks drops on the lower id",
          {{0, "7H"}, {1, "8C"}, {2, "8S"}},
          [](SceneRun& r, Interaction&) {
@@ -554,4 +568,23 @@ TEST_F(Interaction, TheGuideOpensOnTheFirstDealOnlyNotOnItsReplay) {
     ASSERT_TRUE(run_->Settle(20));
     EXPECT_TRUE(run_->Manager()->Logic()->IsGamePlayStete());
     EXPECT_EQ(guides, 0) << "a replay of the first deal is not a first deal";
+}
+
+TEST_F(Interaction, ARequestedHintThatFindsNothingSaysSoInAToast) {
+    // The two of clubs has nowhere to go, and neither the stock nor the waste holds a card.
+    Arrange(*run_, {{0, "2C"}, {1, "#9D 3C"}});
+    while (!S(14)->IsEmpty()) {
+        Card* card = S(14)->GetTopCard();
+        card->RemoveFromCurrentStack();
+        card->node()->SetActive(false);
+    }
+    Post(MsgType::UI_Menu_Hit);
+    EXPECT_EQ(run_->Controller()->userHint, nullptr);
+    EXPECT_EQ(toasts_, std::vector<std::string>{"menu.hint_none"});
+    // With a card on the stock the hint points at it and says nothing.
+    toasts_.clear();
+    Arrange(*run_, {{0, "2C"}, {1, "#9D 3C"}});
+    Post(MsgType::UI_Menu_Hit);
+    EXPECT_NE(run_->Controller()->userHint, nullptr);
+    EXPECT_TRUE(toasts_.empty());
 }

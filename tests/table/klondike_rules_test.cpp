@@ -110,7 +110,8 @@ TEST(KlondikeRules, DoubleTapTargets) {
                              {5, "#2C 8S"},
                              {6, "QD"}});
     EXPECT_EQ(DoubleTapTest(p, 4, 0), 7);  // an ace goes home first
-    EXPECT_EQ(DoubleTapTest(p, 0, 0), 3);  // a bottom king only to an empty column
+    // A lone king at the bottom of its column would only swap one empty column for another.
+    EXPECT_EQ(DoubleTapTest(p, 0, 0), std::nullopt);
     EXPECT_EQ(DoubleTapTest(p, 6, 0), 0);  // queen onto the king
     EXPECT_EQ(DoubleTapTest(p, 5, 1), 1);  // black 8 on red 9
     // The 7 of clubs fits on the 8 of hearts lying above it in its own pile; the tap must not
@@ -119,7 +120,7 @@ TEST(KlondikeRules, DoubleTapTargets) {
     const Position q = Make({{0, "KC 5S"}, {1, ""}, {2, "#3D KH"}});
     EXPECT_EQ(DoubleTapTest(q, 2, 1),
               1);  // a king that is not at the bottom may go to an empty column
-    EXPECT_EQ(DoubleTapTest(q, 0, 0), 1);  // the bottom king and the card above it
+    EXPECT_EQ(DoubleTapTest(q, 0, 0), std::nullopt);  // nor with the cards above it
     EXPECT_EQ(
         DoubleTapTest(
             Make({{0, "KC"}, {1, "QD"}, {2, "2S"}, {3, "3S"}, {4, "4S"}, {5, "5S"}, {6, "6S"}}), 0,
