@@ -311,8 +311,8 @@ bool GameManager::HandleShortcut(int key, uint16_t mod) {
     if (!bus) return false;
     const bool ctrl = (mod & KMOD_CTRL) != 0;
     switch (key) {
-        case SDLK_n: bus->PostMessage(MsgType::UI_Menu_NewGame); return true;
-        case SDLK_r: bus->PostMessage(MsgType::UI_Menu_Replay); return true;
+        case SDLK_n: PostAfterAsking(MsgType::UI_Menu_NewGame, "menu.confirmNewGame"); return true;
+        case SDLK_r: PostAfterAsking(MsgType::UI_Menu_Replay, "menu.confirmReplay"); return true;
         case SDLK_z:
             if (!ctrl) return false;
             bus->PostMessage(MsgType::UI_Menu_Undo);
@@ -328,6 +328,22 @@ bool GameManager::HandleShortcut(int key, uint16_t mod) {
         case SDLK_s: bus->PostMessage(MsgType::UI_Shuffle_Use); return true;
         default: return false;
     }
+}
+
+bool GameManager::HasMovesInProgress() const {
+    return logic_ && logic_->IsGamePlayStete() && !logic_->IsWin() && score_.GetStep() > 0;
+}
+
+void GameManager::PostAfterAsking(const char* message, const char* questionKey) {
+    EventManager* bus = Bus();
+    if (!bus) return;
+    auto post = [bus, message] { bus->PostMessage(message); };
+    // The menu's own buttons ask nothing; only the keys, which are one stroke away from play.
+    if (!HasMovesInProgress() || !hooks.askToConfirm) {
+        post();
+        return;
+    }
+    hooks.askToConfirm(Localize(questionKey), post);
 }
 
 void GameManager::OnApplicationPause(bool paused) {

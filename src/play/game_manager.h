@@ -33,6 +33,8 @@ struct GameManagerHooks {
     std::function<void(const std::string& text)> showToast;
     // The quit message box; `confirm` runs when the player confirms.
     std::function<void(const std::string& text, std::function<void()> confirm)> showQuitDialog;
+    // A yes/no message box; `yes` runs when the player answers yes. Unset: `yes` runs at once.
+    std::function<void(const std::string& text, std::function<void()> yes)> askToConfirm;
     // The game complete screen with the result of the won game.
     std::function<void(const UDGameScore& result)> showGameComplete;
     // The first-open guide after the first deal.
@@ -167,8 +169,11 @@ public:
     void HandleEventGameDealComplete();
     // The back key: closes the topmost view, otherwise asks whether to quit.
     void HandleBackKey();
-    // A desktop key: N, R, Ctrl+Z, H, A, W, S post the menu's messages. True when handled.
+    // A desktop key: N, R, Ctrl+Z, H, A, W, S post the menu's messages. True when handled. N and
+    // R first ask (askToConfirm) while a game with moves is in progress, as they throw it away.
     bool HandleShortcut(int key, uint16_t mod);
+    // A game is on the table, not won, and at least one move has been made in it.
+    bool HasMovesInProgress() const;
 
     // ---- operations
     bool IsAutoPlay() const;
@@ -220,6 +225,8 @@ private:
     void Funnel(int step);
     std::string Localize(const std::string& key) const;
     void Listen(const char* name, std::function<void(const Message&)> handler);
+    // Posts `message`, first asking the question of `questionKey` while moves are in progress.
+    void PostAfterAsking(const char* message, const char* questionKey);
 
     ShareData& board_;
     GameManagerServices services_;

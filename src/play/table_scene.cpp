@@ -422,6 +422,12 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
             },
             nullptr);
     };
+    h.askToConfirm = [](const std::string& text, std::function<void()> yes) {
+        if (!UIMessageBox::Show(UIMessageBoxStyle::YN, text, yes, nullptr)) {
+            KXLog::Warning("No message box to ask \"{}\"; going ahead", text);
+            if (yes) yes();
+        }
+    };
     h.showGameComplete = [ui](const UDGameScore& result) { ui->Show("UIGameComplete", result); };
     h.showFirstOpenGuide = [ui] { ui->Show("UITipGuide", 1); };
     h.openRewardVideo = [ui](RewardType type) {

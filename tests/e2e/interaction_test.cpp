@@ -588,3 +588,54 @@ TEST_F(Interaction, ARequestedHintThatFindsNothingSaysSoInAToast) {
     EXPECT_NE(run_->Controller()->userHint, nullptr);
     EXPECT_TRUE(toasts_.empty());
 }
+
+TEST_F(Interaction, NAndRAskBeforeThrowingAwayAGameWithMoves) {
+    std::vector<std::string> heard;
+    std::vector<std::pair<std::string, int>> ids;
+    for (const char* m : {MsgType::UI_Menu_NewGame, MsgType::UI_Menu_Replay})
+        ids.emplace_back(m, EventManager::Create()->AddListener(
+                                m, [&heard](const Message& msg) { heard.push_back(msg.name); }));
+    std::vector<std::string> asked;
+    std::function<void()> yes;
+    run_->Manager()->hooks.askToConfirm = [&](const std::string& text, std::function<void()> ok) {
+        asked.push_back(text);
+        yes = std::move(ok);
+    };
+    auto press = [&](SDL_Keycode key) {
+        heard.clear();
+        asked.clear();
+        yes = nullptr;
+        run_->Headless()->GetInput().QueueKeyDown(key);
+        run_->Frames(1);
+    };
+    Arrange(*run_, {{0, "AH"}, {1, "2C"}});
+    // No move yet: nothing to lose, nothing asked.
+    ASSERT_EQ(Steps(), 0);
+    press(SDLK_r);
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(heard, std::vector<std::string>{MsgType::UI_Menu_Replay});
+    ASSERT_TRUE(run_->Settle(20));
+
+    Arrange(*run_, {{0, "AH"}, {1, "2C"}});
+    run_->Tap(run_->CardPoint(C("AH")));
+    ASSERT_TRUE(run_->Settle());
+    ASSERT_GT(Steps(), 0);
+    const struct {
+        SDL_Keycode key;
+        const char* question;
+        const char* message;
+    } cases[] = {{SDLK_n, "menu.confirmNewGame", MsgType::UI_Menu_NewGame},
+                 {SDLK_r, "menu.confirmReplay", MsgType::UI_Menu_Replay}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question);
+        press(c.key);
+        EXPECT_EQ(asked, std::vector<std::string>{c.question});
+        EXPECT_TRUE(heard.empty()) << "nothing happens before the answer";
+        EXPECT_EQ(C("AH")->GetStackId(), 7);
+        ASSERT_TRUE(yes);
+    }
+    // Answering yes goes ahead; a box left unanswered (or answered no) leaves the game alone.
+    yes();
+    EXPECT_EQ(heard, std::vector<std::string>{MsgType::UI_Menu_Replay});
+    for (auto& [name, id] : ids) EventManager::Create()->RemoveListener(name, id);
+}
