@@ -123,11 +123,34 @@ UIView* UIManager::Show(std::string_view fileName, std::any data) {
         }
         view->AnchorUI();
         viewDict.emplace(path, view);
-        view->Init();
+        try {
+            view->Init();
+        } catch (const std::exception& e) {
+            KXLog::Error("[UI] show error with: {} failed to start ({}); it is not shown", path,
+                         e.what());
+            viewDict.erase(path);
+            engine::Destroy(created);
+            return nullptr;
+        }
         view->SetLandscape(isLandscape);
     }
-    view->SetData(std::move(data));
-    ShowUIView(view);
+    try {
+        view->SetData(std::move(data));
+        ShowUIView(view);
+    } catch (const std::exception& e) {
+        // Nothing of a half-shown view may stay behind: not on the back stack, not on screen.
+        KXLog::Error("[UI] show error with: {} failed to show ({}); it is put away", path,
+                     e.what());
+        std::erase(viewList, view);
+        view->isActived = false;
+        view->node()->SetActive(false);
+        try {
+            view->OnFocus(false);
+        } catch (const std::exception&) {
+            // Already reported; the view stays put away.
+        }
+        return nullptr;
+    }
     return view;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/ui_menu_buttons.h"
 
+#include "foundation/kx_log.h"
 #include "foundation/msg_type.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_menu.h"
@@ -8,8 +9,10 @@
 namespace {
 
 void ShowView(const UIMenu* menu, const char* name) {
-    // A screen that is not built yet is simply absent; the menu carries on.
-    if (UIManager* manager = menu ? menu->Manager() : nullptr) manager->Show(name);
+    // A screen that cannot be shown is reported; the menu and the table carry on.
+    UIManager* manager = menu ? menu->Manager() : nullptr;
+    if (manager && !manager->Show(name))
+        KXLog::Error("[UI] the menu's screen {} cannot be shown; the table carries on", name);
 }
 
 void Run(const std::function<void()>& hook) {

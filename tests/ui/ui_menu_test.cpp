@@ -146,6 +146,60 @@ TEST_F(MenuTest, ButtonsWithoutTheirScreensDoNothingElse) {
     EXPECT_TRUE(menu->IsActive());
 }
 
+// Screens that fail to show: absent, failing while they start, failing while they are filled in.
+class InitFails : public HideOtherDialog {
+public:
+    void Init() override { throw std::runtime_error("the layout is missing"); }
+};
+class RefreshFails : public HideOtherDialog {
+public:
+    void Refresh() override { throw std::runtime_error("no data to show"); }
+};
+
+TEST_F(MenuTest, AScreenThatCannotBeShownLeavesTheTableUsable) {
+    enum class Theme { Absent, InitFails, RefreshFails };
+    const struct {
+        const char* name;
+        Theme theme;
+        const char* logged;
+    } cases[] = {
+        {"not registered", Theme::Absent, "UITheme cannot be shown"},
+        {"its start fails", Theme::InitFails, "failed to start (the layout is missing)"},
+        {"its filling in fails", Theme::RefreshFails, "failed to show (no data to show)"},
+    };
+    withScreens = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& [path, view] : manager_->viewDict)
+            if (view->IsActive() && view != menu) view->Hide();
+        manager_->viewList.clear();
+        resources_.RegisterPrefab("Prefabs/UIStartGameBox", [](engine::Node* parent) {
+            engine::Node* root = parent->AddChild("UIStartGameBox");
+            root->AddComponent<PlainView>();
+            return root;
+        });
+        if (c.theme == Theme::InitFails) RegisterDialog<InitFails>("UITheme");
+        if (c.theme == Theme::RefreshFails) RegisterDialog<RefreshFails>("UITheme");
+        if (!menu) ShowMenu();
+        KXLogCapture log;
+        TapNode(Part("Portrait/Buttons/ThemeButton"));
+        Settle();
+        EXPECT_TRUE(log.Contains(KXLog::Level::Error, c.logged));
+        EXPECT_FALSE(Shown("UITheme"));
+        EXPECT_TRUE(manager_->viewList.empty()) << "nothing half-shown is left on the back stack";
+        if (engine::Node* theme = manager_->uiRoot->Find("UITheme")) {
+            EXPECT_FALSE(theme->activeSelf()) << "nothing of it stays on screen";
+        }
+        // The table still answers: the menu is up, its next button opens its screen, and the back
+        // key closes that screen, then finds nothing left to close.
+        EXPECT_TRUE(menu->IsActive());
+        TapNode(Part("Portrait/Buttons/StartButton"));
+        EXPECT_TRUE(Shown("UIStartGameBox"));
+        EXPECT_TRUE(manager_->CloseTop());
+        EXPECT_FALSE(manager_->CloseTop());
+    }
+}
+
 TEST_F(MenuTest, AutoCompleteOfferedBeforeTheMenuIsShownIsShownWithIt) {
     hooks.isAutoCompleteShown = [] { return true; };
     ShowMenu();
