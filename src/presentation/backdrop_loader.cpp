@@ -43,9 +43,12 @@ std::string FileUri(const fs::path& file) {
     return out;
 }
 
-// Pictures are read from inside the two folders only: no absolute paths, no ".." steps.
+// Pictures are read from inside the two folders only: no absolute paths, no ".." steps, and no
+// address of any kind (a catalogue entry naming "file://host/..." or "http://..." would have the
+// web client look a host up instead of reading a file of ours).
 bool StaysInsideFolder(const std::string& path) {
-    if (path.find(kFileScheme) != std::string::npos) return true;  // an address given as is
+    if (path.find("://") != std::string::npos || path.find("file:") != std::string::npos)
+        return false;
     const fs::path p(path);
     if (p.is_absolute()) return false;
     for (const fs::path& part : p)
@@ -202,7 +205,8 @@ engine::Routine BackdropLoader::LoadRoutine(std::string path, int source, Callba
         co_return;
     }
     if (!StaysInsideFolder(path)) {
-        KXLog::Warning("LoadBackdrop {} refused: the path leaves the picture folder", path);
+        KXLog::Warning("LoadBackdrop {} refused: the path leaves the picture folder",
+                       KXLog::Cut(path));
         Answer(callback, nullptr);
         co_return;
     }

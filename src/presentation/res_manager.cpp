@@ -4,6 +4,8 @@
 #include "foundation/kx_log.h"
 
 std::map<std::string, SpriteList, std::less<>> ResManager::atlasDict;
+std::set<std::string, std::less<>> ResManager::unusableAtlases;
+std::set<std::string, std::less<>> ResManager::warnedNames;
 
 namespace presentation_detail {
 
@@ -76,16 +78,27 @@ std::shared_ptr<engine::Sprite> ResManager::FindOrLoadAtlasSprite(std::string_vi
                                                                   std::string_view name) {
     if (auto it = atlasDict.find(path); it != atlasDict.end())
         if (auto sprite = FindByName(it->second, name)) return sprite;
+    if (unusableAtlases.contains(path)) return nullptr;
     // A name the cached collection lacks is looked for in a fresh reading: the collection may
     // have been cached empty while no resources were installed.
+    const bool installed = engine::HasCurrent() && engine::Current().resources;
     SpriteList loaded = LoadAll(path);
     if (atlasDict.find(path) == atlasDict.end()) atlasDict.emplace(std::string(path), loaded);
+    if (loaded.empty() && installed) {
+        unusableAtlases.emplace(path);
+        KXLog::Error(
+            "The pictures of \"{}\" are missing or damaged; what is drawn from them stays blank "
+            "until the game's assets are installed again",
+            path);
+    }
     return FindByName(loaded, name);
 }
 
 std::shared_ptr<engine::Sprite> ResManager::LoadAtlasSprite(std::string_view path,
                                                             std::string_view name) {
     if (auto sprite = FindOrLoadAtlasSprite(path, name)) return sprite;
+    // One warning per missing name: the same lookup repeats for every card that is drawn.
+    if (!warnedNames.emplace(std::string(path) + "/" + std::string(name)).second) return nullptr;
     return SpriteFormAtlas({}, name);  // the warning
 }
 

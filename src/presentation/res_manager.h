@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,8 +68,19 @@ public:
     // Builds a registered view under parent (Load<engine::Prefab> then instantiate).
     static engine::Node* Instantiate(std::string_view path, engine::Node* parent);
 
+    // Collections that were read with resources installed and held no sprite (missing or
+    // damaged): reported once with an error, never read again, and their names no longer warned.
+    static std::set<std::string, std::less<>> unusableAtlases;
+    // Names already warned about as missing from their collection ("<path>/<name>"): each is
+    // warned once, so re-skinning 52 cards does not repeat the line.
+    static std::set<std::string, std::less<>> warnedNames;
+
     // Forgets every cached collection. Only tests call this: the game keeps them for the run.
-    static void ResetForTests() { atlasDict.clear(); }
+    static void ResetForTests() {
+        atlasDict.clear();
+        unusableAtlases.clear();
+        warnedNames.clear();
+    }
 
     static constexpr std::string_view kCardAtlas = "Texture/Card";
     static constexpr std::string_view kUIAtlas = "Texture/UI";

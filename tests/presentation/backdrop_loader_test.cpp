@@ -126,7 +126,11 @@ TEST_F(BackdropLoaderTest, FailuresAnswerNothingAndCacheNothing) {
     // A path out of the picture folder is refused before any file is read, even when the file
     // there is a picture.
     WritePicture(root_ / "outside.png", 2, 2);
-    for (const char* id : {"../../outside", "../bg/../../outside"}) {
+    // Nor is an entry naming an address: it is never handed to the web client, so no host is
+    // ever looked up for it.
+    for (const char* id : {"../../outside", "../bg/../../outside", "file://example.invalid/outside",
+                           "x file://example.invalid/y", "file:outside",
+                           "http://example.invalid/b1", "b1?file:///etc/passwd"}) {
         SCOPED_TRACE(id);
         const uint64_t before = loader_->RequestCount();
         Outcome refused;

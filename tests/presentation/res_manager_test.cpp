@@ -206,3 +206,34 @@ TEST_F(ResManagerTest, WithoutResourcesNothingLoads) {
 }
 
 }  // namespace
+
+// A card atlas that is missing or damaged is reported once, clearly, and then costs neither
+// file reads nor log lines however often the table asks for its pictures.
+TEST_F(ResManagerTest, AnUnusableAtlasIsReportedOnceAndNotReadAgain) {
+    const struct {
+        const char* name;
+        const char* manifest;  // nullptr: no atlas at all
+    } cases[] = {
+        {"missing", nullptr},
+        {"not an atlas", "{\"pages\": 3"},
+        {"a page that cannot be read", R"({"pages":["gone.png"],"sprites":[{"name":"a"}]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResManager::ResetForTests();
+        std::filesystem::remove(root_ / "Texture/Card.json");
+        if (c.manifest) WriteText(root_ / "Texture/Card.json", c.manifest);
+        log_.Clear();
+        for (int round = 0; round < 3; ++round)
+            for (const char* sprite : {"club_1", "heart_12", "back_0"})
+                EXPECT_EQ(ResManager::LoadCardSprite(sprite), nullptr);
+        EXPECT_EQ(log_.Count(KXLog::Level::Error), 1);
+        EXPECT_TRUE(log_.Contains(KXLog::Level::Error, "\"Texture/Card\" are missing or damaged"));
+        const auto reads = resources_->FilesRead();
+        const size_t lines = log_.Lines().size();
+        EXPECT_LE(lines, 8u) << "no flood: at most the first reading's lines and one per name";
+        for (int i = 0; i < 52; ++i) EXPECT_EQ(ResManager::LoadCardSprite("club_1"), nullptr);
+        EXPECT_EQ(resources_->FilesRead(), reads);
+        EXPECT_EQ(log_.Lines().size(), lines);
+    }
+}
