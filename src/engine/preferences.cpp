@@ -50,14 +50,52 @@ std::string CheckSchema(Database& db, bool& empty) {
         return {};
     }
     if (!hasPrefs) return "no table 'prefs'";
-    Statement columns = db.Prepare("SELECT name FROM pragma_table_info('prefs') ORDER BY cid");
+    Statement columns = db.Prepare("SELECT name, pk FROM pragma_table_info('prefs') ORDER BY cid");
     std::string found;
+    bool keyIsPrimary = false;
     while (columns.Step()) {
         if (!found.empty()) found += ",";
         found += columns.ColumnText(0);
+        if (columns.ColumnText(0) == "key" && columns.ColumnInt(1) == 1) keyIsPrimary = true;
     }
     if (found != "key,kind,value") return "table 'prefs' has columns (" + found + ")";
+    // Without the key as its primary key every save would add rows instead of replacing them.
+    if (!keyIsPrimary) return "table 'prefs' does not have 'key' as its primary key";
     return {};
+}
+
+std::string IntegrityCheck(Database& db) {
+    Statement check = db.Prepare("PRAGMA integrity_check");
+    std::string result;
+    while (check.Step()) {
+        const std::string line = check.ColumnText(0);
+        if (line != "ok") result += (result.empty() ? "" : "; ") + line;
+    }
+    return result;
+}
+
+// The quick check leaves indexes unchecked against their table. Every read and save of a key goes
+// through the key index, so the rows reached through it are counted against the table's own: a
+// difference, or a read that fails, calls for the full integrity check. Empty when all agree.
+std::string KeyIndexCheck(Database& db) {
+    std::string failed;
+    try {
+        Statement table = db.Prepare("SELECT count(*) FROM prefs NOT INDEXED");
+        table.Step();
+        const int64_t rows = table.ColumnInt64(0);
+        Statement byKey =
+            db.Prepare("SELECT key FROM prefs INDEXED BY sqlite_autoindex_prefs_1 WHERE key >= ''");
+        int64_t reached = 0;
+        while (byKey.Step()) ++reached;
+        if (reached == rows) return {};
+        failed = "the key index reaches " + std::to_string(reached) + " of " +
+                 std::to_string(rows) + " rows";
+    } catch (const SqliteError& e) {
+        if (e.IsLock()) throw;
+        failed = std::string("a read through the key index failed: ") + e.what();
+    }
+    const std::string integrity = IntegrityCheck(db);
+    return failed + (integrity.empty() ? "" : "; " + integrity);
 }
 
 std::string QuickCheck(Database& db) {
@@ -428,6 +466,12 @@ std::string Preferences::Open(Failure& failure) {
             } else {
                 spdlog::warn("Preferences: key '{}' in {} has an unknown kind; ignored", key,
                              file_.string());
+            }
+        }
+        if (!empty) {
+            if (std::string index = KeyIndexCheck(*db); !index.empty()) {
+                failure = Failure::Damaged;
+                return index;
             }
         }
     } catch (const SqliteError& e) {

@@ -547,5 +547,90 @@ TEST_F(PreferencesTest, MemoryOnlyStoreWorksWithoutAFile) {
     EXPECT_EQ(prefs.GetInt("a"), 1);
 }
 
+// Stores whose damage the quick check does not see: a table without its primary key (every save
+// would add rows) and a key index that lost rows (reads and saves by key miss them). Each is set
+// aside like any damaged store, with its rows kept, and the fresh store stays one row per key.
+TEST_F(PreferencesTest, DamageTheQuickCheckMissesIsFoundAndRepaired) {
+    auto ring = std::make_shared<ErrorLines>();
+    spdlog::default_logger()->sinks().push_back(ring);
+    auto rawExec = [](const fs::path& file, const std::string& sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+    };
+    auto rows = [](const fs::path& file) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs NOT INDEXED", -1, &st, nullptr);
+        sqlite3_step(st);
+        const int n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        return n;
+    };
+    enum class Damage { NoPrimaryKey, IndexLostRows };
+    const struct {
+        const char* name;
+        Damage damage;
+        const char* logged;
+    } cases[] = {{"no primary key", Damage::NoPrimaryKey, "does not have 'key' as its primary key"},
+                 {"an index that lost rows", Damage::IndexLostRows, "reaches 5 of 10 rows"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_.path());
+        fs::create_directories(dir_.path());
+        if (c.damage == Damage::NoPrimaryKey) {
+            rawExec(file_,
+                    "CREATE TABLE prefs(key TEXT NOT NULL, kind INTEGER NOT NULL, value);"
+                    "INSERT INTO prefs VALUES('k0',0,1),('k1',2,'one'),('k0',0,7);");
+        } else {
+            // The same schema holding 10 and 5 keys: the smaller store's index page put into the
+            // larger one is a well-formed page that lacks five of its rows.
+            const fs::path small = dir_ / "small.sqlite";
+            for (const auto& [file, count] : {std::pair{file_, 10}, std::pair{small, 5}}) {
+                Preferences prefs(file);
+                for (int i = 0; i < count; ++i) prefs.SetInt("k" + std::to_string(i), i);
+                ASSERT_TRUE(prefs.Save());
+            }
+            std::string big = ReadBytes(file_);
+            const std::string part = ReadBytes(small);
+            constexpr size_t kPage = 4096;
+            ASSERT_GE(big.size(), 3 * kPage);
+            ASSERT_GE(part.size(), 3 * kPage);
+            big.replace(2 * kPage, kPage, part.substr(2 * kPage, kPage));  // the third page
+            std::ofstream(file_, std::ios::binary | std::ios::trunc) << big;
+        }
+        ring->Take();
+        {
+            Preferences prefs(file_);
+            ASSERT_TRUE(prefs.RepairedFrom().has_value());
+            bool logged = false;
+            for (const std::string& line : ring->Take())
+                if (line.find(c.logged) != std::string::npos) logged = true;
+            EXPECT_TRUE(logged) << c.logged;
+            if (c.damage == Damage::NoPrimaryKey) {
+                EXPECT_EQ(prefs.GetInt("k0"), 7) << "the later row wins";
+                EXPECT_EQ(prefs.GetString("k1"), "one");
+            } else {
+                for (int i = 0; i < 10; ++i)
+                    EXPECT_EQ(prefs.GetInt("k" + std::to_string(i), -1), i);
+            }
+        }
+        // Later starts find a whole store that does not grow.
+        const int stored = rows(file_);
+        for (int start = 0; start < 3; ++start) {
+            Preferences prefs(file_);
+            EXPECT_FALSE(prefs.RepairedFrom().has_value());
+            prefs.SetInt("k0", 100 + start);
+            ASSERT_TRUE(prefs.Save());
+        }
+        EXPECT_EQ(rows(file_), stored);
+    }
+    auto& sinks = spdlog::default_logger()->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), ring), sinks.end());
+}
+
 }  // namespace
 }  // namespace engine
