@@ -219,10 +219,11 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
     fs::path dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
     std::error_code ec;
     fs::create_directories(dataDir, ec);
-    if (!fs::is_directory(dataDir, ec)) {
-        spdlog::error("cannot use {} as the data folder", dataDir.string());
-        return 1;
-    }
+    // A folder that cannot be used still lets the game run: the store then keeps its settings in
+    // memory only and the game says so on screen.
+    if (!fs::is_directory(dataDir, ec))
+        spdlog::error("cannot use {} as the data folder; nothing of this run will be kept",
+                      dataDir.string());
     // Two games on one data folder would overwrite each other's saves.
     const InstanceLock instance(dataDir);
     if (instance.state() == InstanceLock::State::HeldByAnother) {
@@ -240,8 +241,7 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
     if (!fs::is_directory(assetsDir, ec))
         spdlog::warn("assets folder {} not found; pictures, sounds and texts will be missing",
                      assetsDir.string());
-    else
-        spdlog::info("assets from {}", assetsDir.string());
+    else spdlog::info("assets from {}", assetsDir.string());
 
     // A headless run makes no sound: the dummy driver keeps the sound code running silently.
     if (options.headless) setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -502,6 +502,7 @@ Preferences::Preferences(std::filesystem::path file, std::chrono::milliseconds b
             "Preferences: {} stayed locked by another process for {} ms ({}); this run keeps its "
             "settings in memory only and leaves the file as it is",
             file_.string(), busyWait_.count(), problem);
+        memoryOnly_ = "another program holds " + file_.string();
         return;
     }
     if (failure == Failure::Unreachable) {
@@ -509,6 +510,7 @@ Preferences::Preferences(std::filesystem::path file, std::chrono::milliseconds b
             "Preferences: cannot use {} ({}); this run keeps its settings in memory only and "
             "leaves the file as it is",
             file_.string(), problem);
+        memoryOnly_ = "cannot use " + file_.string() + ": " + problem;
         return;
     }
 
@@ -524,6 +526,7 @@ Preferences::Preferences(std::filesystem::path file, std::chrono::milliseconds b
             "keeps its settings in memory only",
             file_.string(), problem, ec.message());
         values_ = std::move(salvaged.rows);
+        memoryOnly_ = file_.string() + " is damaged and could not be moved aside";
         return;
     }
     const std::filesystem::path journal = file_.string() + "-journal";
@@ -543,6 +546,7 @@ Preferences::Preferences(std::filesystem::path file, std::chrono::milliseconds b
             "Preferences: cannot start a fresh store at {} ({}); this run keeps its "
             "settings in memory only",
             file_.string(), again);
+        memoryOnly_ = "cannot start a fresh store at " + file_.string() + ": " + again;
     }
     const size_t kept = salvaged.rows.size();
     for (auto& [key, value] : salvaged.rows) Put(key, std::move(value));

@@ -66,6 +66,10 @@ public:
     // Keys the damaged store named whose values could not be read (sorted); rows on pages where
     // not even the key could be read are lost without a name.
     const std::vector<std::string>& LostKeys() const { return lostKeys_; }
+    // Why this run keeps its settings in memory only although a file was asked for (the file is
+    // locked, out of reach or could not be replaced); empty while the file is in use. Meant for
+    // telling the player that nothing will be kept.
+    const std::string& MemoryOnlyReason() const { return memoryOnly_; }
 
 private:
     void Put(std::string_view key, Value value);
@@ -79,6 +83,7 @@ private:
     std::chrono::milliseconds busyWait_;
     std::optional<std::filesystem::path> setAside_;
     std::vector<std::string> lostKeys_;
+    std::string memoryOnly_;
     std::unique_ptr<Database> db_;
     std::map<std::string, Value, std::less<>> values_;
     // Keys changed since the last Save(): a value to write, or nullopt for a deletion.

@@ -4,6 +4,7 @@
 
 #include "engine/components.h"
 #include "engine/engine.h"
+#include "engine/preferences.h"
 #include "engine/tween.h"
 #include "foundation/common_tools.h"
 #include "foundation/kx_log.h"
@@ -272,8 +273,29 @@ void GameManager::RemoveListener() {
     listeners_.clear();
 }
 
+void GameManager::ShowStoreNotice() {
+    engine::Preferences* store = engine::HasCurrent() ? engine::Current().preferences : nullptr;
+    if (!store || storeNoticeShown_) return;
+    std::string text;
+    if (store->RepairedFrom()) {
+        text = LocalizeWith("menu.storeRepaired", store->RepairedFrom()->string());
+    } else if (!store->MemoryOnlyReason().empty()) {
+        text = LocalizeWith("menu.storeInMemory", store->MemoryOnlyReason());
+    }
+    if (text.empty()) return;
+    storeNoticeShown_ = true;
+    KXLog::Warning("Store notice: {}", text);
+    if (hooks.showNotice) hooks.showNotice(text);
+}
+
+std::string GameManager::LocalizeWith(const std::string& key, const std::string& value) const {
+    return I18NManager::FormatPattern(Localize(key), {value});
+}
+
 void GameManager::AfterLoadingScene() {
     Funnel(3);
+    // The store's notice comes after a deal this start makes (once its guide is up, so that the
+    // guide does not cover it), otherwise now.
     PlayerManager* player = Player();
     if (player && player->IsFirstPlay()) {
         Funnel(4);
@@ -281,14 +303,17 @@ void GameManager::AfterLoadingScene() {
         return;
     }
     // A stored game that could not be restored is replaced by a new deal, not an empty table.
+    bool dealing = false;
     if (logic_ && logic_->storedGameRefused) {
         logic_->storedGameRefused = false;
+        dealing = true;
         if (EventManager* bus = Bus()) bus->PostMessage(MsgType::UI_Menu_NewGame);
     }
     SettingManager* settings = Settings();
     DataLoginGift* gift = services_.loginGift;
     if (settings && settings->IsMagicWanbOpen() && gift && gift->ShowLoginGift())
         GetMaigcWand(gift->GetDataGift());
+    if (!dealing) ShowStoreNotice();
 }
 
 // ---- per frame
@@ -439,6 +464,7 @@ void GameManager::HandleEventGameDealComplete() {
     }
     if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::UI_Menu_State, true);
     ShowTouchMask(false);
+    ShowStoreNotice();
 }
 
 // ---- play

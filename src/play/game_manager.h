@@ -35,6 +35,8 @@ struct GameManagerHooks {
     std::function<void(const std::string& text, std::function<void()> confirm)> showQuitDialog;
     // A yes/no message box; `yes` runs when the player answers yes. Unset: `yes` runs at once.
     std::function<void(const std::string& text, std::function<void()> yes)> askToConfirm;
+    // A message with an OK button (the store's repair or memory-only notice).
+    std::function<void(const std::string& text)> showNotice;
     // The game complete screen with the result of the won game.
     std::function<void(const UDGameScore& result)> showGameComplete;
     // The first-open guide after the first deal.
@@ -148,6 +150,9 @@ public:
     void AddListener();
     void RemoveListener();
     void AfterLoadingScene();
+    // Tells the player, once per run, that the store was repaired (and where the damaged file
+    // is) or that nothing of this run can be kept; the store's own log lines give the details.
+    void ShowStoreNotice();
 
     // ---- handlers
     void HandleEventUndo();
@@ -224,6 +229,7 @@ private:
     engine::Routine WiggleRoutine(std::vector<Card*> cards, std::function<void()> done);
     void Funnel(int step);
     std::string Localize(const std::string& key) const;
+    std::string LocalizeWith(const std::string& key, const std::string& value) const;
     void Listen(const char* name, std::function<void(const Message&)> handler);
     // Posts `message`, first asking the question of `questionKey` while moves are in progress.
     void PostAfterAsking(const char* message, const char* questionKey);
@@ -235,4 +241,5 @@ private:
     std::unique_ptr<GameLogic> logic_;
     GameSaveHelper saveHelper_;
     std::vector<std::pair<std::string, EventManager::ListenerId>> listeners_;
+    bool storeNoticeShown_ = false;
 };

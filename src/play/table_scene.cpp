@@ -422,6 +422,9 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
             },
             nullptr);
     };
+    h.showNotice = [](const std::string& text) {
+        if (!UIMessageBox::Show(text, nullptr)) KXLog::Warning("No message box for: {}", text);
+    };
     h.askToConfirm = [](const std::string& text, std::function<void()> yes) {
         if (!UIMessageBox::Show(UIMessageBoxStyle::YN, text, yes, nullptr)) {
             KXLog::Warning("No message box to ask \"{}\"; going ahead", text);

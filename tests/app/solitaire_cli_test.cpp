@@ -83,6 +83,25 @@ TEST_F(SolitaireCli, HeadlessRunWritesTheLastFrameAndTheStore) {
     EXPECT_TRUE(fs::is_regular_file(data / "prefs.sqlite"));
 }
 
+// A data folder the game cannot use (a file in its place, a folder below a read-only one) does
+// not stop it: it runs with its settings in memory and draws its frames.
+TEST_F(SolitaireCli, AnUnusableDataFolderStillRunsTheGame) {
+    std::ofstream(dir_ / "plain") << "x";
+    fs::create_directories(dir_ / "locked");
+    fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = ::geteuid() == 0;  // root writes below a read-only folder anyway
+    for (const fs::path& data : {dir_ / "plain", dir_ / "plain" / "below", dir_ / "locked" / "d"}) {
+        if (root && data.parent_path() == dir_ / "locked") continue;
+        SCOPED_TRACE(data.string());
+        const fs::path shot = dir_ / "shot.png";
+        fs::remove(shot);
+        const int status = RunSolitaire({"--headless", "--frames", "400", "--screenshot",
+                                         shot.string(), "--data-dir", data.string()});
+        EXPECT_TRUE(fs::exists(shot)) << "the game did not run (status " << status << ")";
+    }
+    fs::permissions(dir_ / "locked", fs::perms::owner_all);
+}
+
 TEST_F(SolitaireCli, AFirstRunDealsALibraryGameThatTheNextRunKeeps) {
     fs::path data = dir_ / "data";
     // Past the loading cover and the deal.
