@@ -450,6 +450,17 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
         return backgrounds->RandomBgId().value_or(std::string());
     };
     h.changeUIOrientation = [ui](bool landscape) { ui->ChangeUIOrientation(landscape); };
+    // The menu bar and the power-up buttons lie over the table: the columns keep clear of them.
+    board->coveringAreas = [ui] {
+        std::vector<engine::Rect> areas;
+        const UIMenu* menu = ui->GetUIView<UIMenu>();
+        if (!menu || !menu->IsActive()) return areas;
+        for (const engine::Node* n : {menu->bg_P, menu->bg_L, menu->bannerBgGo,
+                                      menu->magicButton ? menu->magicButton->node() : nullptr,
+                                      menu->shuffleButton ? menu->shuffleButton->node() : nullptr})
+            if (n && n->activeInHierarchy()) areas.push_back(n->WorldRect());
+        return areas;
+    };
     // The dialogs slide over the table's width and cover the larger side of the screen.
     ui->gameTableWidth = [board](bool landscape) {
         return static_cast<float>(board->GetGameTableWidth(landscape));

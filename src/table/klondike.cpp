@@ -56,10 +56,37 @@ void Klondike::SetStacks(bool isLandscape) {
         S(i)->node()->SetLocalPosition({static_cast<float>(p.x), static_cast<float>(p.y), 1});
         S(i)->SetStyle(p.type);
     }
+    if (isLandscape) FitFoundationColumn();
     if (layout_.wasteOrdering == WasteOrdering::SendToBack11_12_13) {
         for (int s : {kWaste1, kWaste2, kWaste3}) S(s)->node()->SetAsFirstSibling();
     } else {
         for (int s : {kWaste3, kWaste2, kWaste1}) S(s)->node()->SetAsLastSibling();
+    }
+}
+
+void Klondike::FitFoundationColumn() {
+    Stack* first = S(kFirstFoundation);
+    Stack* last = S(kLastFoundation);
+    const engine::Node* parent = first->node()->parent();
+    if (!parent) return;
+    const engine::Rect top = first->node()->WorldRect();
+    const engine::Rect bottom = last->node()->WorldRect();
+    const std::optional<float> floor =
+        board_.CoveredFloor(bottom.xMin(), bottom.xMax(), top.center().y);
+    if (!floor) return;
+    engine::Vec2 floorLocal;
+    if (!parent->WorldToLocal({bottom.center().x, *floor}, &floorLocal)) return;
+    const float topY = first->node()->localPosition().y;
+    const float lowest = floorLocal.y + Stack::kCoverMargin + static_cast<float>(Card::height) / 2;
+    if (last->node()->localPosition().y >= lowest) return;
+    const int count = kLastFoundation - kFirstFoundation;
+    const float step = std::max(0.0f, (topY - lowest) / static_cast<float>(count));
+    for (int f = 0; f <= count; ++f) {
+        engine::Node* n = S(kFirstFoundation + f)->node();
+        const engine::Vec3 p = n->localPosition();
+        n->SetLocalPosition({p.x, topY - static_cast<float>(f) * step, p.z});
+        // Each lower foundation is drawn over the one above it, whose corner stays in sight.
+        n->SetAsLastSibling();
     }
 }
 

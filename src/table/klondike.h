@@ -25,6 +25,9 @@ public:
     void InitCardAndStack(engine::Node* parent) override;
     void DealCards() override;
     void SetStacks(bool isLandscape) override;
+    // The landscape column of foundations closes up (each still shows its top card's corner)
+    // when its last foundation would lie under the interface over the table.
+    void FitFoundationColumn();
     void LoadCards() override {}
     Stack* DoubleTapTest(Card* card) override;
     bool CardTest(const Stack* stack, const Card* card) override;

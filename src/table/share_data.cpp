@@ -28,6 +28,17 @@ std::string CardAndStack::ToString() const {
 
 // ---- lookup
 
+std::optional<float> ShareData::CoveredFloor(float xMin, float xMax, float belowY) const {
+    if (!coveringAreas) return std::nullopt;
+    std::optional<float> floor;
+    for (const engine::Rect& r : coveringAreas()) {
+        if (r.w <= 0 || r.h <= 0 || r.xMin() >= xMax || r.xMax() <= xMin) continue;
+        if (r.yMax() > belowY) continue;
+        if (!floor || r.yMax() > *floor) floor = r.yMax();
+    }
+    return floor;
+}
+
 Card* ShareData::CardById(int id) const {
     return id >= 0 && id < static_cast<int>(cards.size()) ? cards[id] : nullptr;
 }

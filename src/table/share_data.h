@@ -4,7 +4,11 @@
 // which every card move of the game is made (recording, scoring and animating it). The table
 // scene creates one and hands it to every object it builds; two tables never share one.
 
+#include <functional>
+#include <optional>
 #include <vector>
+
+#include "engine/math.h"
 
 #include "table/card_and_stack.h"
 #include "table/card_data.h"
@@ -64,6 +68,12 @@ public:
     IAutoComplete* autoComplete = nullptr;
     ITableSound* sound = nullptr;
     ICardSprites* cardSprites = nullptr;
+    // The interface drawn over the table (the menu bar, the power-up buttons), in world
+    // coordinates: the columns squeeze so that no card lies under it. Unset: nothing covers.
+    std::function<std::vector<engine::Rect>()> coveringAreas;
+    // The top of the highest covering area that starts below `belowY` and overlaps [xMin, xMax]
+    // across, in world coordinates; nullopt when none does.
+    std::optional<float> CoveredFloor(float xMin, float xMax, float belowY) const;
 
     // The card or stack with this id; nullptr for an id the board does not hold.
     Card* CardById(int id) const;

@@ -1,7 +1,10 @@
 #include "table/stack.h"
 
 #include <fmt/format.h>
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "foundation/kx_log.h"
 #include "table/card.h"
@@ -117,19 +120,48 @@ float Stack::GetCurrentCardsHeight() const {
 
 bool Stack::FixCardSpacing() {
     const float D = defaultSpacing, F = defaultFaceDownSpacing;
+    bool squeezed = false;
     if (GetCurrentCardsHeight() > spacingMax) {
         faceDwonSpacing = F * 0.5f;
         spacing = std::max(D - kSqueezeStep, kMinSqueezedSpacing);
-        return true;
+        squeezed = true;
+    } else {
+        spacing = D;
+        faceDwonSpacing = F;
+        if (GetCardsHeight(D, F) > spacingMax) {
+            faceDwonSpacing = F * 0.5f;
+            spacing = D - kSqueezeStep;
+            squeezed = true;
+        }
     }
-    spacing = D;
-    faceDwonSpacing = F;
-    if (GetCardsHeight(D, F) > spacingMax) {
-        faceDwonSpacing = F * 0.5f;
-        spacing = D - kSqueezeStep;
-        return true;
-    }
-    return false;
+    // A fan that would reach under the interface over the table squeezes as far as it must.
+    const float cover = CoveredLimit();
+    if (GetCardsHeight(spacing, faceDwonSpacing) <= cover) return squeezed;
+    int up = 0, down = 0;
+    for (size_t i = 0; i + 1 < cardList.size(); ++i) ++(cardList[i]->isUp ? up : down);
+    const float room = cover - static_cast<float>(Card::height / 2);
+    faceDwonSpacing = std::min(faceDwonSpacing, F * 0.5f);
+    if (up > 0)
+        spacing = std::clamp((room - down * faceDwonSpacing) / up, kMinCoveredSpacing, spacing);
+    if (down > 0 && GetCardsHeight(spacing, faceDwonSpacing) > cover)
+        faceDwonSpacing =
+            std::clamp((room - up * spacing) / down, kMinCoveredFaceDownSpacing, faceDwonSpacing);
+    return true;
+}
+
+float Stack::CoveredLimit() const {
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    const engine::Node* parent = node()->parent();
+    if (spacingDirection != SpacingDirection::DOWN || !board_.coveringAreas || !parent)
+        return kNone;
+    const engine::Rect me = node()->WorldRect();
+    const std::optional<float> floor = board_.CoveredFloor(me.xMin(), me.xMax(), me.center().y);
+    if (!floor) return kNone;
+    engine::Vec2 here, below;
+    if (!parent->WorldToLocal({me.center().x, me.center().y}, &here) ||
+        !parent->WorldToLocal({me.center().x, *floor}, &below))
+        return kNone;
+    return std::max(0.0f, here.y - below.y - kCoverMargin);
 }
 
 float Stack::FanY(int index) const {

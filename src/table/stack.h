@@ -49,7 +49,17 @@ public:
     void SetSpacingDirection(SpacingDirection direction);
     void SetSpacingMax(bool isLandscape);
     void UpdateSpacing();
+    // Squeezes the fan to its limit (spacingMax), then further while it would reach under the
+    // interface over the table (CoveredLimit). True when it squeezed.
     bool FixCardSpacing();
+    // How far down from its position the fan may reach before it meets the interface over the
+    // table, in the stack's own units; infinity when nothing covers the column.
+    float CoveredLimit() const;
+    // The least spacings a squeeze to the covering interface goes down to.
+    static constexpr float kMinCoveredSpacing = 12.0f;
+    static constexpr float kMinCoveredFaceDownSpacing = 4.0f;
+    // Room kept between the fan's last card and the interface below it.
+    static constexpr float kCoverMargin = 4.0f;
     float GetCardsHeight(float fixSpacing, float fixFaceDownSpacing) const;
     float GetCurrentCardsHeight() const;
     void UpdateShadows();

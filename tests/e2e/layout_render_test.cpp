@@ -1,0 +1,116 @@
+// The table beside the interface over it, in the 540x960 and 960x540 windows: no card is drawn
+// under the power-up buttons or the menu bar. Each case also writes its frame to look at
+// (build/<dir>/table_frames/*.png).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "common/temp_dir.h"
+#include "engine/components.h"
+#include "engine/headless_backend.h"
+#include "engine/resources.h"
+#include "scene_fixture.h"
+#include "table/share_data.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_menu.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kAssets = fs::path(KX_BINARY_DIR) / "assets";
+
+int Id(const std::string& s) {
+    static const std::string ranks = "A23456789TJQK", suits = "CHSD";
+    return static_cast<int>(suits.find(s[1]) * 13 + ranks.find(s[0]));
+}
+
+// Column 7 holds six face-down cards under a king-to-two run; the foundations hold a card each.
+void ArrangeLongLastColumn(SceneRun& run) {
+    ShareData& board = run.Board();
+    for (Stack* s : board.stacks) {
+        for (Card* c : s->cardList) c->stack = nullptr;
+        s->Reset();
+    }
+    std::vector<bool> placed(52, false);
+    auto put = [&](int stack, const std::string& card, bool up) {
+        Card* c = board.cards[Id(card)];
+        board.stacks[stack]->AddCard(c);
+        c->Flip(up, false);
+        placed[c->Id()] = true;
+    };
+    for (const char* c : {"AC", "AH", "AS", "AD"}) put(7 + (Id(c) / 13), c, true);
+    for (const char* c : {"3C", "4C", "5C", "6C", "7C", "8C"}) put(6, c, false);
+    for (const char* c : {"KD", "QS", "JD", "TS", "9D", "8S", "7D", "6S", "5D", "4S", "3D", "2S"})
+        put(6, c, true);
+    for (int id = 0; id < 52; ++id)
+        if (!placed[id]) {
+            board.stacks[14]->AddCard(board.cards[id]);
+            board.cards[id]->Flip(false, false);
+        }
+    for (Card* c : board.cards) c->node()->SetActive(true);
+    board.UpdateStackSpacing();
+    run.Settle();
+}
+
+class TableLayout : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_directory(kAssets)) << kAssets << " (build the assets)";
+    }
+    kxtest::TempDir dir_{"kx-e2e-layout"};
+    FixedDeals deals_{SeededOrder(6)};
+    engine::Resources resources_{{kAssets}};
+};
+
+TEST_P(TableLayout, NoCardIsDrawnUnderTheInterface) {
+    const bool landscape = GetParam();
+    SceneRun run(dir_ / "prefs.db", &deals_, landscape ? 960 : 540, landscape ? 540 : 960, false,
+                 &resources_);
+    ASSERT_TRUE(run.Settle(20));
+    UIManager* ui = UIManager::Instance();
+    for (int i = 0; i < 4; ++i) {
+        auto it = ui->viewDict.find("Prefabs/UITipGuide");
+        if (it == ui->viewDict.end() || !it->second->IsActive()) break;
+        it->second->Hide();
+        run.Headless().RunFor(2.0);
+    }
+    if (landscape) {
+        run.Manager()->ChangeOrientationOnSetting(GameManager::kLandscape);
+        run.Headless().RunFor(3.0);
+    }
+    ArrangeLongLastColumn(run);
+    run.Headless().RunFor(1.0);
+
+    engine::OffscreenRenderer offscreen;
+    offscreen.Render(run.Headless().engine());
+    const fs::path frames = fs::path(KX_BINARY_DIR) / "table_frames";
+    fs::create_directories(frames);
+    ASSERT_TRUE(offscreen.SaveFramePng(
+        (frames / (landscape ? "long_column_landscape.png" : "long_column_portrait.png"))
+            .string()));
+
+    UIMenu* menu = ui->GetUIView<UIMenu>();
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::pair<std::string, engine::Rect>> covers;
+    for (engine::Node* n :
+         {menu->magicButton->node(), menu->shuffleButton->node(), menu->bg_P, menu->bg_L})
+        if (n && n->activeInHierarchy()) covers.emplace_back(n->name, n->WorldRect());
+    ASSERT_FALSE(covers.empty());
+    for (const Card* card : run.Board().cards) {
+        if (!card->node()->activeInHierarchy()) continue;
+        const engine::Rect r = card->node()->WorldRect();
+        for (const auto& [name, c] : covers) {
+            const bool overlaps = r.xMin() < c.xMax() && c.xMin() < r.xMax() &&
+                                  r.yMin() < c.yMax() && c.yMin() < r.yMax();
+            EXPECT_FALSE(overlaps) << "card " << card->Id() << " lies under " << name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TableLayout, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Landscape" : "Portrait"; });
+
+}  // namespace
