@@ -1,6 +1,7 @@
 #include "ui/ui_toast.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/components.h"
 #include "engine/engine.h"
@@ -19,6 +20,27 @@ constexpr int kFontSize = 30;
 constexpr float kLineHeight = 40.0f;
 constexpr float kBubblePadding = 24.0f;
 constexpr engine::Color kBubble = engine::Color::FromRGBA8(20, 24, 28, 215);
+
+// How many narrow characters the text is as wide as: a character, not a byte, is one (a
+// Cyrillic letter takes two bytes), and a CJK character or a Hangul syllable about two.
+float TextColumns(const std::string& text) {
+    float columns = 0;
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t len = c < 0x80         ? 1
+                           : (c >> 5) == 6  ? 2
+                           : (c >> 4) == 14 ? 3
+                           : (c >> 3) == 30 ? 4
+                                            : 1;
+        // Three-byte sequences from U+2E80 on (E2 BA 80) hold the wide scripts.
+        const bool wide =
+            len >= 3 && (c > 0xE2 || (c == 0xE2 && i + 1 < text.size() &&
+                                      static_cast<unsigned char>(text[i + 1]) >= 0xBA));
+        columns += wide ? 2.0f : 1.0f;
+        i += len;
+    }
+    return columns;
+}
 
 void SetOffsets(engine::Node* node, engine::Vec2 min, engine::Vec2 max) {
     node->anchorMin = {0.0f, 0.0f};
@@ -86,7 +108,7 @@ void UIToast::Refresh() {
             const float width = std::max(1.0f, messageText->node()->RectSize().x);
             const float perLine = std::max(1.0f, width / (kFontSize * 0.55f));
             const int lines =
-                std::clamp(static_cast<int>(messageText->text.size() / perLine) + 1, 1, 8);
+                std::clamp(static_cast<int>(TextColumns(messageText->text) / perLine) + 1, 1, 8);
             if (bubble) bubble->sizeDelta.y = lines * kLineHeight + 2 * kBubblePadding;
         }
     }

@@ -63,6 +63,27 @@ TEST_F(ToastTest, EmptyMessageShowsNothingAndLongOnesAreCut) {
     EXPECT_EQ(toast->messageText->text, std::string(300, 'c'));
 }
 
+TEST_F(ToastTest, TheBubbleGrowsWithTheTextsWidthNotItsBytes) {
+    auto height = [this](const std::string& text) {
+        UIToast* toast = UIToast::Show(text);
+        EXPECT_NE(toast, nullptr);
+        const float h = toast ? toast->bubble->sizeDelta.y : 0.0f;
+        manager_->CloseTop();
+        Settle();
+        return h;
+    };
+    std::string latin, cyrillic, japanese;
+    for (int i = 0; i < 30; ++i) {
+        latin += "ab";
+        cyrillic += "аб";  // two bytes a letter
+    }
+    for (int i = 0; i < 30; ++i) japanese += "役";  // three bytes, about two letters wide
+    const float oneLine = height("ok");
+    EXPECT_EQ(height(latin), height(cyrillic));
+    EXPECT_EQ(height(latin), height(japanese));
+    EXPECT_GT(height(latin + latin + latin), oneLine);
+}
+
 TEST_F(ToastTest, ClosedByTheBackKeyCallsBackOnceAndItsTimerIsDropped) {
     int calls = 0;
     UIToast* toast = UIToast::Show("Bye", 1.0f, [&] { ++calls; });
