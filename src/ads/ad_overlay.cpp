@@ -108,11 +108,8 @@ void AdOverlay::Build(const services::AdPresentation& ad) {
     track->AddComponent<engine::Image>()->color = kTrack;
     engine::Node* fill = track->AddChild("Fill");
     ui::Stretch(fill);
-    auto* fillImage = fill->AddComponent<engine::Image>();
-    fillImage->color = kFill;
-    fillImage->type = engine::Image::Type::Filled;
-    fillImage->fillAmount = 0;
-    caption_ = nullptr;
+    fill->AddComponent<engine::Image>()->color = kFill;
+    fill->anchorMax = {0, 1};
 }
 
 double AdOverlay::RemainingSeconds() const {
@@ -142,7 +139,10 @@ void AdOverlay::Refresh() {
     const float progress = current_.seconds > 0
                                ? static_cast<float>(std::min(1.0, elapsed_ / current_.seconds))
                                : 1.0f;
-    track->Find("Fill")->GetComponent<engine::Image>()->fillAmount = progress;
+    // The bar grows from the left as the countdown runs.
+    engine::Node* fill = track->Find("Fill");
+    fill->anchorMax = {progress, 1};
+    fill->pivot = {0, 0.5f};
 }
 
 void AdOverlay::Update(float dt) {

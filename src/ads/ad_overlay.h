@@ -65,7 +65,6 @@ private:
     engine::Node* banner_ = nullptr;
     engine::Node* closeButton_ = nullptr;
     engine::Text* countdown_ = nullptr;
-    engine::Text* caption_ = nullptr;
     services::AdPresentation current_;
     std::function<void(services::AdPresentationResult)> done_;
     double elapsed_ = 0;

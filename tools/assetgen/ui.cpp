@@ -537,6 +537,66 @@ std::vector<SpriteJob> UiSpriteJobs() {
             Fill(cr, Hex(0xE5322D));
         },
         std::array<int, 4>{26, 26, 26, 26}));
+    // The house ads the local ad network shows: a full-window card and a banner.
+    jobs.push_back(Drawn("Ad-HouseCard", 480, 640, [](cairo_t* cr) {
+        RoundedRect(cr, 0, 0, 480, 640, 36);
+        FillVertical(cr, 0, 640, Hex(0x1B5FA8), Hex(0x3A1F72));
+        cairo_new_path(cr);
+        // A soft light behind the fanned aces.
+        cairo_pattern_t* glow = cairo_pattern_create_radial(240, 250, 20, 240, 250, 230);
+        cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 0.35);
+        cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
+        cairo_set_source(cr, glow);
+        cairo_arc(cr, 240, 250, 230, 0, 2 * M_PI);
+        cairo_fill(cr);
+        cairo_pattern_destroy(glow);
+        const int suits[] = {3, 2, 1, 4};
+        const double scale = 1.7;
+        for (int i = 0; i < 4; ++i) {
+            cairo_save(cr);
+            cairo_translate(cr, 240, 380);
+            cairo_rotate(cr, (i - 1.5) * 0.3);
+            cairo_translate(cr, -kCardWidth * scale / 2, -kCardHeight * scale - 16);
+            RoundedRect(cr, -4, 3, kCardWidth * scale + 8, kCardHeight * scale + 6, 14);
+            SetColor(cr, Hex(0x000000, 0.3));
+            cairo_fill(cr);
+            DrawCardDirect(cr, 1, suits[i], 0, scale);
+            cairo_restore(cr);
+        }
+        DrawTextFit(cr, "SOLITAIRE", FontSpec{"DejaVu Sans", true}, 30, 430, 420, 70, 52,
+                    Hex(0xFFFFFF));
+        for (int i = 0; i < 5; ++i) {
+            StarPath(cr, 160 + i * 40, 530, 16, 0.46);
+            Fill(cr, Hex(0xF2C448));
+        }
+        RoundedRect(cr, 120, 566, 240, 52, 26);
+        FillVertical(cr, 566, 618, Hex(0x5BD16A), Hex(0x2FA443));
+        cairo_new_path(cr);
+        cairo_move_to(cr, 228, 578);
+        cairo_line_to(cr, 256, 592);
+        cairo_line_to(cr, 228, 606);
+        cairo_close_path(cr);
+        Fill(cr, Hex(0xFFFFFF));
+    }));
+    jobs.push_back(Drawn("Ad-HouseBanner", 640, 100, [](cairo_t* cr) {
+        RoundedRect(cr, 0, 0, 640, 100, 14);
+        FillVertical(cr, 0, 100, Hex(0x1B5FA8), Hex(0x2A2A6E));
+        cairo_new_path(cr);
+        const double scale = 0.5;
+        for (int i = 0; i < 2; ++i) {
+            cairo_save(cr);
+            cairo_translate(cr, 24 + i * 34, 12 + i * 4);
+            cairo_rotate(cr, -0.12 + i * 0.22);
+            DrawCardDirect(cr, 1, i == 0 ? 3 : 2, 0, scale);
+            cairo_restore(cr);
+        }
+        DrawTextFit(cr, "SOLITAIRE", FontSpec{"DejaVu Sans", true}, 130, 14, 300, 72, 40,
+                    Hex(0xFFFFFF), Align::Left);
+        for (int i = 0; i < 5; ++i) {
+            StarPath(cr, 460 + i * 32, 50, 13, 0.46);
+            Fill(cr, Hex(0xF2C448));
+        }
+    }));
     return jobs;
 }
 
