@@ -12,6 +12,7 @@
 // end reports finished before closed even when the network's close came first.
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -42,6 +43,8 @@ public:
 
     std::string userId;
     std::string initAppKey;
+    // Keeps the network alive as long as this object (when the host shares it).
+    std::shared_ptr<services::LocalAdNetwork> networkOwner;
     // Tells every analytics sink an event name (the app wires it; nothing when unset).
     std::function<void(const std::string& name)> reportAnalyticsEvent;
 

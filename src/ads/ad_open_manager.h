@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -45,6 +46,8 @@ public:
     // The ad-break overlay (the ad bootstrap's) and the analytics report of each step.
     std::function<engine::Node*()> adBreakItem;
     std::function<void(const std::string& event)> reportAnalyticsEvent;
+    // Keeps the network alive as long as this manager (when the host shares it).
+    std::shared_ptr<services::LocalAdNetwork> networkOwner;
 
     void AdOpenShowCallback();
     void ShowAdIfAvailable();

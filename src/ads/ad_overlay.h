@@ -12,6 +12,7 @@
 // the frame thread.
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/node.h"
@@ -37,6 +38,8 @@ public:
     static AdOverlay* Create(services::LocalAdNetwork* network, engine::Vec2 referenceResolution);
 
     services::LocalAdNetwork* network = nullptr;
+    // Keeps the network alive as long as this overlay (when the host shares it).
+    std::shared_ptr<services::LocalAdNetwork> networkOwner;
     // Told whenever the banner strip appears or goes (its height in reference pixels, 0 gone).
     std::function<void(float height)> bannerInsetChanged;
 

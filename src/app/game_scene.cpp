@@ -1,5 +1,6 @@
 #include "app/game_scene.h"
 
+#include "app/ad_layer.h"
 #include "app/online_services.h"
 
 #include "play/level_manager.h"
@@ -26,7 +27,9 @@ TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& d
     options.dealSource = LevelManager::DealSource();
     options.winningDealRule = &winningDealRule;
     options.enableNotifications = OnlineServices::EnableNotifications;
+    options.ads = PrepareAdLayer();
     TableScene scene = BuildTableScene(options);
+    StartAdLayer(scene, dataDir);
     online->Start();
     return scene;
 }

@@ -162,6 +162,7 @@ struct Managers : GameManagerServices {
     BackgroundManager* backgrounds = nullptr;
     RateManager* rate = nullptr;
     std::function<void(bool on)> enableNotifications;
+    TableAdHooks ads;
 };
 
 // What the menu, the top bar and the power-up counters need from the table and player data.
@@ -353,13 +354,16 @@ UIDailyHooks DailyHooks(const Managers& m) {
 // logged until the analytics layer takes it.
 void ReportRewardVideoStep(const std::string& step) { KXLog::Debug("RVMagicWand {}", step); }
 
-// The offer of a power-up for a rewarded video. No ad library is wired yet: no video is ever
-// ready, so the offer answers that none is available.
+// The offer of a power-up for a rewarded video, through the ad layer; without one no video is
+// ever ready, so the offer answers that none is available.
 UIWatchVideoHooks WatchVideoHooks(const Managers& m) {
     UIWatchVideoHooks h;
-    h.isRewardedVideoReady = [] { return false; };
-    h.showRewardedVideo = [](std::function<void(bool finished)> done) {
-        if (done) done(false);
+    h.isRewardedVideoReady = [ads = m.ads] {
+        return ads.isRewardedVideoReady && ads.isRewardedVideoReady();
+    };
+    h.showRewardedVideo = [ads = m.ads](std::function<void(bool finished)> done) {
+        if (ads.showRewardedVideo) ads.showRewardedVideo(std::move(done));
+        else if (done) done(false);
     };
     h.addMagicWand = [player = m.player](int count) { player->AddMagicWand(count); };
     h.addShuffle = [player = m.player](int count) { player->AddShuffleCount(count); };
@@ -509,8 +513,11 @@ Managers MakeManagers(const TableSceneOptions& options) {
     m.i18n = I18NManager::Create();
     BackdropLoader::Create();
     DataSaveHelper::Create();
-    // The rating state lives in a record of the preference store until the ad library owns it.
-    m.rate = RateManager::Create(RateCtrlSaveDate::Hooks());
+    // The rating state: the ad library's rate controller when the app wired one, else the
+    // stored record itself.
+    m.ads = options.ads;
+    m.rate = RateManager::Create(options.ads.rateHooks.isRated ? options.ads.rateHooks
+                                                               : RateCtrlSaveDate::Hooks());
     // The sound and the deal library are brought up by the loading cover when there is one.
     if (!options.withLoadingScreen) MakeSoundManager(m.settings);
     return m;

@@ -10,6 +10,7 @@
 #include "engine/node.h"
 #include "play/game_manager.h"
 #include "table/game_controller.h"
+#include "ui/ui_rate.h"
 
 class UIManager;
 class UILoadingScene;
@@ -20,6 +21,17 @@ class IWinningDealRule;
 namespace engine {
 class Canvas;
 }
+
+// What the table asks of the ad layer, which sits above it; the app fills it in. Unset parts
+// answer as without an ad library: no rewarded video is ready, and the rating state is the
+// stored record itself.
+struct TableAdHooks {
+    std::function<bool()> isRewardedVideoReady;
+    // Shows a rewarded video; `done` gets whether it was watched to its end (once).
+    std::function<void(std::function<void(bool finished)> done)> showRewardedVideo;
+    // The rating state's owner and the configuration's texts ("rate_switch").
+    UIRateHooks rateHooks;
+};
 
 struct TableSceneOptions {
     // Builds the view framework's canvas and wires the hooks that open screens through it.
@@ -32,6 +44,7 @@ struct TableSceneOptions {
     IWinningDealRule* winningDealRule = nullptr;
     // The options dialog's notifications switch, called after the setting has been stored.
     std::function<void(bool on)> enableNotifications;
+    TableAdHooks ads;
 };
 
 struct TableScene {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <shared_mutex>
 
 namespace services {
 
@@ -91,6 +92,8 @@ int LocalAdNetwork::AddListener(Listener listener) {
 }
 
 void LocalAdNetwork::RemoveListener(int id) {
+    // Waits for deliveries in flight: once this returns, the listener is never called again.
+    std::unique_lock emitting(emitting_);
     std::lock_guard lock(mutex_);
     listeners_.erase(id);
 }
@@ -457,6 +460,7 @@ void LocalAdNetwork::Deliver(std::vector<AdNetworkEvent> events, bool isShow) {
 }
 
 void LocalAdNetwork::Emit(const AdNetworkEvent& event) {
+    std::shared_lock emitting(emitting_);
     std::vector<Listener> listeners;
     {
         std::lock_guard lock(mutex_);

@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,7 +116,8 @@ public:
 
     const AdNetworkSettings& Settings() const { return settings_; }
 
-    // Listeners are told every event; add them before Start. Answers an id for RemoveListener.
+    // Listeners are told every event; add them before Start. Answers an id for RemoveListener,
+    // which returns once no delivery to that listener is in flight (never call it from one).
     int AddListener(Listener listener);
     void RemoveListener(int id);
     void SetPresenter(AdPresenter* presenter);
@@ -178,6 +180,8 @@ private:
     const AdNetworkSettings settings_;
     std::filesystem::path recordFile_;
 
+    // Held shared while listeners are called, alone while one is removed.
+    std::shared_mutex emitting_;
     mutable std::mutex mutex_;  // guards everything below that is not atomic
     std::map<int, Listener> listeners_;
     int nextListener_ = 1;

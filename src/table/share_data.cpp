@@ -141,6 +141,13 @@ void ShareData::UpdateStackSpacing() {
         if (s) s->UpdateSpacing();
 }
 
+void ShareData::SetBottomInset(int inset, bool isLandscape) {
+    bottomInset = std::max(0, inset);
+    for (Stack* s : stacks)
+        if (s) s->SetSpacingMax(isLandscape);
+    UpdateStackSpacing();
+}
+
 std::vector<CardData> ShareData::GetCardDataList() const {
     std::vector<CardData> out;
     out.reserve(cards.size());

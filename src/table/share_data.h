@@ -53,6 +53,8 @@ public:
     int referenceScreenHeight = 0;
     int gameTableWidth = 0;
     int gameTableHeight = 0;
+    // Reference pixels at the bottom of the screen that the columns keep clear of (a banner).
+    int bottomInset = 0;
     bool HasNotch = false;
 
     // Shared objects, set by the table's set-up for the life of the table (not owned).
@@ -100,6 +102,9 @@ public:
 
     // Board operations.
     void UpdateStackSpacing();
+    // Keeps the columns clear of `inset` reference pixels at the bottom from now on, and
+    // re-spaces them.
+    void SetBottomInset(int inset, bool isLandscape);
     std::vector<CardData> GetCardDataList() const;
     void PlaySound(const char* name);
 

@@ -98,7 +98,8 @@ void Stack::SetSpacingMax(bool isLandscape) {
             const float b = node()->localPosition().y;
             const float c = static_cast<float>(isLandscape ? board_.GetReferenceScreenWidth()
                                                            : board_.GetReferenceScreenHeight());
-            spacingMax = c - (c * 0.5f - b + static_cast<float>(Card::height / 4));
+            spacingMax = c - (c * 0.5f - b + static_cast<float>(Card::height / 4)) -
+                         static_cast<float>(board_.bottomInset);
             break;
         }
         default: break;

@@ -9,7 +9,7 @@
 #include "table/share_data.h"
 
 SceneRun::SceneRun(const std::filesystem::path& store, IDealSource* deals, int width, int height,
-                   bool loadingScreen, engine::Resources* resources) {
+                   bool loadingScreen, engine::Resources* resources, const SceneExtras& extras) {
     prefs_ = std::make_unique<engine::Preferences>(store);
     headless_ = std::make_unique<engine::HeadlessEngine>(width, height);
     (*headless_)->preferences = prefs_.get();
@@ -17,7 +17,9 @@ SceneRun::SceneRun(const std::filesystem::path& store, IDealSource* deals, int w
     TableSceneOptions options;
     options.withLoadingScreen = loadingScreen;
     options.dealSource = deals;
+    if (extras.before) extras.before(options);
     scene_ = BuildTableScene(options);
+    if (extras.after) extras.after(scene_);
 }
 
 SceneRun::~SceneRun() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,11 +42,19 @@ struct BoardSnapshot {
     bool operator==(const BoardSnapshot&) const = default;
 };
 
+// What a run adds around the scene: options set before it is built (on its engine), and what
+// follows once it exists (the app's layers above the table).
+struct SceneExtras {
+    std::function<void(TableSceneOptions&)> before;
+    std::function<void(const TableScene&)> after;
+};
+
 // One process's life of the game: an engine, the scene and its store file.
 class SceneRun {
 public:
     SceneRun(const std::filesystem::path& store, IDealSource* deals, int width = 720,
-             int height = 1280, bool loadingScreen = false, engine::Resources* resources = nullptr);
+             int height = 1280, bool loadingScreen = false, engine::Resources* resources = nullptr,
+             const SceneExtras& extras = {});
     ~SceneRun();
 
     engine::HeadlessEngine& Headless() { return *headless_; }
