@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "foundation/kx_log.h"
+#include "player/setting_manager.h"
 #include "services/ad_network.h"
 #include "table/share_data.h"
 
@@ -48,6 +49,9 @@ TableAdHooks PrepareAdLayer() {
             return;
         }
         sdk->ShowRewardedVideo(std::move(done));
+    };
+    hooks.muteAdSound = [] {
+        if (KX::AdSdk* sdk = Sdk()) sdk->SetMute();
     };
     UIRateHooks base;
     base.remoteString = [](const std::string& key) {
@@ -85,6 +89,10 @@ void StartAdLayer(const TableScene& scene, const std::filesystem::path& dataDir,
     sdk->appVersion = KX_APP_VERSION;
 #endif
     KX::AdSdk::BANNER_POSITION = KX::AdBannerPosition::Bottom;
+    // The networks start muted when the player has the sound off.
+    sdk->adIsMuteCallback = [] {
+        return SettingManager::Exists() && !SettingManager::Instance()->IsPlaySound();
+    };
     // Banners and self-promotion only in the portrait layout.
     sdk->checkShowBannerCallback = [manager] { return !manager->isLandscape; };
     sdk->checkShowSelfAdCallback = [manager] { return !manager->isLandscape; };

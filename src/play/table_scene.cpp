@@ -218,7 +218,9 @@ UIOptionHooks OptionHooks(const Managers& m) {
     h.quitGame = [] {
         if (engine::HasCurrent()) engine::Current().Quit();
     };
-    h.muteAdSound = [] {};
+    h.muteAdSound = [ads = m.ads] {
+        if (ads.muteAdSound) ads.muteAdSound();
+    };
     h.enableNotifications = m.enableNotifications ? m.enableNotifications : [](bool) {};
     h.reportMagicWandSwitch = [](bool) {};
     h.showIntiAfterOption = [] { return 0; };

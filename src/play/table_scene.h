@@ -31,6 +31,8 @@ struct TableAdHooks {
     std::function<void(std::function<void(bool finished)> done)> showRewardedVideo;
     // The rating state's owner and the configuration's texts ("rate_switch").
     UIRateHooks rateHooks;
+    // The sound setting changed: the ad networks apply the mute state.
+    std::function<void()> muteAdSound;
 };
 
 struct TableSceneOptions {
