@@ -15,6 +15,7 @@
 #include "app/ad_layer.h"
 #include "common/temp_dir.h"
 #include "engine/components.h"
+#include "engine/headless_backend.h"
 #include "foundation/event_manager.h"
 #include "player/player_manager.h"
 #include "scene_fixture.h"
@@ -135,6 +136,14 @@ TEST_F(AdWiring, TheColumnsMakeRoomForTheBannerStripWhileItShows) {
     ASSERT_TRUE(overlay_->IsBannerVisible());
     const int strip = static_cast<int>(KX::AdOverlay::kBannerHeight);
     EXPECT_EQ(run_->Board().bottomInset, strip);
+    {
+        // The table with its banner, for people to look at.
+        const fs::path frames = fs::path(KX_BINARY_DIR) / "ad_frames";
+        fs::create_directories(frames);
+        engine::OffscreenRenderer offscreen;
+        offscreen.Render(run_->Headless().engine());
+        EXPECT_TRUE(offscreen.SaveFramePng((frames / "table_with_banner_portrait.png").string()));
+    }
     std::vector<float> withBanner;
     for (int s = 0; s < 7; ++s) withBanner.push_back(run_->Board().stacks[s]->spacingMax);
     // The strip goes (as on a turn to landscape): the columns may reach down again.
