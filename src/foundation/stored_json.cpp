@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace StoredJson {
 
@@ -23,7 +22,10 @@ nlohmann::json Parse(std::string_view text) {
             const auto v = value.get<std::int64_t>();
             inRange = v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
         }
-        if (!inRange) throw std::out_of_range("a number beyond the range of a stored value");
+        // The number is kept out of every int field by putting text in its place: a reader
+        // that wants a number then finds the wrong type and treats that field (and only the
+        // part of the record the field belongs to) as damaged.
+        if (!inRange) value = kOutOfRange;
         return true;
     };
     return nlohmann::json::parse(text, check);

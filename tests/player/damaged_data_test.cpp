@@ -130,8 +130,10 @@ TEST_F(DamagedDataTest, StatisticsKeepWhatIsValidAndSetTheDamagedTextAside) {
         {"draw three missing", R"({"1":)" + good1 + "}", 3, 0, "draw mode 3 missing"},
         {"draw one damaged", R"({"1":{"gamePlayed":"x"},"3":)" + good3 + "}", 0, 5,
          "draw mode 1 unreadable"},
-        {"a count beyond int", R"({"1":{"gamePlayed":3000000000},"3":)" + good3 + "}", 0, 0,
-         "stored record unreadable"},
+        {"a count beyond int", R"({"1":{"gamePlayed":3000000000},"3":)" + good3 + "}", 0, 5,
+         "draw mode 1 unreadable"},
+        {"a count beyond double", R"({"1":)" + good1 + R"(,"3":{"gameWin":1e300}})", 3, 0,
+         "draw mode 3 unreadable"},
         {"garbage", "{{{", 0, 0, "stored record unreadable"},
         {"the integer kind", "", 0, 0, "stored as the number 42"},
     };
