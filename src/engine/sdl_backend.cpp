@@ -40,6 +40,13 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
         spdlog::error("window: no video: {}", SDL_GetError());
         return nullptr;
     }
+    // Drawing in software, SDL would otherwise make a throw-away OpenGL context to judge whether
+    // the window's pixels are better shown through OpenGL; on a machine without a graphics
+    // driver that loads Mesa's software rasteriser, which starts a thread per core and keeps
+    // them (and tens of MiB) for the whole run. The window's own framebuffer is shown directly.
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        driver && SDL_strcasecmp(driver, "software") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     std::unique_ptr<Window> w(new Window(engine));
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, options.width, options.height,
@@ -54,6 +61,7 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
         w->vsync_ = true;
     } else {
         spdlog::warn("window: no accelerated renderer ({}); drawing in software", SDL_GetError());
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         w->sdl_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!w->sdl_) {
