@@ -310,7 +310,11 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
             window->Present();
             stats.EndFrame();
             if (last || engine.QuitRequested()) break;
-            window->PaceFrame();
+            // While something moves the loop runs at the frame rate; when nothing does it
+            // sleeps until an event or the next frame something asked for.
+            const engine::Engine::FrameDemand demand = engine.Demand();
+            if (demand.now) window->PaceFrame();
+            else window->WaitForEvent(demand.wakeIn);
         }
     }
     // Leaving is a pause for the game: whatever it keeps on pause (the game in progress) is

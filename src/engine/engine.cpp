@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -29,6 +31,8 @@ void Guarded(const char* what, const Component* c, F&& f) {
     }
 }
 
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
 void CollectAll(Node* n, std::vector<Component*>& out) {
     for (auto& c : n->components()) out.push_back(c.get());
     for (auto& ch : n->children()) CollectAll(ch.get(), out);
@@ -50,7 +54,7 @@ Engine& Current() {
 
 bool HasCurrent() { return !Engines().empty(); }
 
-Engine::Engine(Clock* clock) : clock_(clock) {
+Engine::Engine(Clock* clock) : clock_(clock), requestedAt_(kNever) {
     if (!clock_) {
         ownClock_ = std::make_unique<RealClock>();
         clock_ = ownClock_.get();
@@ -83,7 +87,11 @@ Engine::~Engine() {
 
 void Engine::Step() {
     double now = clock_->Seconds();
-    double dt = std::clamp(now - lastClock_, 0.0, static_cast<double>(time_.maximumDeltaTime));
+    // A long gap is a stall and counts as maximumDeltaTime, unless the loop slept because no
+    // frame was needed: then the time slept until the due frame counts in full (a countdown
+    // that asked to be woken sees its whole wait).
+    const double limit = std::max(static_cast<double>(time_.maximumDeltaTime), idleStepLimit_);
+    double dt = std::clamp(now - lastClock_, 0.0, limit);
     lastClock_ = now;
     RunFrame(static_cast<float>(dt));
 }
@@ -123,6 +131,50 @@ void Engine::ForceLayout() {
 void Engine::Post(std::function<void()> fn) {
     std::lock_guard lock(postMutex_);
     posted_.push_back(std::move(fn));
+    if (onPosted_) onPosted_();
+}
+
+void Engine::SetPostedHandler(std::function<void()> handler) {
+    std::lock_guard lock(postMutex_);
+    onPosted_ = std::move(handler);
+}
+
+void Engine::RequestFrameIn(double seconds) {
+    if (!(seconds >= 0.0)) seconds = 0.0;
+    const double scale = time_.timeScale;
+    if (scale <= 0.0f) return;  // game time stands still: the wait never ends by itself
+    requestedAt_ = std::min(requestedAt_, time_.unscaledTime + seconds / scale);
+}
+
+bool Engine::HasUnstarted(const Node* node) const {
+    if (!node->activeSelf() || node->IsDestroyed()) return false;
+    for (const auto& c : node->components())
+        if (c->enabled_ && !c->started_ && !c->destroyPending_) return true;
+    for (const auto& ch : node->children())
+        if (HasUnstarted(ch.get())) return true;
+    return false;
+}
+
+Engine::FrameDemand Engine::Demand() {
+    bool now = requestedNow_ || input_.HasQueued() || input_.IsPointerDown() ||
+               tweens_.Animating() || HasUnstarted(root_.get());
+    {
+        std::lock_guard lock(postMutex_);
+        now = now || !posted_.empty();
+    }
+    const Scheduler::Due due = scheduler_.NextDue();
+    now = now || due.everyFrame;
+    double at = requestedAt_;
+    if (time_.timeScale > 0.0f && std::isfinite(due.gameTime))
+        at = std::min(at, time_.unscaledTime + (due.gameTime - time_.time) / time_.timeScale);
+    if (std::isfinite(due.realTime)) at = std::min(at, due.realTime);
+    FrameDemand demand;
+    demand.now = now;
+    demand.wakeIn = now ? 0.0 : std::max(0.0, at - time_.unscaledTime);
+    idleStepLimit_ = now || !std::isfinite(demand.wakeIn)
+                         ? 0.0
+                         : demand.wakeIn + static_cast<double>(time_.maximumDeltaTime);
+    return demand;
 }
 
 void Engine::SetPaused(bool paused) {
@@ -143,6 +195,10 @@ void Engine::CollectComponents(Node* node, std::vector<Component*>& out) const {
 }
 
 void Engine::RunFrame(float unscaledDt) {
+    // Requests made before this frame were for this frame.
+    requestedNow_ = false;
+    requestedAt_ = kNever;
+    idleStepLimit_ = 0.0;
     time_.frameCount++;
     time_.unscaledDeltaTime = unscaledDt;
     time_.deltaTime = unscaledDt * time_.timeScale;

@@ -10,6 +10,13 @@
 //   6. LateUpdate, then layout groups place their children;
 //   7. nodes and components marked for destruction get OnDestroy and are freed.
 // Every phase walks a copy of its list: what is added during a frame first runs in the next.
+//
+// Frames on demand: a scene where nothing moves needs no frame. After each frame Demand() says
+// whether the next one is needed at once (a tween plays, a routine waits for a frame or checks
+// a condition, the pointer is held, input or posted calls wait, a component has yet to start,
+// or someone called RequestFrame()), and otherwise when one falls due (the end of a routine's
+// timed wait, or a time asked for with RequestFrameIn()). A window's loop sleeps until then or
+// until an event arrives; tests that step frames themselves are unaffected.
 
 #include <functional>
 #include <memory>
@@ -68,6 +75,25 @@ public:
 
     // Thread-safe: fn runs on the frame thread in phase 2 of the next frame.
     void Post(std::function<void()> fn);
+    // Runs (on the posting thread) after each Post, so that a loop asleep until the next event
+    // wakes for the call; the window sets it, nullptr clears it.
+    void SetPostedHandler(std::function<void()> handler);
+
+    struct FrameDemand {
+        // The next frame is needed as soon as possible.
+        bool now = false;
+        // Otherwise, clock seconds from the end of the last frame until one is due; infinity
+        // when nothing is due at all.
+        double wakeIn = 0.0;
+    };
+    // What the scene needs of the frame loop after the frame just run (and anything asked since).
+    FrameDemand Demand();
+    // One more frame as soon as possible: a change made now shows only after another frame.
+    void RequestFrame() { requestedNow_ = true; }
+    // A frame once `seconds` of game time have passed (a countdown's next visible change).
+    // Requests hold for the frame they are made in (or the next one, between frames): whoever
+    // still needs the time asks again in each frame.
+    void RequestFrameIn(double seconds);
 
     // Calls OnApplicationPause(paused) on every component (when the state changes).
     void SetPaused(bool paused);
@@ -94,6 +120,8 @@ private:
     void RunFrame(float unscaledDt);
     void DestroyPending();
     void CollectComponents(Node* node, std::vector<Component*>& out) const;
+    // An active, enabled component under `node` that has not had its Start yet.
+    bool HasUnstarted(const Node* node) const;
 
     std::unique_ptr<Clock> ownClock_;
     Clock* clock_;
@@ -108,6 +136,11 @@ private:
     std::vector<Component*> pendingComponents_;
     std::mutex postMutex_;
     std::vector<std::function<void()>> posted_;
+    std::function<void()> onPosted_;  // guarded by postMutex_
+    bool requestedNow_ = false;
+    double requestedAt_;  // clock time (unscaled) of the earliest RequestFrameIn
+    // The longest step after a frame that needed no next one: the sleep until its due time.
+    double idleStepLimit_ = 0.0;
     bool paused_ = false;
     bool quitRequested_ = false;
     bool quitting_ = false;

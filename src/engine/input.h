@@ -105,6 +105,8 @@ public:
 
     // ---- pointer state
     bool IsPointerDown() const { return down_; }
+    // Events are waiting for the next input phase.
+    bool HasQueued() const { return !queue_.empty(); }
     Vec2 PointerPosition() const { return position_; }
     // The press in progress (valid while IsPointerDown()).
     const PointerEventData& CurrentPress() const { return press_; }

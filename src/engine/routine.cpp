@@ -1,6 +1,7 @@
 #include "engine/routine.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <spdlog/spdlog.h>
 
@@ -162,6 +163,24 @@ size_t Scheduler::Count() const {
     return static_cast<size_t>(std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) {
         return !t->finished && !t->stopRequested;
     }));
+}
+
+Scheduler::Due Scheduler::NextDue() const {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    Due due{false, kNever, kNever};
+    for (const auto& t : tasks_) {
+        if (t->finished || t->stopRequested || !t->leaf) continue;
+        const Routine::promise_type& p = t->leaf.promise();
+        switch (p.wait) {
+            case Routine::WaitKind::None:
+            case Routine::WaitKind::Frame:
+            case Routine::WaitKind::Predicate: due.everyFrame = true; break;
+            case Routine::WaitKind::GameTime: due.gameTime = std::min(due.gameTime, p.until); break;
+            case Routine::WaitKind::RealTime: due.realTime = std::min(due.realTime, p.until); break;
+            case Routine::WaitKind::Child: break;  // the leaf waits, never the parent
+        }
+    }
+    return due;
 }
 
 void Scheduler::SetFrame(uint64_t frame, double gameTime, double realTime) {

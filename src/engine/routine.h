@@ -136,6 +136,16 @@ public:
     bool IsRunning(RoutineHandle handle) const;
     size_t Count() const;
 
+    // When a waiting routine is next due: every frame (a frame wait or a condition checked per
+    // frame), or at the earliest game or clock time one of the timed waits ends (infinity when
+    // none).
+    struct Due {
+        bool everyFrame = false;
+        double gameTime;
+        double realTime;
+    };
+    Due NextDue() const;
+
     // The frame being run; the engine sets it before any phase so that waits started during the
     // frame are measured from it.
     void SetFrame(uint64_t frame, double gameTime, double realTime);

@@ -2,7 +2,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 
 #include "engine/engine.h"
@@ -75,10 +77,19 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
     };
     w->SyncScreen();
     w->frameStart_ = SDL_GetPerformanceCounter();
+    w->wakeEvent_ = SDL_RegisterEvents(1);
+    if (w->wakeEvent_ != static_cast<Uint32>(-1)) {
+        engine.SetPostedHandler([type = w->wakeEvent_] {
+            SDL_Event wake{};
+            wake.type = type;
+            SDL_PushEvent(&wake);  // safe from any thread
+        });
+    }
     return w;
 }
 
 Window::~Window() {
+    engine_.SetPostedHandler(nullptr);
     engine_.GetScreen().resizeHandler = nullptr;
     renderer_.reset();
     if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -133,6 +144,8 @@ void Window::PumpEvents() {
             case SDL_KEYDOWN:
                 input.QueueKeyDown(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0);
                 break;
+            // Anything else (a wake-up for a posted call, the window uncovered) only needs the
+            // frame the loop runs after every batch of events.
             default: break;
         }
     }
@@ -154,6 +167,26 @@ void Window::PaceFrame() {
     double elapsed = (SDL_GetPerformanceCounter() - frameStart_) / freq;
     if (elapsed < frame) SDL_Delay(static_cast<Uint32>((frame - elapsed) * 1000.0));
     frameStart_ = SDL_GetPerformanceCounter();
+}
+
+bool Window::WaitForEvent(double seconds) {
+    // The wait is cut into slices: SDL's wait resumes by itself after a signal, and a quit
+    // signal must still end the loop soon.
+    constexpr double kSliceSeconds = 0.5;
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 start = SDL_GetPerformanceCounter();
+    bool event = false;
+    while (!QuitSignalled()) {
+        const double left = seconds - (SDL_GetPerformanceCounter() - start) / freq;
+        if (left <= 0.0) break;
+        const int ms = static_cast<int>(std::ceil(std::min(left, kSliceSeconds) * 1000.0));
+        if (SDL_WaitEventTimeout(nullptr, ms) == 1) {  // the event stays queued for PumpEvents
+            event = true;
+            break;
+        }
+    }
+    frameStart_ = SDL_GetPerformanceCounter();
+    return event;
 }
 
 bool Window::SaveFramePng(const std::string& file) const { return renderer_->SaveFramePng(file); }

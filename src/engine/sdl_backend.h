@@ -40,6 +40,9 @@ public:
     void Present();
     // Waits out the rest of the frame when vsync did not already pace it.
     void PaceFrame();
+    // Sleeps until an event arrives (input, the window shown again, a call posted to the
+    // engine) or `seconds` have passed (infinity: no limit). Answers whether an event came.
+    bool WaitForEvent(double seconds);
     // The back buffer as PNG (call between Draw() and Present()).
     bool SaveFramePng(const std::string& file) const;
 
@@ -59,6 +62,8 @@ private:
     std::unique_ptr<Renderer> renderer_;
     bool vsync_ = false;
     Uint64 frameStart_ = 0;
+    // The event type a posted call pushes to wake the loop.
+    Uint32 wakeEvent_ = 0;
 };
 
 // SIGINT and SIGTERM set a flag instead of ending the process, so the frame loop can quit

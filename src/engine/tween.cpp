@@ -334,6 +334,11 @@ size_t TweenManager::Count() const {
     }));
 }
 
+bool TweenManager::Animating() const {
+    return std::any_of(tweens_.begin(), tweens_.end(),
+                       [](const auto& t) { return !t->inSequence_ && t->IsPlaying(); });
+}
+
 // ---------------------------------------------------------------- factories
 
 namespace {

@@ -243,6 +243,8 @@ public:
     void KillOwnedBy(const std::unordered_set<const Node*>& nodes,
                      const std::unordered_set<const Component*>& components);
     size_t Count() const;
+    // Whether a tween is playing (not paused, not killed): the scene moves until it ends.
+    bool Animating() const;
     // The frame being run: a tween added during frame F first advances in frame F + 1.
     void SetFrame(uint64_t frame) { frame_ = frame; }
 

@@ -113,12 +113,17 @@ public:
         landscape_ = width > height;
         pending_ = true;
         quiet_ = 0.0f;
+        engine::Current().RequestFrameIn(kSettleSeconds);
     }
 
     void Update(float dt) override {
         if (!manager || !pending_) return;
         quiet_ += dt;
-        if (quiet_ < kSettleSeconds || manager->isChangeOrientation) return;
+        if (quiet_ < kSettleSeconds || manager->isChangeOrientation) {
+            // Nothing else need move meanwhile: the frame loop wakes when the size has settled.
+            engine::Current().RequestFrameIn(std::max(0.0f, kSettleSeconds - quiet_));
+            return;
+        }
         pending_ = false;
         if (landscape_ == manager->isLandscape) return;
         const engine::Screen& screen = engine::Current().GetScreen();

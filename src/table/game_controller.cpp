@@ -1,5 +1,6 @@
 #include "table/game_controller.h"
 
+#include "engine/engine.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_log.h"
 #include "foundation/msg_type.h"
@@ -90,13 +91,19 @@ void GameController::CheckLoadGame() {
 }
 
 void GameController::Update(float dt) {
-    if (hintAuto_) hintAuto_->Update(dt);
+    engine::Engine& eng = engine::Current();
+    if (hintAuto_) {
+        hintAuto_->Update(dt);
+        // Nothing else may move meanwhile: the frame loop must wake when the countdown ends.
+        if (hintAuto_->isRunning) eng.RequestFrameIn(hintAuto_->timer);
+    }
     if (!startTimer) return;
     timer -= dt;
     while (timer <= 0) {
         if (play) play->AddTime(1);
         timer += 1.0f;
     }
+    eng.RequestFrameIn(timer);  // the clock's next second
 }
 
 // ---- pointer events

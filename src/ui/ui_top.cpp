@@ -124,7 +124,7 @@ void UITop::Layout() {
     landspace->anchoredPosition = {x, landspace->anchoredPosition.y};
 }
 
-void UITop::Update(float) {
+void UITop::LateUpdate(float) {
     if (!hooks.currentScore) return;
     if (std::optional<UITopScore> score = hooks.currentScore()) ShowScore(*score);
 }

@@ -61,7 +61,8 @@ public:
     UIMode GetUIMode() const override { return UIMode::None; }
     void Init() override;
     void Layout() override;
-    void Update(float dt) override;
+    // After every Update, so that the clock's tick shows in the frame it happens in.
+    void LateUpdate(float dt) override;
     // Writes one score to the texts of the current orientation.
     void ShowScore(const UITopScore& score);
 };
