@@ -41,37 +41,88 @@ constexpr int kGalleryWidth = 720;
 constexpr int kGalleryHeight = 1280;
 
 // Work time of each frame (input, game step, drawing, presenting; not the wait for the next
-// frame), kept for the report that --frame-stats prints at exit.
+// frame), by phase, for the report that --frame-stats prints at exit. The phases: "start-up"
+// and "deal" as the scene names them; after that "play" for frames run one after the other
+// while something moves, and "idle" for frames that woke the loop from its sleep (an event, the
+// clock's second). Moments worth timing from outside (the window shown, the first frame, the
+// deal begun, the table settled) are printed as they happen, in ms since the program began.
 class FrameStats {
 public:
     using Clock = std::chrono::steady_clock;
+    static constexpr const char* kPhases[] = {"start-up", "deal", "play", "idle"};
+
     explicit FrameStats(bool enabled) : enabled_(enabled), start_(Clock::now()) {}
     void BeginFrame() { frameStart_ = Clock::now(); }
-    void EndFrame() {
+    void EndFrame(const std::string& phase) {
         if (!enabled_) return;
         const auto now = Clock::now();
-        if (firstFrameMs_ < 0) firstFrameMs_ = Ms(start_, now);
-        frames_.push_back(Ms(frameStart_, now));
+        Phase& p = phases_[IndexOf(phase)];
+        if (p.work.empty()) p.firstMs = Ms(start_, frameStart_);
+        p.lastMs = Ms(start_, now);
+        p.work.push_back(Ms(frameStart_, now));
+        if (!firstFrame_) {
+            firstFrame_ = true;
+            Mark("first frame drawn");
+        }
+        if (phase == "deal") dealt_ = true;
+        if (phase == "deal" && !dealSeen_) {
+            dealSeen_ = true;
+            Mark("deal began");
+        }
+    }
+    // The loop is about to sleep: the first time after the deal, the table has settled.
+    void Sleeping() {
+        if (enabled_ && dealt_ && !settled_) {
+            settled_ = true;
+            Mark("settled");
+        }
+    }
+    void Mark(const char* what) {
+        if (!enabled_) return;
+        std::fprintf(stderr, "frame stats: %s at %.1f ms\n", what, Ms(start_, Clock::now()));
+        std::fflush(stderr);
     }
     void Report() {
-        if (!enabled_ || frames_.empty()) return;
-        std::vector<double> sorted = frames_;
-        std::sort(sorted.begin(), sorted.end());
-        auto at = [&](double q) { return sorted[static_cast<size_t>(q * (sorted.size() - 1))]; };
-        std::fprintf(stderr,
-                     "frame stats: %zu frames, first frame after %.1f ms, work per frame median "
-                     "%.2f ms, p95 %.2f ms, worst %.2f ms\n",
-                     sorted.size(), firstFrameMs_, at(0.5), at(0.95), sorted.back());
+        if (!enabled_) return;
+        std::vector<double> all;
+        for (const Phase& p : phases_) all.insert(all.end(), p.work.begin(), p.work.end());
+        if (all.empty()) return;
+        Print("all", all, phases_[0].firstMs, LastMs());
+        for (size_t i = 0; i < std::size(kPhases); ++i)
+            if (!phases_[i].work.empty())
+                Print(kPhases[i], phases_[i].work, phases_[i].firstMs, phases_[i].lastMs);
     }
 
 private:
+    struct Phase {
+        std::vector<double> work;
+        double firstMs = 0, lastMs = 0;
+    };
+    static size_t IndexOf(const std::string& phase) {
+        for (size_t i = 0; i < std::size(kPhases); ++i)
+            if (phase == kPhases[i]) return i;
+        return 2;
+    }
+    double LastMs() const {
+        double last = 0;
+        for (const Phase& p : phases_) last = std::max(last, p.lastMs);
+        return last;
+    }
+    static void Print(const char* name, std::vector<double> work, double fromMs, double toMs) {
+        std::sort(work.begin(), work.end());
+        auto at = [&](double q) { return work[static_cast<size_t>(q * (work.size() - 1))]; };
+        std::fprintf(stderr,
+                     "frame stats: %-8s %6zu frames from %.0f to %.0f ms, work per frame median "
+                     "%.2f ms, p95 %.2f ms, worst %.2f ms\n",
+                     name, work.size(), fromMs, toMs, at(0.5), at(0.95), work.back());
+    }
     static double Ms(Clock::time_point a, Clock::time_point b) {
         return std::chrono::duration<double, std::milli>(b - a).count();
     }
     bool enabled_;
     Clock::time_point start_, frameStart_;
-    double firstFrameMs_ = -1;
-    std::vector<double> frames_;
+    Phase phases_[std::size(kPhases)];
+    bool firstFrame_ = false, dealSeen_ = false, dealt_ = false, settled_ = false;
 };
 
 }  // namespace
@@ -212,7 +263,18 @@ InstanceLock::~InstanceLock() {
     if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
 }
 
-int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRunner& gallery) {
+namespace {
+
+std::string PhaseOf(const PhaseProbe& probe, bool running) {
+    const char* named = probe ? probe() : nullptr;
+    if (named && *named) return named;
+    return running ? "play" : "idle";
+}
+
+}  // namespace
+
+int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRunner& gallery,
+        const PhaseProbe& phaseProbe) {
     FrameStats stats(options.frameStats);
     engine::InstallQuitSignals();
 
@@ -283,7 +345,7 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
         for (int i = 0; i < frames && !engine.QuitRequested() && !engine::QuitSignalled(); ++i) {
             stats.BeginFrame();
             engine.Step(kHeadlessFrameSeconds);
-            stats.EndFrame();
+            stats.EndFrame(PhaseOf(phaseProbe, true));
         }
         if (!options.screenshot.empty()) {
             engine::OffscreenRenderer offscreen;
@@ -296,8 +358,10 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
             spdlog::error("no window could be opened (no display?); try --headless");
             return 1;
         }
+        stats.Mark("window shown");
         buildScene(engine);
         int frame = 0;
+        bool woken = false;  // this frame ends a sleep
         while (true) {
             stats.BeginFrame();
             window->PumpEvents();
@@ -308,13 +372,18 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
             if (last && !options.screenshot.empty() && !window->SaveFramePng(options.screenshot))
                 status = 1;
             window->Present();
-            stats.EndFrame();
+            stats.EndFrame(PhaseOf(phaseProbe, !woken));
             if (last || engine.QuitRequested()) break;
             // While something moves the loop runs at the frame rate; when nothing does it
             // sleeps until an event or the next frame something asked for.
             const engine::Engine::FrameDemand demand = engine.Demand();
-            if (demand.now) window->PaceFrame();
-            else window->WaitForEvent(demand.wakeIn);
+            woken = !demand.now;
+            if (demand.now) {
+                window->PaceFrame();
+            } else {
+                stats.Sleeping();
+                window->WaitForEvent(demand.wakeIn);
+            }
         }
     }
     // Leaving is a pause for the game: whatever it keeps on pause (the game in progress) is

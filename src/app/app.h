@@ -22,8 +22,9 @@ struct Options {
     std::filesystem::path assetsDir;  // empty: the build's assets folder
     bool help = false;
     bool version = false;  // print the version and exit
-    // Prints, at exit, the time to the first frame and the work time per frame (median, 95th
-    // percentile, worst), to stderr.
+    // Prints to stderr the moments the window is shown, the first frame drawn, the deal begun
+    // and the table settled as they happen, and at exit the work time per frame (median, 95th
+    // percentile, worst) of the whole run and of each phase (start-up, deal, play, idle).
     bool frameStats = false;
     // --gallery DIR: writes a picture of every screen there instead of playing (headless).
     std::filesystem::path gallery;
@@ -86,8 +87,13 @@ using SceneBuilder = std::function<void(engine::Engine&)>;
 // The gallery run on the built scene, in the language named; answers the exit status.
 using GalleryRunner = std::function<int(engine::Engine&, const std::string& language)>;
 
+// Names the phase the game is in for --frame-stats: "start-up" or "deal"; nullptr or "" when
+// it is neither (a frame then counts as "play" or, when it woke the loop from a sleep, "idle").
+using PhaseProbe = std::function<const char*()>;
+
 // Runs the program; answers the process exit status. With options.gallery set, the scene is
 // built headless and `gallery` runs on it instead of the frame loop.
-int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRunner& gallery = {});
+int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRunner& gallery = {},
+        const PhaseProbe& phase = {});
 
 }  // namespace app

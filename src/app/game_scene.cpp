@@ -2,11 +2,12 @@
 
 #include "app/ad_layer.h"
 #include "app/online_services.h"
-
+#include "play/game_manager.h"
 #include "play/level_manager.h"
 #include "play/table_scene.h"
 #include "player/player_manager.h"
 #include "presentation/backdrop_loader.h"
+#include "ui/ui_loading_scene.h"
 
 namespace app {
 
@@ -17,6 +18,14 @@ bool PlayerWinningDealRule::IsWinningDeal(int) {
 
 void PlayerWinningDealRule::SetRandomDeal(bool random) {
     if (PlayerManager* player = PlayerManager::Instance()) player->SetRandomDeal(random);
+}
+
+const char* GamePhase() {
+    if (!GameManager::Exists()) return "start-up";
+    GameManager* manager = GameManager::Instance();
+    if (manager->uiLoadingScene && manager->uiLoadingScene->IsShow()) return "start-up";
+    if (manager->GetGameState() == GameState::Started && manager->IsAutoPlay()) return "deal";
+    return nullptr;
 }
 
 TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir) {

@@ -22,6 +22,10 @@ public:
     void SetRandomDeal(bool random) override;
 };
 
+// The game's phase for the frame statistics: "start-up" while the loading cover shows,
+// "deal" while a deal is dealt, nullptr otherwise.
+const char* GamePhase();
+
 // Builds the table scene on `engine` (its services installed); `dataDir` is the user data folder.
 TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir);
 

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
         *options, [&](engine::Engine& engine) { scene = app::BuildGameScene(engine, dataDir); },
         [&](engine::Engine& engine, const std::string& language) {
             return app::WriteGallery(engine, scene, {options->gallery, language});
-        });
+        },
+        app::GamePhase);
     if (!galleryData.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(galleryData, ec);
