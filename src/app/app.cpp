@@ -19,6 +19,7 @@
 
 #include "app/gallery.h"
 #include "engine/audio.h"
+#include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/headless_backend.h"
 #include "engine/preferences.h"
@@ -64,15 +65,15 @@ public:
             firstFrame_ = true;
             Mark("first frame drawn");
         }
-        if (phase == "deal") dealt_ = true;
+        if (phase != "start-up") started_ = true;
         if (phase == "deal" && !dealSeen_) {
             dealSeen_ = true;
             Mark("deal began");
         }
     }
-    // The loop is about to sleep: the first time after the deal, the table has settled.
+    // The loop is about to sleep: the first time after the start-up, the table has settled.
     void Sleeping() {
-        if (enabled_ && dealt_ && !settled_) {
+        if (enabled_ && started_ && !settled_) {
             settled_ = true;
             Mark("settled");
         }
@@ -122,7 +123,7 @@ private:
     bool enabled_;
     Clock::time_point start_, frameStart_;
     Phase phases_[std::size(kPhases)];
-    bool firstFrame_ = false, dealSeen_ = false, dealt_ = false, settled_ = false;
+    bool firstFrame_ = false, dealSeen_ = false, started_ = false, settled_ = false;
 };
 
 }  // namespace
@@ -360,6 +361,15 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
         }
         stats.Mark("window shown");
         buildScene(engine);
+        // What the scene shows before its first frame (the loading cover) goes up at once.
+        window->Draw();
+        window->Present();
+        stats.Mark("scene built and drawn");
+        // Atlases that say how dense they are keep only the pixels this window shows.
+        for (const auto& child : engine.Root()->children())
+            if (const auto* canvas = child->GetComponent<engine::Canvas>())
+                resources.displayScale =
+                    std::max(resources.displayScale, static_cast<double>(canvas->scaleFactor()));
         int frame = 0;
         bool woken = false;  // this frame ends a sleep
         while (true) {

@@ -39,6 +39,9 @@ TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& d
     options.ads = PrepareAdLayer();
     TableScene scene = BuildTableScene(options);
     StartAdLayer(scene, dataDir);
+    // The window's first picture is the loading cover, drawn before the first frame's start-up
+    // work (the table, its atlases, the saved game) runs behind it.
+    if (scene.loading) scene.loading->Show();
     online->Start();
     return scene;
 }

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +20,11 @@ std::filesystem::path MakeGalleryDataDir() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Pictures are decoded into blocks of megabytes that live briefly (a page before it is
+    // reduced, pixels before they are uploaded). A fixed threshold keeps every such block in a
+    // mapping of its own, given back to the system when freed; glibc's moving threshold would
+    // otherwise serve later ones from the heap, which keeps what it once held.
+    mallopt(M_MMAP_THRESHOLD, 512 * 1024);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     auto options = app::ParseOptions(args, &error);

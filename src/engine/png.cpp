@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -121,6 +122,60 @@ std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface) {
     texture->height = rgba->h;
     texture->pixels = ShareSurface(rgba);
     return texture;
+}
+
+namespace {
+
+// One halving of an RGBA32 surface (an odd last row or column is dropped).
+std::shared_ptr<SDL_Surface> Halve(const SDL_Surface& from) {
+    const int w = from.w / 2, h = from.h / 2;
+    if (w < 1 || h < 1) return nullptr;
+    auto to = ShareSurface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!to) return nullptr;
+    for (int y = 0; y < h; ++y) {
+        const auto* row0 = static_cast<const uint8_t*>(from.pixels) + 2 * y * from.pitch;
+        const auto* row1 = row0 + from.pitch;
+        auto* out = static_cast<uint8_t*>(to->pixels) + y * to->pitch;
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p[4] = {row0 + 8 * x, row0 + 8 * x + 4, row1 + 8 * x, row1 + 8 * x + 4};
+            // Colours weighted by their alpha, so transparent neighbours do not darken edges.
+            uint32_t a = 0, r = 0, g = 0, b = 0;
+            for (const uint8_t* q : p) {
+                a += q[3];
+                r += q[0] * q[3];
+                g += q[1] * q[3];
+                b += q[2] * q[3];
+            }
+            uint8_t* o = out + 4 * x;
+            if (a == 0) {
+                o[0] = o[1] = o[2] = o[3] = 0;
+                continue;
+            }
+            o[0] = static_cast<uint8_t>((r + a / 2) / a);
+            o[1] = static_cast<uint8_t>((g + a / 2) / a);
+            o[2] = static_cast<uint8_t>((b + a / 2) / a);
+            o[3] = static_cast<uint8_t>((a + 2) / 4);
+        }
+    }
+    return to;
+}
+
+}  // namespace
+
+int ReducePixels(Texture& texture, double scale) {
+    // A reduction that keeps 95 % of the pixels wanted is taken: the difference does not show.
+    constexpr double kLeeway = 0.95;
+    int halvings = 0;
+    while (texture.pixels && texture.pixels->format->format == SDL_PIXELFORMAT_RGBA32) {
+        const double keptW = texture.pixels->w / 2 / static_cast<double>(texture.width);
+        const double keptH = texture.pixels->h / 2 / static_cast<double>(texture.height);
+        if (std::min(keptW, keptH) < scale * kLeeway) break;
+        auto half = Halve(*texture.pixels);
+        if (!half) break;
+        texture.pixels = std::move(half);
+        ++halvings;
+    }
+    return halvings;
 }
 
 std::shared_ptr<Texture> LoadTextureFile(const std::filesystem::path& file) {

@@ -41,6 +41,12 @@ std::shared_ptr<Texture> LoadTextureFile(const std::filesystem::path& file);
 std::shared_ptr<Texture> DecodeTexture(std::string_view bytes);
 // Wraps a surface (converted to RGBA32) as a texture.
 std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface);
+// Halves the texture's pixels (each new pixel the alpha-weighted mean of four) as long as they
+// keep at least `scale` of its width and height, with a little leeway: a picture drawn smaller
+// than it was made keeps only the pixels it shows. Its width and height, in which sprite
+// rectangles are measured, stay as they are, so every sprite keeps its place and size. Answers
+// how many times it halved.
+int ReducePixels(Texture& texture, double scale);
 // The whole texture as one sprite.
 std::shared_ptr<Sprite> WholeSprite(std::shared_ptr<Texture> texture, std::string name);
 

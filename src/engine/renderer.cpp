@@ -40,6 +40,35 @@ Rect FitAspect(Rect box, float w, float h) {
 
 Renderer::Renderer(SDL_Renderer* sdl, Fonts& fonts) : sdl_(sdl), text_(fonts) {
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    blitUpright_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+bool Renderer::Blit(const std::shared_ptr<Texture>& texture, SDL_FPoint topLeft,
+                    SDL_FPoint bottomRight, Rect uv, SDL_Color color) {
+    const SDL_FRect dst{topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
+    if (dst.w <= 0 || dst.h <= 0) return false;  // mirrored: the triangles handle it
+    if (!texture) {
+        Flush();
+        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(sdl_, &dst);
+        return true;
+    }
+    SDL_Texture* gpu = Upload(texture);
+    if (!gpu) return true;  // nothing to draw, as with the triangles
+    int tw = 0, th = 0;
+    SDL_QueryTexture(gpu, nullptr, nullptr, &tw, &th);
+    const SDL_Rect src{
+        static_cast<int>(std::lround(uv.x * tw)), static_cast<int>(std::lround(uv.y * th)),
+        static_cast<int>(std::lround(uv.w * tw)), static_cast<int>(std::lround(uv.h * th))};
+    if (src.w <= 0 || src.h <= 0) return false;
+    Flush();
+    SDL_SetTextureColorMod(gpu, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(gpu, color.a);
+    SDL_RenderCopyF(sdl_, gpu, &src, &dst);
+    SDL_SetTextureColorMod(gpu, 255, 255, 255);  // the triangles bring their own colour
+    SDL_SetTextureAlphaMod(gpu, 255);
+    return true;
 }
 
 Renderer::~Renderer() {
@@ -48,14 +77,17 @@ Renderer::~Renderer() {
 }
 
 SDL_Texture* Renderer::Upload(const std::shared_ptr<Texture>& texture) {
-    if (!texture || !texture->pixels) return nullptr;
+    if (!texture) return nullptr;
     auto it = textures_.find(texture->id);
     if (it != textures_.end()) {
         if (!it->second.owner.expired()) return it->second.texture;
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         textures_.erase(it);
     }
+    if (!texture->pixels) return nullptr;
     SDL_Texture* gpu = SDL_CreateTextureFromSurface(sdl_, texture->pixels.get());
+    // The renderer's copy is all that is drawn from now on.
+    if (gpu && releasePixelsOnUpload) texture->pixels.reset();
     if (gpu == nullptr) {
         spdlog::warn("renderer: cannot upload a {}x{} texture: {}", texture->width, texture->height,
                      SDL_GetError());
@@ -121,8 +153,13 @@ void Renderer::Quad(const std::shared_ptr<Texture>& texture, const Matrix& world
                        ToScreen(world.Apply({local.xMin(), local.yMin()}))};
     // An upright quad is snapped to whole pixels: neighbouring quads (the pieces of a sliced
     // panel) then share their edge pixel for pixel, with no seam between them.
-    if (world.b == 0.0f && world.c == 0.0f)
+    const bool upright = world.b == 0.0f && world.c == 0.0f;
+    if (upright)
         for (auto& point : p) point = {std::round(point.x), std::round(point.y)};
+    if (upright && blitUpright_ && Blit(texture, p[0], p[2], uv, color)) {
+        ++quads_;
+        return;
+    }
     SDL_FPoint t[4] = {
         {uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
     std::vector<SDL_Vertex> v;

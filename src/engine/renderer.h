@@ -49,6 +49,9 @@ public:
 
     Color clearColor = Color::Black();
     SDL_Renderer* sdl() const { return sdl_; }
+    // Frees a texture's decoded pixels once this renderer holds its copy: for the one renderer
+    // of a window (another renderer could not draw the texture any more).
+    bool releasePixelsOnUpload = false;
 
     // The pixels drawn so far this frame as an RGBA32 surface.
     std::shared_ptr<SDL_Surface> ReadPixels() const;
@@ -80,6 +83,11 @@ private:
               SDL_Color color);
     void Triangles(const std::shared_ptr<Texture>& texture,
                    const std::vector<SDL_Vertex>& vertices);
+    // An upright quad as one copy (or fill) instead of two triangles: a software renderer fills
+    // triangles pixel by pixel but copies rectangles with its blitters, many times faster.
+    // False when the quad must go as triangles after all.
+    bool Blit(const std::shared_ptr<Texture>& texture, SDL_FPoint topLeft, SDL_FPoint bottomRight,
+              Rect uv, SDL_Color color);
     SDL_FPoint ToScreen(Vec2 world) const;
     SDL_Texture* Upload(const std::shared_ptr<Texture>& texture);
     void Flush();
@@ -96,6 +104,7 @@ private:
     std::optional<SDL_Rect> currentClip_;
     int quads_ = 0;
     uint64_t frames_ = 0;
+    bool blitUpright_ = false;  // software drawing: upright quads are copied
 };
 
 }  // namespace engine

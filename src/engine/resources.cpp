@@ -115,6 +115,11 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAtlas(const fs::path& manife
         return sprites;
     }
 
+    double keep = 1.0;  // the share of the page pixels the display needs
+    if (displayScale > 0.0 && doc.contains("pixelsPerUnit") && doc["pixelsPerUnit"].is_number()) {
+        const double perUnit = doc["pixelsPerUnit"].get<double>();
+        if (perUnit > 0.0) keep = displayScale / perUnit;
+    }
     std::vector<std::shared_ptr<Texture>> pages;
     for (const auto& page : doc["pages"]) {
         if (!page.is_string()) {
@@ -124,6 +129,7 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAtlas(const fs::path& manife
             continue;
         }
         auto texture = LoadTexture(manifest.parent_path() / page.get<std::string>());
+        if (texture && keep < 1.0) ReducePixels(*texture, keep);
         if (!texture)
             spdlog::warn("resources: atlas {} page {} cannot be read", manifest.string(),
                          page.get<std::string>());

@@ -12,6 +12,9 @@
 //                 "border": [l, b, r, t]}]}
 // Page files are beside the manifest; x, y are pixels from the page's top-left corner; border
 // is optional (slicing borders for panels). A sprite outside its page is skipped with a warning.
+// An optional "pixelsPerUnit" says how many page pixels make one reference unit where the
+// sprites are drawn largest; with displayScale set, the pages keep only the pixels the display
+// shows (ReducePixels), while sprite rectangles stay in the manifest's pixels.
 //
 // Views ("Prefabs/...") are C++ factories registered under their path; instantiating one builds
 // the node tree under a parent.
@@ -49,6 +52,10 @@ public:
     explicit Resources(std::vector<std::filesystem::path> roots);
 
     const std::vector<std::filesystem::path>& Roots() const { return roots_; }
+
+    // Screen pixels per reference unit of the display the pictures are for (the canvas scale);
+    // 0 keeps every atlas page at its full size. Pages loaded before a change keep theirs.
+    double displayScale = 0.0;
 
     // The first existing file path + ext for ext in `extensions` ("" = the path as given).
     std::optional<std::filesystem::path> Resolve(std::string_view path,

@@ -71,6 +71,7 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
         return nullptr;
     }
     w->renderer_ = std::make_unique<Renderer>(w->sdl_, w->fonts_);
+    w->renderer_->releasePixelsOnUpload = true;
     SDL_Window* raw = w->window_;
     engine.GetScreen().resizeHandler = [raw](int width, int height) {
         SDL_SetWindowSize(raw, width, height);

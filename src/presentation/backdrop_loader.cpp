@@ -171,12 +171,19 @@ std::function<bool()> BackdropLoader::IsDone(std::shared_ptr<PendingRequest> pen
 // The decoding thread is detached and its answer kept through a promise: a future of std::async
 // would make the end of a run wait for a decode still under way, this one is simply dropped. The
 // decode itself refuses pictures larger than the game uses before taking any pixel memory.
+// A backdrop covers the screen and never more: the decoded pixels are then halved while they
+// still cover it.
 void BackdropLoader::StartDecode(const std::shared_ptr<PendingRequest>& pending) {
     std::promise<std::shared_ptr<engine::Texture>> promise;
     pending->decoded = promise.get_future();
-    std::thread([promise = std::move(promise),
-                 bytes = std::move(pending->response.body)]() mutable {
+    const engine::Screen& screen = engine::Current().GetScreen();
+    std::thread([promise = std::move(promise), bytes = std::move(pending->response.body),
+                 screenW = screen.width(), screenH = screen.height()]() mutable {
         std::shared_ptr<engine::Texture> texture = engine::DecodeTexture(bytes);
+        if (texture && screenW > 0 && screenH > 0 && texture->width > 0 && texture->height > 0)
+            engine::ReducePixels(*texture,
+                                 std::max(static_cast<double>(screenW) / texture->width,
+                                          static_cast<double>(screenH) / texture->height));
         // SDL keeps a failed decode's error text per thread and frees it only for its own
         // threads; this one is not, so its storage is released here.
         SDL_TLSCleanup();

@@ -112,6 +112,24 @@ TEST_F(PlatformRender, ImagesLandWhereTheirRectanglesAre) {
     }
 }
 
+TEST_F(PlatformRender, AWindowsRendererFreesDecodedPixelsAndStillDrawsFromItsCopy) {
+    // A reduced texture (half its pixels, same size in units) draws like the full one.
+    auto* red = AddImage("Red", canvas_->node(), {40, 20}, {-50, 0}, kRed);
+    auto texture = MakeTexture(8, 8, [](int x, int) { return x < 4 ? kRed : kBlue; });
+    ASSERT_EQ(engine::ReducePixels(*texture, 0.5), 1);
+    Frame();  // the offscreen renderer is made by its first frame
+    ASSERT_NE(offscreen_.renderer(), nullptr);
+    offscreen_.renderer()->releasePixelsOnUpload = true;
+    red->sprite = engine::WholeSprite(texture, "halves");
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        Frame();
+        EXPECT_EQ(texture->pixels, nullptr);
+        EXPECT_TRUE(Near(At(35, 50), kRed));   // left half of x 30..70
+        EXPECT_TRUE(Near(At(65, 50), kBlue));  // right half
+    }
+}
+
 TEST_F(PlatformRender, RotatedAndScaledImages) {
     // 40x10 bar centred at (150, 50), turned a quarter: it now runs from y 30 to 70.
     Node* bar = AddImage("Bar", canvas_->node(), {40, 10}, {50, 0}, kBlue)->node();

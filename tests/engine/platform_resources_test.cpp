@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -310,4 +311,101 @@ TEST_F(PlatformResources, OnlyTheDecoderOfTheFormatTheHeaderNamesRuns) {
     SDL_FreeSurface(guessed);
     // ...which the game never does: the JPEG decoder finds no JPEG.
     EXPECT_EQ(engine::DecodeTexture(bytes), nullptr);
+}
+
+namespace {
+
+// An RGBA32 surface whose pixel (x, y) has the colour colourAt(x, y).
+std::shared_ptr<SDL_Surface> Pattern(int w, int h,
+                                     const std::function<SDL_Color(int, int)>& colourAt) {
+    auto s =
+        engine::ShareSurface(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const SDL_Color c = colourAt(x, y);
+            auto* p = static_cast<Uint8*>(s->pixels) + y * s->pitch + 4 * x;
+            p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+        }
+    return s;
+}
+
+SDL_Color PixelOf(const SDL_Surface& s, int x, int y) {
+    const auto* p = static_cast<const Uint8*>(s.pixels) + y * s.pitch + 4 * x;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+}  // namespace
+
+TEST(ReducePixels, HalvesWhileTheWantedShareIsKeptAndLeavesTheSizeInUnits) {
+    struct Case {
+        double scale;
+        int halvings;
+        int pixelWidth;
+    };
+    const Case cases[] = {
+        {1.0, 0, 64},  {0.6, 0, 64},  {0.5, 1, 32},
+        {0.26, 2, 16},  // a quarter keeps 96 % of 0.26: within the leeway
+        {0.27, 1, 32},  // 93 %: not
+        {0.25, 2, 16}, {0.24, 2, 16}, {0.01, 5, 2},  // never below one pixel on a side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        auto texture = engine::TextureFromSurface(
+            SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32));
+        ASSERT_TRUE(texture);
+        EXPECT_EQ(engine::ReducePixels(*texture, c.scale), c.halvings);
+        EXPECT_EQ(texture->pixels->w, c.pixelWidth);
+        EXPECT_EQ(texture->width, 64);
+        EXPECT_EQ(texture->height, 32);
+        EXPECT_EQ(engine::ReducePixels(*texture, c.scale), 0) << "a second call changes nothing";
+    }
+}
+
+TEST(ReducePixels, TransparentNeighboursDoNotDarkenAnEdge) {
+    // Left column opaque red, right column transparent black: one halving gives red at half
+    // alpha, not a dark red.
+    engine::Texture texture;
+    texture.width = 2;
+    texture.height = 2;
+    texture.pixels = Pattern(2, 2, [](int x, int) {
+        return x == 0 ? SDL_Color{200, 10, 10, 255} : SDL_Color{0, 0, 0, 0};
+    });
+    ASSERT_EQ(engine::ReducePixels(texture, 0.5), 1);
+    const SDL_Color c = PixelOf(*texture.pixels, 0, 0);
+    EXPECT_EQ(c.r, 200);
+    EXPECT_EQ(c.g, 10);
+    EXPECT_NEAR(c.a, 128, 1);
+}
+
+TEST_F(PlatformResources, AnAtlasThatStatesItsDensityKeepsOnlyWhatTheDisplayShows) {
+    WritePng(root_ / "Texture/D_0.png", 64, 64, 9, 9, 9);
+    WriteText(root_ / "Texture/D.json",
+              R"({"pages": ["D_0.png"], "pixelsPerUnit": 2,
+                  "sprites": [{"name": "s", "page": 0, "x": 32, "y": 0, "w": 32, "h": 16}]})");
+    WritePng(root_ / "Texture/N_0.png", 64, 64, 9, 9, 9);
+    WriteText(root_ / "Texture/N.json",
+              R"({"pages": ["N_0.png"],
+                  "sprites": [{"name": "s", "page": 0, "x": 0, "y": 0, "w": 8, "h": 8}]})");
+    struct Case {
+        const char* atlas;
+        double displayScale;
+        int pagePixels;
+    };
+    const Case cases[] = {
+        {"Texture/D", 0.0, 64},  // no display given: full size
+        {"Texture/D", 2.0, 64},  // one page pixel per screen pixel already
+        {"Texture/D", 0.5, 16},  // a quarter is what shows
+        {"Texture/N", 0.5, 64},  // no density stated: full size
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.atlas << " at " << c.displayScale);
+        engine::Resources res({root_.path()});
+        res.displayScale = c.displayScale;
+        auto sprites = res.LoadAll(c.atlas);
+        ASSERT_EQ(sprites.size(), 1u);
+        const engine::Sprite& s = *sprites[0];
+        EXPECT_EQ(s.texture->pixels->w, c.pagePixels);
+        EXPECT_EQ(s.texture->width, 64);  // rectangles stay in the manifest's pixels
+        EXPECT_EQ(s.rect.x, std::string(c.atlas) == "Texture/D" ? 32.0f : 0.0f);
+    }
 }

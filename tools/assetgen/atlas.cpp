@@ -119,6 +119,7 @@ bool WriteAtlas(const Atlas& atlas, const std::filesystem::path& dir, int thread
     manifest["pages"] = nlohmann::ordered_json::array();
     for (size_t i = 0; i < pages.size(); ++i)
         manifest["pages"].push_back(atlas.name + "_" + std::to_string(i) + ".png");
+    if (atlas.pixelsPerUnit > 0.0) manifest["pixelsPerUnit"] = atlas.pixelsPerUnit;
     manifest["sprites"] = nlohmann::ordered_json::array();
     for (size_t i = 0; i < atlas.sprites.size(); ++i) {
         const Placement& p = packed->placements[i];

@@ -63,6 +63,9 @@ std::optional<PackResult> Pack(const std::vector<std::pair<int, int>>& sizes,
 struct Atlas {
     std::string name;  // "Card" for "Texture/Card"
     std::vector<Sprite> sprites;
+    // Page pixels per reference unit where the sprites are drawn largest, written to the
+    // manifest when set, so the game can keep only the pixels a smaller window shows.
+    double pixelsPerUnit = 0.0;
 };
 
 // Packs and writes the atlas into dir; returns false (with a message on stderr) on failure.

@@ -16,6 +16,9 @@ constexpr int kCardScale = 3;
 constexpr int kCardWidth = 100;
 constexpr int kCardHeight = 128;
 constexpr int kCardBackCount = 8;
+// The table draws a card at most about 104 reference units wide (a seventh of its 720-unit
+// width in portrait, less in landscape): the card atlas's pixels per unit there.
+constexpr double kCardPixelsPerUnit = kCardScale * kCardWidth / 104.0;
 
 // A rectangle in natural card units, origin at the card's top-left corner.
 struct Box {

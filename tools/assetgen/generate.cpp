@@ -37,6 +37,7 @@ AssetSet GenerateAll(int threads) {
         sprites[k] = RenderAll({job}, 1).front();
     });
     set.card.sprites.assign(sprites.begin(), sprites.begin() + cardJobs.size());
+    set.card.pixelsPerUnit = kCardPixelsPerUnit;
     set.ui.sprites.assign(sprites.begin() + cardJobs.size(), sprites.end());
     for (const auto& [id, full] : set.backdrops)
         set.thumbnails.sprites.push_back({id, Thumbnail(full, kThumbWidth, kThumbHeight), {}});
