@@ -275,7 +275,7 @@ std::string PhaseOf(const PhaseProbe& probe, bool running) {
 }  // namespace
 
 int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRunner& gallery,
-        const PhaseProbe& phaseProbe) {
+        const PhaseProbe& phaseProbe, engine::Color firstColor) {
     FrameStats stats(options.frameStats);
     engine::InstallQuitSignals();
 
@@ -359,6 +359,11 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
             spdlog::error("no window could be opened (no display?); try --headless");
             return 1;
         }
+        const engine::Color clear = window->clearColor;
+        window->clearColor = firstColor;
+        window->Draw();  // nothing but the colour: the scene is not built yet
+        window->Present();
+        window->clearColor = clear;
         stats.Mark("window shown");
         buildScene(engine);
         // What the scene shows before its first frame (the loading cover) goes up at once.

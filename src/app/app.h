@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math.h"
+
 namespace engine {
 class Engine;
 }
@@ -92,8 +94,10 @@ using GalleryRunner = std::function<int(engine::Engine&, const std::string& lang
 using PhaseProbe = std::function<const char*()>;
 
 // Runs the program; answers the process exit status. With options.gallery set, the scene is
-// built headless and `gallery` runs on it instead of the frame loop.
+// built headless and `gallery` runs on it instead of the frame loop. `firstColor` fills the
+// window the moment it opens, until the scene's first picture is drawn (the loading cover's
+// colour, so that the window is never shown black).
 int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRunner& gallery = {},
-        const PhaseProbe& phase = {});
+        const PhaseProbe& phase = {}, engine::Color firstColor = engine::Color::Black());
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include "player/player_manager.h"
 #include "presentation/backdrop_loader.h"
 #include "ui/ui_loading_scene.h"
+#include "ui/ui_widgets.h"
 
 namespace app {
 
@@ -19,6 +20,8 @@ bool PlayerWinningDealRule::IsWinningDeal(int) {
 void PlayerWinningDealRule::SetRandomDeal(bool random) {
     if (PlayerManager* player = PlayerManager::Instance()) player->SetRandomDeal(random);
 }
+
+engine::Color CoverColor() { return ui::palette::kCoverBackground; }
 
 const char* GamePhase() {
     if (!GameManager::Exists()) return "start-up";

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "engine/math.h"
 #include "play/game_services.h"
 #include "play/table_scene.h"
 
@@ -25,6 +26,9 @@ public:
 // The game's phase for the frame statistics: "start-up" while the loading cover shows,
 // "deal" while a deal is dealt, nullptr otherwise.
 const char* GamePhase();
+
+// The loading cover's colour, the window's first.
+engine::Color CoverColor();
 
 // Builds the table scene on `engine` (its services installed); `dataDir` is the user data folder.
 TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir);

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
         [&](engine::Engine& engine, const std::string& language) {
             return app::WriteGallery(engine, scene, {options->gallery, language});
         },
-        app::GamePhase);
+        app::GamePhase, app::CoverColor());
     if (!galleryData.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(galleryData, ec);

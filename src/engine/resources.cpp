@@ -183,6 +183,25 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAll(std::string_view path) {
     return {};
 }
 
+std::vector<std::string> Resources::SpriteNames(std::string_view path) {
+    std::vector<std::string> names;
+    if (auto manifest = Resolve(path, {".json"})) {
+        auto text = ReadFile(*manifest);
+        nlohmann::json doc = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+        if (!doc.is_object() || !doc.contains("sprites") || !doc["sprites"].is_array()) {
+            spdlog::warn("resources: atlas manifest {} is not a valid atlas; no sprite names",
+                         manifest->string());
+            return names;
+        }
+        for (const auto& entry : doc["sprites"])
+            if (entry.is_object() && entry.contains("name") && entry["name"].is_string())
+                names.push_back(entry["name"].get<std::string>());
+        return names;
+    }
+    if (Resolve(path, kPictureExtensions)) names.emplace_back(LastPart(path));
+    return names;
+}
+
 void Resources::RegisterPrefab(std::string path, std::function<Node*(Node* parent)> factory) {
     auto prefab = std::make_shared<Prefab>();
     prefab->path = path;

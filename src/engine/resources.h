@@ -71,6 +71,8 @@ public:
     std::shared_ptr<Sprite> LoadPicture(std::string_view path);
     // Every sprite at the path: all of an atlas, or the one picture there.
     std::vector<std::shared_ptr<Sprite>> LoadAll(std::string_view path);
+    // The names LoadAll would answer, read from the manifest alone (no page is decoded).
+    std::vector<std::string> SpriteNames(std::string_view path);
 
     void RegisterPrefab(std::string path, std::function<Node*(Node* parent)> factory);
     bool HasPrefab(std::string_view path) const;

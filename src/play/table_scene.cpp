@@ -2,6 +2,7 @@
 
 #include "engine/components.h"
 #include "engine/engine.h"
+#include "engine/resources.h"
 #include "foundation/data_save_helper.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_log.h"
@@ -489,12 +490,11 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
 }
 
 // The card backs the settings offer are the card atlas's back pictures.
+// Read from the manifest: the settings only need the names, and decoding the atlas here would
+// do it twice (the table loads it when it starts).
 std::vector<std::string> CardSpriteNames() {
-    std::vector<std::string> names;
-    if (engine::HasCurrent() && engine::Current().resources)
-        for (const auto& s : ResManager::LoadAll(AtlasCardSprites::kCardAtlas))
-            if (s) names.push_back(s->name);
-    return names;
+    if (!engine::HasCurrent() || !engine::Current().resources) return {};
+    return engine::Current().resources->SpriteNames(AtlasCardSprites::kCardAtlas);
 }
 
 void MakeSoundManager(SettingManager* settings) {

@@ -409,3 +409,21 @@ TEST_F(PlatformResources, AnAtlasThatStatesItsDensityKeepsOnlyWhatTheDisplayShow
         EXPECT_EQ(s.rect.x, std::string(c.atlas) == "Texture/D" ? 32.0f : 0.0f);
     }
 }
+
+TEST_F(PlatformResources, SpriteNamesComeFromTheManifestWithoutDecodingAPage) {
+    WritePng(root_ / "Texture/A_0.png", 16, 16, 1, 2, 3);
+    WriteText(root_ / "Texture/A.json",
+              R"({"pages": ["A_0.png"],
+                  "sprites": [{"name": "one", "page": 0, "x": 0, "y": 0, "w": 8, "h": 8},
+                              {"name": "two", "page": 0, "x": 8, "y": 8, "w": 8, "h": 8}]})");
+    WritePng(root_ / "Texture/Lone.png", 4, 4, 1, 2, 3);
+    engine::Resources res({root_.path()});
+    EXPECT_EQ(res.SpriteNames("Texture/A"), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(res.SpriteNames("Texture/Lone"), (std::vector<std::string>{"Lone"}));
+    EXPECT_TRUE(res.SpriteNames("Texture/absent").empty());
+    EXPECT_EQ(res.FilesRead(), 1u) << "the one manifest, no picture";
+    std::vector<std::string> loaded;
+    for (const auto& s : res.LoadAll("Texture/A")) loaded.push_back(s->name);
+    EXPECT_EQ(res.FilesRead(), 3u) << "loading reads the manifest and decodes its page";
+    EXPECT_EQ(loaded, (std::vector<std::string>{"one", "two"}));
+}
