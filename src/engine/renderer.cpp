@@ -14,6 +14,17 @@ namespace engine {
 
 namespace {
 
+// Every pixel fully opaque (a backdrop): drawn unfaded, it needs no blending.
+bool Opaque(const SDL_Surface& s) {
+    if (s.format->format != SDL_PIXELFORMAT_RGBA32) return false;
+    for (int y = 0; y < s.h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s.pixels) + y * s.pitch;
+        for (int x = 0; x < s.w; ++x)
+            if (row[4 * x + 3] != 255) return false;
+    }
+    return true;
+}
+
 SDL_Color ToSdl(Color c, float alpha) {
     auto ch = [](float v) {
         return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -65,7 +76,11 @@ bool Renderer::Blit(const std::shared_ptr<Texture>& texture, SDL_FPoint topLeft,
     Flush();
     SDL_SetTextureColorMod(gpu, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(gpu, color.a);
+    // An opaque picture drawn unfaded is copied, not blended.
+    const bool copy = color.a == 255 && textures_[texture->id].opaque;
+    if (copy) SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_NONE);
     SDL_RenderCopyF(sdl_, gpu, &src, &dst);
+    if (copy) SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(gpu, 255, 255, 255);  // the triangles bring their own colour
     SDL_SetTextureAlphaMod(gpu, 255);
     return true;
@@ -85,6 +100,7 @@ SDL_Texture* Renderer::Upload(const std::shared_ptr<Texture>& texture) {
         textures_.erase(it);
     }
     if (!texture->pixels) return nullptr;
+    const bool opaque = Opaque(*texture->pixels);
     SDL_Texture* gpu = SDL_CreateTextureFromSurface(sdl_, texture->pixels.get());
     // The renderer's copy is all that is drawn from now on.
     if (gpu && releasePixelsOnUpload) texture->pixels.reset();
@@ -95,7 +111,7 @@ SDL_Texture* Renderer::Upload(const std::shared_ptr<Texture>& texture) {
         SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(gpu, SDL_ScaleModeLinear);
     }
-    textures_[texture->id] = Cached{texture, gpu};
+    textures_[texture->id] = Cached{texture, gpu, opaque};
     return gpu;
 }
 

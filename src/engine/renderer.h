@@ -66,6 +66,7 @@ private:
     struct Cached {
         std::weak_ptr<Texture> owner;
         SDL_Texture* texture = nullptr;
+        bool opaque = false;
     };
     struct Frame {
         Vec2 pointScale{1, 1};  // output pixels per screen point
