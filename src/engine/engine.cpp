@@ -32,6 +32,9 @@ void Guarded(const char* what, const Component* c, F&& f) {
 }
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
+// Frames after the screen changes size: long enough for a watcher that polls the size every
+// few tenths of a second.
+constexpr double kFramesAfterResize = 0.5;
 
 void CollectAll(Node* n, std::vector<Component*>& out) {
     for (auto& c : n->components()) out.push_back(c.get());
@@ -62,7 +65,11 @@ Engine::Engine(Clock* clock) : clock_(clock), requestedAt_(kNever) {
     lastClock_ = clock_->Seconds();
     root_ = std::make_unique<Node>("Root");
     root_->sizeDelta = {0.0f, 0.0f};
-    screen_.onSizeChanged.AddListener([this](int, int) { FitCanvases(); });
+    screen_.onSizeChanged.AddListener([this](int, int) {
+        FitCanvases();
+        // A size set before the first frame is where watchers start from, not a change.
+        if (time_.frameCount > 0) RequestFramesFor(kFramesAfterResize);
+    });
     Engines().push_back(this);
 }
 
@@ -155,9 +162,13 @@ bool Engine::HasUnstarted(const Node* node) const {
     return false;
 }
 
+void Engine::RequestFramesFor(double seconds) {
+    framesUntil_ = std::max(framesUntil_, time_.unscaledTime + std::max(0.0, seconds));
+}
+
 Engine::FrameDemand Engine::Demand() {
-    bool now = requestedNow_ || input_.HasQueued() || input_.IsPointerDown() ||
-               tweens_.Animating() || HasUnstarted(root_.get());
+    bool now = requestedNow_ || time_.unscaledTime < framesUntil_ || input_.HasQueued() ||
+               input_.IsPointerDown() || tweens_.Animating() || HasUnstarted(root_.get());
     {
         std::lock_guard lock(postMutex_);
         now = now || !posted_.empty();

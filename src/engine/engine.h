@@ -94,6 +94,9 @@ public:
     // Requests hold for the frame they are made in (or the next one, between frames): whoever
     // still needs the time asks again in each frame.
     void RequestFrameIn(double seconds);
+    // Frames one after the other for `seconds` of clock time from now, across frames (after the
+    // screen changes size, so that whatever polls it sees the new size).
+    void RequestFramesFor(double seconds);
 
     // Calls OnApplicationPause(paused) on every component (when the state changes).
     void SetPaused(bool paused);
@@ -138,7 +141,8 @@ private:
     std::vector<std::function<void()>> posted_;
     std::function<void()> onPosted_;  // guarded by postMutex_
     bool requestedNow_ = false;
-    double requestedAt_;  // clock time (unscaled) of the earliest RequestFrameIn
+    double requestedAt_;        // clock time (unscaled) of the earliest RequestFrameIn
+    double framesUntil_ = 0.0;  // clock time (unscaled) RequestFramesFor runs frames until
     // The longest step after a frame that needed no next one: the sleep until its due time.
     double idleStepLimit_ = 0.0;
     bool paused_ = false;

@@ -78,10 +78,12 @@ void WaitAwaiter::await_suspend(Routine::Handle h) {
     if (kind == Routine::WaitKind::GameTime) p.until = (s ? s->gameTime() : 0.0) + seconds;
     if (kind == Routine::WaitKind::RealTime) p.until = (s ? s->realTime() : 0.0) + seconds;
     if (kind == Routine::WaitKind::Predicate) p.predicate = std::move(predicate);
+    p.quiet = quiet;
     if (p.task) p.task->leaf = h;
 }
 
 WaitAwaiter Wait(double seconds) { return {Routine::WaitKind::GameTime, seconds, {}}; }
+WaitAwaiter WaitQuietly(double seconds) { return {Routine::WaitKind::GameTime, seconds, {}, true}; }
 WaitAwaiter WaitRealtime(double seconds) { return {Routine::WaitKind::RealTime, seconds, {}}; }
 WaitAwaiter NextFrame() { return {Routine::WaitKind::Frame, 0.0, {}}; }
 WaitAwaiter WaitUntil(std::function<bool()> predicate) {
@@ -175,7 +177,9 @@ Scheduler::Due Scheduler::NextDue() const {
             case Routine::WaitKind::None:
             case Routine::WaitKind::Frame:
             case Routine::WaitKind::Predicate: due.everyFrame = true; break;
-            case Routine::WaitKind::GameTime: due.gameTime = std::min(due.gameTime, p.until); break;
+            case Routine::WaitKind::GameTime:
+                if (!p.quiet) due.gameTime = std::min(due.gameTime, p.until);
+                break;
             case Routine::WaitKind::RealTime: due.realTime = std::min(due.realTime, p.until); break;
             case Routine::WaitKind::Child: break;  // the leaf waits, never the parent
         }

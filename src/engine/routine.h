@@ -41,6 +41,7 @@ public:
         double until = 0.0;       // GameTime / RealTime
         uint64_t afterFrame = 0;  // resume only in a frame later than this one
         std::function<bool()> predicate;
+        bool quiet = false;  // a timed wait that never wakes the frame loop by itself
         bool failed = false;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
@@ -86,12 +87,17 @@ struct WaitAwaiter {
     Routine::WaitKind kind;
     double seconds = 0.0;
     std::function<bool()> predicate;
+    bool quiet = false;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}
 };
 // Resumes in the first frame whose game time is at least `seconds` later (never this frame).
 WaitAwaiter Wait(double seconds);
+// Like Wait, but the wait never wakes a sleeping frame loop: the routine resumes in the first
+// frame run for another reason at or after that time. For polling what only changes together
+// with an event (the window's size), which runs a frame anyway.
+WaitAwaiter WaitQuietly(double seconds);
 // Like Wait, in clock seconds that ignore timeScale.
 WaitAwaiter WaitRealtime(double seconds);
 // Resumes in the next frame.

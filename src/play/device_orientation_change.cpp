@@ -44,7 +44,9 @@ void DeviceOrientationChange::SetGameAppear() {
 engine::Routine DeviceOrientationChange::PollRoutine() {
     while (isAlive) {
         Poll();
-        co_await engine::Wait(CheckDelay);
+        // The size and the orientation change only with an event, and an event runs frames:
+        // the poll never wakes a sleeping frame loop by itself.
+        co_await engine::WaitQuietly(CheckDelay);
     }
 }
 

@@ -197,6 +197,41 @@ TEST(FrameDemand, AStallWithoutASleepStillCountsAsOneShortFrame) {
     EXPECT_NEAR(s.h->GetTime().unscaledDeltaTime, s.h->GetTime().maximumDeltaTime, 1e-6);
 }
 
+Routine PollQuietly(int* polls) {
+    for (;;) {
+        ++*polls;
+        co_await WaitQuietly(0.15);
+    }
+}
+
+TEST(FrameDemand, AQuietPollNeverWakesTheLoopButRunsInFramesRunAnyway) {
+    Scene s;
+    int polls = 0;
+    s.h->Routines().Start(PollQuietly(&polls));
+    s.h.Run(2);
+    EXPECT_FALSE(s.h->Demand().now);
+    EXPECT_TRUE(std::isinf(s.h->Demand().wakeIn));
+    // A frame run for another reason (an event) after the poll's time resumes it.
+    const int before = polls;
+    s.h.clock().Advance(5.0);
+    s.h->Step();
+    EXPECT_EQ(polls, before + 1);
+}
+
+TEST(FrameDemand, ANewScreenSizeRunsFramesForHalfASecond) {
+    Scene s;
+    s.h.Run(2);
+    ASSERT_FALSE(s.h->Demand().now);
+    s.h->GetScreen().SetSize(1280, 720);
+    int frames = 0;
+    while (s.h->Demand().now && frames < 100) {
+        s.h.Run(1);
+        ++frames;
+    }
+    EXPECT_GE(frames, 29);  // 0.5 s of 1/60 s frames
+    EXPECT_LE(frames, 32);
+}
+
 TEST(FrameDemand, APostFromAnotherThreadCallsTheWakeHandler) {
     Scene s;
     int wakes = 0;
