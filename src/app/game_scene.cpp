@@ -1,6 +1,9 @@
 #include "app/game_scene.h"
 
+#include <memory>
+
 #include "app/ad_layer.h"
+#include "app/game_analytics.h"
 #include "app/online_services.h"
 #include "play/game_manager.h"
 #include "play/level_manager.h"
@@ -33,6 +36,10 @@ const char* GamePhase() {
 
 TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir) {
     static PlayerWinningDealRule winningDealRule;
+    // Outlives the engine of this run (its sinks go with the engine first); a new run replaces it.
+    static std::unique_ptr<GameAnalytics> analytics;
+    analytics.reset();
+    analytics = std::make_unique<GameAnalytics>(engine, dataDir);
     BackdropLoader::SetPersistentDataPath(dataDir);
     OnlineServices* online = OnlineServices::Make(engine, dataDir);
     TableSceneOptions options;
@@ -40,12 +47,15 @@ TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& d
     options.winningDealRule = &winningDealRule;
     options.enableNotifications = OnlineServices::EnableNotifications;
     options.ads = PrepareAdLayer();
+    options.analytics = analytics->reports();
+    options.analyticsEvents = analytics->events();
     TableScene scene = BuildTableScene(options);
     StartAdLayer(scene, dataDir);
     // The window's first picture is the loading cover, drawn before the first frame's start-up
     // work (the table, its atlases, the saved game) runs behind it.
     if (scene.loading) scene.loading->Show();
     online->Start();
+    analytics->Start();
     return scene;
 }
 

@@ -45,6 +45,7 @@ void GameManager::CreateServices() {
     logic_->saveStore = &saveHelper_;
     logic_->dealSource = dealSource;
     logic_->winningDealRule = winningDealRule;
+    logic_->analytics = services_.analytics;
     board_.gameScore = &score_;
     board_.recordList = records_.get();
     board_.gameLogic = logic_.get();
@@ -70,6 +71,7 @@ void GameManager::LoadLatelyGame() {
 
 void GameManager::PlayerStep(int step) {
     if (hooks.playerStep) hooks.playerStep(step);
+    else if (services_.analytics) services_.analytics->FunnelStep(step);
 }
 
 void GameManager::NothingToHint() {
@@ -80,6 +82,16 @@ void GameManager::NothingToHint() {
 
 void GameManager::Funnel(int step) {
     if (hooks.funnelStep) hooks.funnelStep(step);
+    else if (services_.analytics) services_.analytics->FunnelStep(step);
+}
+
+int GameManager::FaceDownTableauCards() const {
+    int count = 0;
+    for (int id = 0; id < 7 && id < static_cast<int>(board_.stacks.size()); ++id)
+        if (const Stack* stack = board_.stacks[static_cast<size_t>(id)])
+            for (const Card* card : stack->cardList)
+                if (card && !card->IsUp()) ++count;
+    return count;
 }
 
 std::string GameManager::Localize(const std::string& key) const {
@@ -513,8 +525,13 @@ void GameManager::GameWin() {
     if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::UI_Menu_State, false);
     for (Card* c : board_.cards)
         if (c) c->node()->SetActive(false);
+    if (services_.analytics) services_.analytics->PlayerStepLevelComplete();
     if (hooks.showGameComplete) hooks.showGameComplete(result);
     if (PlayerManager* p = Player()) p->CheckFirstWin();
+    if (IGameAnalytics* a = services_.analytics) {
+        if (logic_->GetGameType() == GameType::Daily) a->DailyGameComplete(logic_->GetDateTime());
+        else a->FreeGameComplete(logic_->useMagicWand, logic_->useShuffle);
+    }
     KXLog::Info("GameWin score:{} steps:{} time:{} totalWin:{}", result.score, result.steps,
                 result.time, result.totalWin);
 }
@@ -534,10 +551,12 @@ void GameManager::HandleEventUndo() {
     gameController->StopAllHint();
     score_.Undo();
     StoreProgress();
+    if (services_.analytics) services_.analytics->Undo(FaceDownTableauCards());
 }
 
 void GameManager::HandleEventHint() {
     if (gameController) gameController->Hint();
+    if (services_.analytics) services_.analytics->Hint();
 }
 
 void GameManager::HandleAutoComplete() {
@@ -565,6 +584,8 @@ void GameManager::HandleMagicWand() {
     }
     if (p) p->SetMagicWandCount(-1);
     logic_->AddUseMagicWandCount();
+    if (services_.analytics)
+        services_.analytics->UseMagicWand(logic_->GetLevelCode(), logic_->GetGameType());
 }
 
 void GameManager::HandleShuffle() {
@@ -579,6 +600,7 @@ void GameManager::HandleShuffle() {
     gameController->ShuffleCards([this] { ShowTouchMask(false); });
     if (p) p->AddShuffleCount(-1);
     logic_->AddUseShuffleCount();
+    if (services_.analytics) services_.analytics->UseShuffle();
 }
 
 void GameManager::PlayShuffleAnim(const std::vector<Card*>& cards, std::function<void()> done) {

@@ -74,6 +74,8 @@ struct GameManagerServices {
     SettingManager* settings = nullptr;
     DataLoginGift* loginGift = nullptr;
     I18NManager* i18n = nullptr;
+    // Game analytics; also handed to the game logic. Null reports nothing.
+    IGameAnalytics* analytics = nullptr;
 };
 
 class GameManager : public Singleton<GameManager>, public ITablePlay {
@@ -228,6 +230,8 @@ private:
     int OrientationChoice() const;
     engine::Routine WiggleRoutine(std::vector<Card*> cards, std::function<void()> done);
     void Funnel(int step);
+    // Face-down cards on the tableau columns.
+    int FaceDownTableauCards() const;
     std::string Localize(const std::string& key) const;
     std::string LocalizeWith(const std::string& key, const std::string& value) const;
     void Listen(const char* name, std::function<void(const Message&)> handler);

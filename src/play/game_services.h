@@ -47,6 +47,27 @@ public:
     virtual void LevelComplete(int difficulty, int levelCode, GameType type, int score) = 0;
     // Onboarding funnel step reached (9: the auto-complete button was offered).
     virtual void FunnelStep(int step) = 0;
+
+    // What the orchestrator and the screens report besides; each does nothing unless the
+    // analytics layer takes it.
+    virtual void PlayerStepLevelComplete() {}
+    virtual void FreeGameComplete(int magicWandUses, int shuffleUses) {}
+    virtual void DailyGameComplete(const engine::CivilTime& date) {}
+    virtual void UseMagicWand(int levelCode, GameType type) {}
+    virtual void UseShuffle() {}
+    virtual void Hint() {}
+    virtual void Undo(int faceDownCards) {}
+    virtual void OptionClick() {}
+    // A start box button: "daily", "more_game", "new_game", "replay".
+    virtual void PlayClick(const std::string& name) {}
+    // The guide closed on `page` (from 1).
+    virtual void Guide(int page) {}
+    virtual void MagicWandOpen(bool on) {}
+    virtual void ThemeClick(const std::string& backdropId, bool changed) {}
+    // The rewarded-video gift funnel: "Click", "Show", "Watch", "Finished", "Close".
+    virtual void RewardVideoStep(const std::string& action) {}
+    virtual void RateStar(int stars) {}
+    virtual void MoreGameClick(const std::string& key) {}
 };
 
 // The whole game in progress as the saved game keeps it.

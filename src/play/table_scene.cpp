@@ -187,7 +187,9 @@ UIMenuHooks MenuHooks(GameManager* manager, const Managers& m) {
     h.shuffleCount = [player = m.player] { return player->ShuffleCount; };
     h.addOpenOption = [player = m.player] { player->AddOpenOption(); };
     h.addOpenTheme = [player = m.player] { player->AddOpenTheme(); };
-    h.reportOptionClick = [] {};
+    h.reportOptionClick = [a = m.analytics] {
+        if (a) a->OptionClick();
+    };
     h.backdropId = [settings = m.settings] { return settings->GetBackdropId(); };
     return h;
 }
@@ -213,7 +215,9 @@ UIStartGameBoxHooks StartBoxHooks(GameManager* manager, const Managers& m) {
         return player->GetDataDaily().Solved(today.year, today.month, today.day);
     };
     h.showInterstitial = [](std::function<void()>) { return false; };
-    h.reportPlayClick = [](const std::string&) {};
+    h.reportPlayClick = [a = m.analytics](const std::string& name) {
+        if (a) a->PlayClick(name);
+    };
     return h;
 }
 
@@ -228,7 +232,9 @@ UIOptionHooks OptionHooks(const Managers& m) {
         if (ads.muteAdSound) ads.muteAdSound();
     };
     h.enableNotifications = m.enableNotifications ? m.enableNotifications : [](bool) {};
-    h.reportMagicWandSwitch = [](bool) {};
+    h.reportMagicWandSwitch = [a = m.analytics](bool on) {
+        if (a) a->MagicWandOpen(on);
+    };
     h.showIntiAfterOption = [] { return 0; };
     h.openOptionCount = [player = m.player] { return player->OpenOption; };
     h.requestInterstitial = [] {};
@@ -261,6 +267,9 @@ UIGameCompleteHooks GameCompleteHooks(GameManager* manager, const Managers& m) {
         if (!UIRate::Show(onClosed) && onClosed) onClosed();
     };
     g.showInterstitial = [](std::function<void()>) { return false; };
+    g.reportStep = [a = m.analytics](int step) {
+        if (a) a->FunnelStep(step);
+    };
     return g;
 }
 
@@ -306,7 +315,9 @@ UIBackdropHooks BackdropHooks(const Managers& m) {
     h.isAutoBackdrop = [settings = m.settings] { return settings->IsAutoBackdrop(); };
     h.setAutoBackdrop = [settings = m.settings](bool on) { settings->SetAutoBackdrop(on); };
     h.backdropSprite = BackdropThumbnail;
-    h.reportThemeClick = [](const std::string&, bool) {};
+    h.reportThemeClick = [a = m.analytics](const std::string& id, bool changed) {
+        if (a) a->ThemeClick(id, changed);
+    };
     return h;
 }
 
@@ -358,9 +369,12 @@ UIDailyHooks DailyHooks(const Managers& m) {
     return h;
 }
 
-// The rewarded-video funnel of the power-ups ("Click", "Show", "Watch", "Finished", "Close"),
-// logged until the analytics layer takes it.
-void ReportRewardVideoStep(const std::string& step) { KXLog::Debug("RVMagicWand {}", step); }
+// The rewarded-video funnel of the power-ups ("Click", "Show", "Watch", "Finished", "Close").
+std::function<void(const std::string&)> ReportRewardVideoStep(IGameAnalytics* analytics) {
+    return [analytics](const std::string& step) {
+        if (analytics) analytics->RewardVideoStep(step);
+    };
+}
 
 // The offer of a power-up for a rewarded video, through the ad layer; without one no video is
 // ever ready, so the offer answers that none is available.
@@ -375,7 +389,7 @@ UIWatchVideoHooks WatchVideoHooks(const Managers& m) {
     };
     h.addMagicWand = [player = m.player](int count) { player->AddMagicWand(count); };
     h.addShuffle = [player = m.player](int count) { player->AddShuffleCount(count); };
-    h.reportStep = ReportRewardVideoStep;
+    h.reportStep = ReportRewardVideoStep(m.analytics);
     return h;
 }
 
@@ -388,7 +402,14 @@ void RegisterScreens(GameManager* manager, const Managers& m) {
     UIGameComplete::RegisterPrefab(GameCompleteHooks(manager, m));
     UIMessageBox::RegisterPrefabs();
     UIToast::RegisterPrefab();
-    UITipGuide::RegisterPrefab();
+    UITipGuideHooks guide;
+    guide.reportGuide = [a = m.analytics](int page) {
+        if (a) a->Guide(page);
+    };
+    guide.reportStep = [a = m.analytics](int step) {
+        if (a) a->FunnelStep(step);
+    };
+    UITipGuide::RegisterPrefab(guide);
     ui::RegisterPrefab("Prefabs/UITipGuideItem", [](engine::Node* parent) {
         return UITipGuideItem::Create(parent, {600.0f, 700.0f});
     });
@@ -403,7 +424,11 @@ void RegisterScreens(GameManager* manager, const Managers& m) {
                        });
     UILanguagesItem::RegisterPrefab();
     UIRate::RegisterPrefab(m.rate ? m.rate->hooks : UIRateHooks{});
-    UIMoreGame::RegisterPrefab();
+    UIMoreGameHooks moreGames;
+    moreGames.reportClick = [a = m.analytics](const std::string& key) {
+        if (a) a->MoreGameClick(key);
+    };
+    UIMoreGame::RegisterPrefab(moreGames);
     UIStatistics::RegisterPrefab(StatisticsHooks(m));
     UITheme::RegisterPrefab(ThemeHooks(m));
     UIBackdrop::RegisterPrefab(BackdropHooks(m));
@@ -445,8 +470,8 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
     };
     h.showGameComplete = [ui](const UDGameScore& result) { ui->Show("UIGameComplete", result); };
     h.showFirstOpenGuide = [ui] { ui->Show("UITipGuide", 1); };
-    h.openRewardVideo = [ui](RewardType type) {
-        ReportRewardVideoStep("Click");
+    h.openRewardVideo = [ui, report = ReportRewardVideoStep(m.analytics)](RewardType type) {
+        report("Click");
         UIWatchVideoGetGift::Show(ui, type);
     };
     h.showMagicWandGift = [ui](const DataGift& gift) { UIGetMagicWand::Show(ui, gift); };
@@ -514,6 +539,8 @@ Managers MakeManagers(const TableSceneOptions& options) {
     PlayerHooks playerHooks;
     playerHooks.cardSpriteNames = CardSpriteNames;
     playerHooks.backdropIds = [backgrounds = m.backgrounds] { return backgrounds->GetBgIds(); };
+    playerHooks.analytics = options.analyticsEvents;
+    m.analytics = options.analytics;
     m.settings = SettingManager::Create(std::move(playerHooks));
     m.player = PlayerManager::Create();
     m.loginGift = DataLoginGift::Create(m.player);
@@ -521,10 +548,13 @@ Managers MakeManagers(const TableSceneOptions& options) {
     BackdropLoader::Create();
     DataSaveHelper::Create();
     // The rating state: the ad library's rate controller when the app wired one, else the
-    // stored record itself.
+    // stored record itself; the stars go to analytics.
     m.ads = options.ads;
-    m.rate = RateManager::Create(options.ads.rateHooks.isRated ? options.ads.rateHooks
-                                                               : RateCtrlSaveDate::Hooks());
+    UIRateHooks rateHooks =
+        options.ads.rateHooks.isRated ? options.ads.rateHooks : RateCtrlSaveDate::Hooks();
+    if (IGameAnalytics* a = options.analytics)
+        rateHooks.reportStars = [a](int stars) { a->RateStar(stars); };
+    m.rate = RateManager::Create(std::move(rateHooks));
     // The sound and the deal library are brought up by the loading cover when there is one.
     if (!options.withLoadingScreen) MakeSoundManager(m.settings);
     return m;
@@ -596,6 +626,11 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
         scene.loading->steps.createSettingManager = [] {};
         scene.loading->steps.createPlayerManager = [] {};
         scene.loading->steps.createLevelManager = [] { LevelManager::Create(); };
+        scene.loading->steps.reportLoaded = [a = options.analytics] {
+            if (!a) return;
+            a->FunnelStep(1);
+            a->FunnelStep(2);
+        };
         scene.manager->uiLoadingScene = scene.loading;
     }
 

@@ -17,6 +17,8 @@ class UILoadingScene;
 class ShareData;
 class IDealSource;
 class IWinningDealRule;
+class IGameAnalytics;
+class IAnalyticsEvents;
 
 namespace engine {
 class Canvas;
@@ -47,6 +49,10 @@ struct TableSceneOptions {
     // The options dialog's notifications switch, called after the setting has been stored.
     std::function<void(bool on)> enableNotifications;
     TableAdHooks ads;
+    // Game analytics for the orchestrator, the game logic and the screens' reports, and the
+    // plain events of the settings (neither owned; null reports nothing).
+    IGameAnalytics* analytics = nullptr;
+    IAnalyticsEvents* analyticsEvents = nullptr;
 };
 
 struct TableScene {

@@ -1,0 +1,48 @@
+#pragma once
+// What the table and the screens report (play's IGameAnalytics) and the settings' plain events
+// (player's IAnalyticsEvents), handed to game analytics and the analytics manager.
+
+#include "play/game_services.h"
+#include "player/player_hooks.h"
+
+class SolitaireAnalytics;
+class AnalyticsManager;
+
+class GameAnalyticsBridge : public IGameAnalytics, public IAnalyticsEvents {
+public:
+    // Not owned; outlives the bridge's use.
+    explicit GameAnalyticsBridge(AnalyticsManager& manager) : manager_(manager) {}
+    // Game analytics once it is made (not owned); reports before that are dropped.
+    void SetGame(SolitaireAnalytics* game) { game_ = game; }
+
+    // IGameAnalytics
+    void LevelStart(int difficulty, int levelCode, GameType type) override;
+    void PlayerStepLevelStart() override;
+    void DailyGameStart(const engine::CivilTime& date) override;
+    void FreeGameStart() override;
+    void LevelReplay(int difficulty, int levelCode, GameType type) override;
+    void LevelComplete(int difficulty, int levelCode, GameType type, int score) override;
+    void FunnelStep(int step) override;
+    void PlayerStepLevelComplete() override;
+    void FreeGameComplete(int magicWandUses, int shuffleUses) override;
+    void DailyGameComplete(const engine::CivilTime& date) override;
+    void UseMagicWand(int levelCode, GameType type) override;
+    void UseShuffle() override;
+    void Hint() override;
+    void Undo(int faceDownCards) override;
+    void OptionClick() override;
+    void PlayClick(const std::string& name) override;
+    void Guide(int page) override;
+    void MagicWandOpen(bool on) override;
+    void ThemeClick(const std::string& backdropId, bool changed) override;
+    void RewardVideoStep(const std::string& action) override;
+    void RateStar(int stars) override;
+    void MoreGameClick(const std::string& key) override;
+
+    // IAnalyticsEvents: every sink.
+    void LogEvent(std::string_view name) override;
+
+private:
+    SolitaireAnalytics* game_ = nullptr;
+    AnalyticsManager& manager_;
+};
