@@ -1,5 +1,6 @@
 #include "analytics/game_analytics_bridge.h"
 
+#include "analytics/adjust_manager.h"
 #include "analytics/analytics_manager.h"
 #include "analytics/solitaire_analytics.h"
 
@@ -74,3 +75,16 @@ void GameAnalyticsBridge::MoreGameClick(const std::string& key) {
     if (game_) game_->MoreGameClick(key);
 }
 void GameAnalyticsBridge::LogEvent(std::string_view name) { manager_.OnEvent(name); }
+
+void GameAnalyticsBridge::OnAdSdkEvent(std::string_view event, std::string_view network) {
+    manager_.OnAdSdkEvent(event, network);
+    if (game_) game_->OnAdSdkEvent(event);
+    if (adjust_) adjust_->OnAdSdkEvent(event);
+}
+
+void GameAnalyticsBridge::OnAdSdkError(std::string_view error) { manager_.OnAdSdkError(error); }
+
+void GameAnalyticsBridge::OnImpression(double revenue, std::string_view network,
+                                       std::string_view adUnit, std::string_view placement) {
+    if (game_) game_->OnImpression(revenue, network, adUnit, placement);
+}

@@ -7,11 +7,13 @@
 
 class SolitaireAnalytics;
 class AnalyticsManager;
+class AdjustManager;
 
 class GameAnalyticsBridge : public IGameAnalytics, public IAnalyticsEvents {
 public:
-    // Not owned; outlives the bridge's use.
-    explicit GameAnalyticsBridge(AnalyticsManager& manager) : manager_(manager) {}
+    // Not owned; outlive the bridge's use. `adjust` may be null.
+    explicit GameAnalyticsBridge(AnalyticsManager& manager, AdjustManager* adjust = nullptr)
+        : manager_(manager), adjust_(adjust) {}
     // Game analytics once it is made (not owned); reports before that are dropped.
     void SetGame(SolitaireAnalytics* game) { game_ = game; }
 
@@ -42,7 +44,15 @@ public:
     // IAnalyticsEvents: every sink.
     void LogEvent(std::string_view name) override;
 
+    // The ad library's reports, to everyone who hears of them: the manager's ad events, game
+    // analytics' ad counters and Adjust's click events; an impression's revenue.
+    void OnAdSdkEvent(std::string_view event, std::string_view network);
+    void OnAdSdkError(std::string_view error);
+    void OnImpression(double revenue, std::string_view network, std::string_view adUnit,
+                      std::string_view placement);
+
 private:
     SolitaireAnalytics* game_ = nullptr;
     AnalyticsManager& manager_;
+    AdjustManager* adjust_;
 };

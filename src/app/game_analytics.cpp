@@ -30,7 +30,7 @@ GameAnalytics::GameAnalytics(engine::Engine& engine, const std::filesystem::path
     : services_(std::make_unique<AnalyticsServices>(dataDir, LoadConfig(engine),
                                                     DeviceInfo::Desktop(KX_APP_VERSION))) {
     AnalyticsManager* manager = AnalyticsManager::Create();
-    bridge_ = std::make_unique<GameAnalyticsBridge>(*manager);
+    bridge_ = std::make_unique<GameAnalyticsBridge>(*manager, &services_->adjustManager);
 }
 
 void GameAnalytics::Start() {

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,13 +16,7 @@ namespace {
 
 size_t DiscardBody(char*, size_t size, size_t count, void*) { return size * count; }
 
-const char* ChannelName(int channel) {
-    switch (channel) {
-        case 0: return "queue";
-        case 1: return "disk";
-        default: return "collector";
-    }
-}
+const char* ChannelName(int channel) { return channel == 0 ? "queue" : "collector"; }
 
 }  // namespace
 
@@ -126,7 +121,12 @@ void JsonLineWriter::WriteBatch(std::vector<Item>& items) {
 }
 
 int JsonLineWriter::Descriptor(const std::filesystem::path& file) {
-    if (auto it = descriptors_.find(file); it != descriptors_.end()) return it->second;
+    if (auto it = descriptors_.find(file); it != descriptors_.end()) {
+        // A file removed under us (its folder deleted) would swallow the lines: open anew.
+        struct stat info {};
+        if (::fstat(it->second, &info) == 0 && info.st_nlink > 0) return it->second;
+        CloseDescriptor(file);
+    }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
@@ -144,8 +144,8 @@ void JsonLineWriter::CloseDescriptor(const std::filesystem::path& file) {
 bool JsonLineWriter::WriteLines(const std::filesystem::path& file, const std::string& text) {
     const int fd = Descriptor(file);
     if (fd < 0) {
-        Failure(kDisk, "cannot open " + file.string() + ": " + std::strerror(errno) +
-                           "; its lines are dropped");
+        DiskFailure(file, "cannot open " + file.string() + ": " + std::strerror(errno) +
+                              "; its lines are dropped");
         return false;
     }
     std::size_t done = 0;
@@ -156,14 +156,23 @@ bool JsonLineWriter::WriteLines(const std::filesystem::path& file, const std::st
             const int error = n < 0 ? errno : ENOSPC;
             // Reopened on the next line, so a folder that comes back works again.
             CloseDescriptor(file);
-            Failure(kDisk, "cannot write " + file.string() + ": " + std::strerror(error) +
-                               "; its lines are dropped");
+            DiskFailure(file, "cannot write " + file.string() + ": " + std::strerror(error) +
+                                  "; its lines are dropped");
             return false;
         }
         done += static_cast<std::size_t>(n);
     }
-    Success(kDisk);
+    failingFiles_.erase(file);
     return true;
+}
+
+void JsonLineWriter::DiskFailure(const std::filesystem::path& file, const std::string& text) {
+    if (!failingFiles_.insert(file).second) return;
+    {
+        std::lock_guard lock(mutex_);
+        ++stats_.warnings;
+    }
+    Warn("disk", text);
 }
 
 void JsonLineWriter::Post(std::vector<std::string>& lines) {
@@ -215,7 +224,11 @@ void JsonLineWriter::Failure(Channel channel, const std::string& text) {
         failing_[channel] = true;
         ++stats_.warnings;
     }
-    const std::string message = std::string("[services] ") + ChannelName(channel) + ": " + text;
+    Warn(ChannelName(channel), text);
+}
+
+void JsonLineWriter::Warn(const char* channel, const std::string& text) {
+    const std::string message = std::string("[services] ") + channel + ": " + text;
     if (options_.warn) options_.warn(message);
     else spdlog::warn("{}", message);
 }

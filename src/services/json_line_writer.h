@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,7 +66,8 @@ private:
         std::filesystem::path file;
         std::string line;
     };
-    enum Channel { kQueue, kDisk, kCollector, kChannels };
+    // Runs of failures are kept per channel (the queue, the collector) and per file.
+    enum Channel { kQueue, kCollector, kChannels };
 
     void Run();
     void WriteBatch(std::vector<Item>& items);
@@ -73,9 +75,11 @@ private:
     bool WriteLines(const std::filesystem::path& file, const std::string& text);
     int Descriptor(const std::filesystem::path& file);
     void CloseDescriptor(const std::filesystem::path& file);
-    // Logs the first failure of a run on that channel; false when it was not the first.
+    // Log the first failure of a run; a success ends the run.
     void Failure(Channel channel, const std::string& text);
     void Success(Channel channel);
+    void DiskFailure(const std::filesystem::path& file, const std::string& text);
+    void Warn(const char* channel, const std::string& text);
 
     JsonLineWriterOptions options_;
     mutable std::mutex mutex_;
@@ -85,11 +89,12 @@ private:
     std::size_t enqueued_ = 0;  // lines ever queued
     std::size_t handled_ = 0;   // lines the writer has finished with
     bool stop_ = false;
-    bool failing_[kChannels] = {false, false, false};
+    bool failing_[kChannels] = {false, false};
     JsonLineWriterStats stats_;
 
     // Writer thread only.
     std::map<std::filesystem::path, int> descriptors_;
+    std::set<std::filesystem::path> failingFiles_;
     std::vector<std::string> unposted_;
 
     std::thread thread_;
