@@ -74,15 +74,19 @@ void GameAnalyticsBridge::RateStar(int stars) {
 void GameAnalyticsBridge::MoreGameClick(const std::string& key) {
     if (game_) game_->MoreGameClick(key);
 }
-void GameAnalyticsBridge::LogEvent(std::string_view name) { manager_.OnEvent(name); }
+void GameAnalyticsBridge::LogEvent(std::string_view name) {
+    if (manager_) manager_->OnEvent(name);
+}
 
 void GameAnalyticsBridge::OnAdSdkEvent(std::string_view event, std::string_view network) {
-    manager_.OnAdSdkEvent(event, network);
+    if (manager_) manager_->OnAdSdkEvent(event, network);
     if (game_) game_->OnAdSdkEvent(event);
     if (adjust_) adjust_->OnAdSdkEvent(event);
 }
 
-void GameAnalyticsBridge::OnAdSdkError(std::string_view error) { manager_.OnAdSdkError(error); }
+void GameAnalyticsBridge::OnAdSdkError(std::string_view error) {
+    if (manager_) manager_->OnAdSdkError(error);
+}
 
 void GameAnalyticsBridge::OnImpression(double revenue, std::string_view network,
                                        std::string_view adUnit, std::string_view placement) {

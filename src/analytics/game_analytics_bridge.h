@@ -11,11 +11,14 @@ class AdjustManager;
 
 class GameAnalyticsBridge : public IGameAnalytics, public IAnalyticsEvents {
 public:
-    // Not owned; outlive the bridge's use. `adjust` may be null.
-    explicit GameAnalyticsBridge(AnalyticsManager& manager, AdjustManager* adjust = nullptr)
-        : manager_(manager), adjust_(adjust) {}
-    // Game analytics once it is made (not owned); reports before that are dropped.
-    void SetGame(SolitaireAnalytics* game) { game_ = game; }
+    // `adjust` (not owned, may be null) hears of the ad library's clicks.
+    explicit GameAnalyticsBridge(AdjustManager* adjust = nullptr) : adjust_(adjust) {}
+    // Game analytics and the analytics manager once they are made (not owned); reports before
+    // that are dropped.
+    void Attach(SolitaireAnalytics* game, AnalyticsManager* manager) {
+        game_ = game;
+        manager_ = manager;
+    }
 
     // IGameAnalytics
     void LevelStart(int difficulty, int levelCode, GameType type) override;
@@ -53,6 +56,6 @@ public:
 
 private:
     SolitaireAnalytics* game_ = nullptr;
-    AnalyticsManager& manager_;
+    AnalyticsManager* manager_ = nullptr;
     AdjustManager* adjust_;
 };

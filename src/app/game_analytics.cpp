@@ -29,16 +29,15 @@ services::AnalyticsServicesConfig LoadConfig(engine::Engine& engine) {
 GameAnalytics::GameAnalytics(engine::Engine& engine, const std::filesystem::path& dataDir)
     : services_(std::make_unique<AnalyticsServices>(dataDir, LoadConfig(engine),
                                                     DeviceInfo::Desktop(KX_APP_VERSION))) {
-    AnalyticsManager* manager = AnalyticsManager::Create();
-    bridge_ = std::make_unique<GameAnalyticsBridge>(*manager, &services_->adjustManager);
+    bridge_ = std::make_unique<GameAnalyticsBridge>(&services_->adjustManager);
 }
 
 void GameAnalytics::Start() {
-    AnalyticsManager* manager = AnalyticsManager::Instance();
+    AnalyticsManager* manager = AnalyticsManager::Create();
     if (!manager) return;
     SolitaireAnalytics* game = SolitaireAnalytics::Create(
         services_->GameServices(manager, PlayerManager::Instance(), SettingManager::Instance()));
-    bridge_->SetGame(game);
+    bridge_->Attach(game, manager);
     // The manager's ready notice is game analytics' first resume.
     manager->Init(services_->MakeSinks());
 }

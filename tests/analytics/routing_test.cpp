@@ -17,8 +17,8 @@ TEST_F(RoutingTest, EveryReportReachesItsServicesWithItsParameters) {
     Start();
     Sent();                        // the start-up calls are another test's business
     game().isFirstPlayer = false;  // no milestones in between
-    GameAnalyticsBridge bridge(manager(), &services().adjustManager);
-    bridge.SetGame(&game());
+    GameAnalyticsBridge bridge(&services().adjustManager);
+    bridge.Attach(&game(), &manager());
     const std::string bg = SettingManager::Instance()->GetBackdropId();
 
     struct Row {
