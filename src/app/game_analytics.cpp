@@ -1,5 +1,6 @@
 #include "app/game_analytics.h"
 
+#include "analytics/ad_library_listener.h"
 #include "analytics/analytics_manager.h"
 #include "analytics/solitaire_analytics.h"
 #include "engine/engine.h"
@@ -38,6 +39,7 @@ void GameAnalytics::Start() {
     SolitaireAnalytics* game = SolitaireAnalytics::Create(
         services_->GameServices(manager, PlayerManager::Instance(), SettingManager::Instance()));
     bridge_->Attach(game, manager);
+    ListenToAdLibrary(*bridge_);
     // The manager's ready notice is game analytics' first resume.
     manager->Init(services_->MakeSinks());
 }
