@@ -156,6 +156,12 @@ void Describe(CLI::App& cli, Options& options) {
         ->type_name("DIR")
         ->check(kNotEmpty);
     cli.add_flag("--frame-stats", options.frameStats, "print frame work times at exit");
+    cli.add_option("--demo", options.demo,
+                   "play N games by itself through the table's input (the first a daily game), "
+                   "then exit")
+        ->type_name("N")
+        ->check(CLI::TypeValidator<int>(""))
+        ->check(CLI::Range(1, 1000).description("1 to 1000"));
     cli.add_flag("--version", options.version, "print the version and exit");
     cli.add_option("--gallery", options.gallery,
                    "write a PNG of every screen, portrait and landscape, into DIR and exit")
@@ -342,7 +348,10 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
     } else if (options.headless) {
         engine.GetScreen().SetSize(kWindowWidth, kWindowHeight);
         buildScene(engine);
-        const int frames = options.frames < 0 ? 1 : options.frames;
+        // A scripted session runs until it quits by itself.
+        const int frames = options.frames >= 0 ? options.frames
+                           : options.demo > 0  ? std::numeric_limits<int>::max()
+                                               : 1;
         for (int i = 0; i < frames && !engine.QuitRequested() && !engine::QuitSignalled(); ++i) {
             stats.BeginFrame();
             engine.Step(kHeadlessFrameSeconds);

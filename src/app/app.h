@@ -32,6 +32,8 @@ struct Options {
     std::filesystem::path gallery;
     // --lang CODE: the gallery's language ("en", "ru", "ja", "ko", ... or a language name).
     std::string galleryLanguage = "en";
+    // Plays this many games by itself and exits (see app/demo.h); 0: a normal run.
+    int demo = 0;
 };
 
 // Parses argv; nullopt and a message in *error when an option is unknown or malformed.

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/app.h"
+#include "app/demo.h"
 #include "app/gallery.h"
 #include "app/game_scene.h"
 #include "kx_version.h"
@@ -53,8 +54,14 @@ int main(int argc, char** argv) {
     const std::filesystem::path dataDir =
         options->dataDir.empty() ? app::DefaultDataDir() : options->dataDir;
     TableScene scene;
+    // A scripted session that never reports its end has failed.
+    int demoStatus = options->demo > 0 ? 1 : 0;
     const int status = app::Run(
-        *options, [&](engine::Engine& engine) { scene = app::BuildGameScene(engine, dataDir); },
+        *options,
+        [&](engine::Engine& engine) {
+            scene = app::BuildGameScene(engine, dataDir);
+            if (options->demo > 0) app::StartDemo(scene, options->demo, &demoStatus);
+        },
         [&](engine::Engine& engine, const std::string& language) {
             return app::WriteGallery(engine, scene, {options->gallery, language});
         },
@@ -63,5 +70,5 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::remove_all(galleryData, ec);
     }
-    return status;
+    return status != 0 ? status : demoStatus;
 }

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,9 @@ TEST_F(SolitaireCli, BadCommandLinesFailWithoutRunning) {
         {{"--data-dir", ""}, 2},
         {{"--assets"}, 2},
         {{"--headless", "--frames", "1", "--frames"}, 2},
+        {{"--demo"}, 2},
+        {{"--demo", "0"}, 2},
+        {{"--demo", "two"}, 2},
         {{"--help"}, 0},
         {{"-h"}, 0},
     };
@@ -267,6 +271,8 @@ TEST(SolitaireOptions, EveryOptionLandsInItsField) {
     EXPECT_TRUE(all->frameStats);
     EXPECT_FALSE(all->help);
 
+    EXPECT_EQ(none->demo, 0);
+    EXPECT_EQ(app::ParseOptions({"--demo", "3"}, &error)->demo, 3);
     EXPECT_EQ(app::ParseOptions({"--frames", "2147483647"}, &error)->frames, 2147483647);
     EXPECT_TRUE(app::ParseOptions({"--frames", "5", "--help"}, &error)->help);
     EXPECT_FALSE(app::ParseOptions({"--frames", "x"}, &error));
@@ -355,3 +361,115 @@ TEST_F(SolitaireCli, TheGalleryWritesEveryScreenInBothOrientationsAndRefusesAnUn
 }
 
 }  // namespace
+
+namespace {
+
+// One kind of call a service's file must hold `count` times: the call, its event name ("*" at
+// the end matches any rest) and, when given, parameters it must carry.
+struct Expected {
+    const char* service;
+    const char* call;
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> params;
+    int count;
+};
+
+int CountCalls(const fs::path& dir, const Expected& e) {
+    int n = 0;
+    std::ifstream in(dir / (std::string(e.service) + ".jsonl"));
+    for (std::string text; std::getline(in, text);) {
+        const auto line = nlohmann::json::parse(text, nullptr, false);
+        if (!line.is_object() || line.value("call", "") != e.call) continue;
+        std::string name = line.value("name", "");
+        if (line.contains("status"))  // a progression: status and group key
+            name = line.value("status", "") + " " + line.value("level01", "") + " " +
+                   line.value("level02", "");
+        const bool prefix = !e.name.empty() && e.name.back() == '*';
+        const std::string want = prefix ? e.name.substr(0, e.name.size() - 1) : e.name;
+        if (prefix ? name.rfind(want, 0) != 0 : name != want) continue;
+        bool all = true;
+        for (const auto& [key, value] : e.params) {
+            const auto& params = line.contains("params") ? line["params"] : nlohmann::json();
+            all = all && params.contains(key) &&
+                  (params[key].is_string() ? params[key].get<std::string>() : params[key].dump()) ==
+                      value;
+        }
+        n += all ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+// The scripted session plays a daily game (hint, undo, pause, magic wand on the way) and a free
+// one to their wins by pointer input, then exits; its analytics files hold what each report of
+// those games sends to each service.
+TEST_F(SolitaireCli, TheScriptedSessionLeavesTheAnalyticsOfTwoWonGames) {
+    const fs::path data = dir_ / "demo";
+    ASSERT_EQ(RunSolitaire({"--headless", "--demo", "2", "--data-dir", data.string()}), 0);
+    std::vector<Expected> table = {
+        // The funnel to the auto-complete button (the solver finishes the games by hand).
+        {"gameanalytics", "designEvent", "step10:*", {}, 0},
+        // Three deals: the first start's winnable deal, the daily game, a free game.
+        {"gameanalytics", "designEvent", "Level_Start", {}, 3},
+        {"gameanalytics", "progressionEvent", "Start Daily_1_01 L*", {}, 1},
+        {"gameanalytics", "progressionEvent", "Start Main_1_*", {}, 2},
+        {"gameanalytics", "progressionEvent", "Complete Daily_1_01 L*", {}, 1},
+        {"gameanalytics", "progressionEvent", "Complete Main_1_*", {}, 1},
+        {"gameanalytics", "designEvent", "Level_Complete", {}, 2},
+        {"gameanalytics", "designEvent", "First_Game_Start", {}, 1},
+        {"gameanalytics", "designEvent", "First_Game_Complete", {}, 1},
+        {"gameanalytics", "designEvent", "Game_Complete_2", {}, 1},
+        {"gameanalytics", "designEvent", "RSMagicWand:SinkGame:Daily_1_01:L*", {}, 1},
+        {"gameanalytics", "designEvent", "wand_use:is_first:1", {}, 1},
+        {"gameanalytics", "designEvent", "hint_click:reward_show_num:0", {}, 1},
+        {"gameanalytics", "designEvent", "undo_click:lock_card_num:*", {}, 1},
+        {"gameanalytics", "designEvent", "app_start:resume_from_bg:False", {}, 1},
+        {"gameanalytics", "designEvent", "app_start:resume_from_bg:True", {}, 1},
+        {"gameanalytics", "designEvent", "user_game_num:1", {}, 1},
+        {"gameanalytics", "designEvent", "user_game_num:2", {}, 1},
+        {"gameanalytics", "onPause", "", {}, 2},
+        // Firebase: plain names with their parameters, no name with ':'.
+        {"firebase", "logEvent", "*:*", {}, 0},
+        {"firebase", "logEvent", "Level_Start", {}, 3},
+        {"firebase", "logEvent", "daily_game_start", {}, 1},
+        {"firebase", "logEvent", "free_game_start", {{"free_game_start", "2"}}, 1},
+        {"firebase", "logEvent", "game_start", {}, 3},
+        {"firebase", "logEvent", "wand_use", {{"is_first", "1"}, {"wand_num", "2"}}, 1},
+        {"firebase", "logEvent", "hint_click", {{"win_rate", "0"}}, 1},
+        {"firebase", "logEvent", "undo_click", {}, 1},
+        {"firebase", "logEvent", "daily_game_complete", {}, 1},
+        {"firebase", "logEvent", "free_game_complete", {{"today_complete_num", "1"}}, 1},
+        {"firebase", "logEvent", "game_complete", {}, 2},
+        {"firebase", "logEvent", "app_end", {{"is_complete", "False"}}, 1},
+        {"firebase", "logEvent", "app_end", {{"today_game_num", "2"}, {"is_complete", "True"}}, 1},
+        // Facebook: the events sent to every sink only.
+        {"facebook", "logAppEvent", "Level_Start", {}, 3},
+        {"facebook", "logAppEvent", "Level_Complete", {}, 2},
+        {"facebook", "logAppEvent", "First_Game_Start", {}, 1},
+        {"facebook", "logAppEvent", "Game_Complete_2", {}, 1},
+        {"facebook", "logAppEvent", "hint_click", {}, 0},
+        // ThinkingData: the start-up once, the events with their maps.
+        {"thinkingdata", "init", "", {}, 1},
+        {"thinkingdata", "login", "", {}, 1},
+        {"thinkingdata", "enableAutoTrack", "", {}, 1},
+        {"thinkingdata", "track", "app_start", {}, 2},
+        {"thinkingdata", "track", "step1", {{"step1", "open_app"}}, 1},
+        {"thinkingdata", "track", "hint_click", {}, 1},
+        {"thinkingdata", "track", "Level_Start", {}, 0},
+        // Adjust: started once with ThinkingData's session values, delayed.
+        {"adjust", "addSessionCallbackParameter", "", {}, 3},
+        {"adjust", "start", "", {}, 1},
+    };
+    const char* funnel[] = {"open_app",        "loading_page",     "mainpage_show",
+                            "deal_card_start", "deal_card_finish", "new_guide_show",
+                            "new_guide_quit",  "first_move",       "first_complete"};
+    for (int step = 1; step <= 9; ++step)
+        table.push_back({"gameanalytics",
+                         "designEvent",
+                         "step" + std::to_string(step) + ":" + funnel[step - 1],
+                         {},
+                         1});
+    for (const Expected& e : table)
+        EXPECT_EQ(CountCalls(data, e), e.count) << e.service << " " << e.call << " " << e.name;
+}

@@ -1,0 +1,271 @@
+#include "app/demo.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/routine.h"
+#include "engine/wall_clock.h"
+#include "foundation/event_manager.h"
+#include "foundation/kx_log.h"
+#include "foundation/kx_player_prefs.h"
+#include "foundation/msg_type.h"
+#include "foundation/prefs_key.h"
+#include "play/game_logic.h"
+#include "solver/solver.h"
+#include "table/card.h"
+#include "table/card_game.h"
+#include "table/share_data.h"
+#include "table/stack.h"
+#include "ui/ui_game_complete.h"
+#include "ui/ui_loading_scene.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_start_game_box.h"
+
+namespace app {
+
+namespace {
+
+// Frames a drag takes between its press and its release.
+constexpr int kDragSteps = 6;
+// The longest wait for the table to come to rest, and for the win screen's button.
+constexpr double kSettleSeconds = 15.0;
+constexpr double kWinScreenSeconds = 10.0;
+constexpr double kSolveSeconds = 60.0;
+
+class DemoDriver : public engine::Component {
+public:
+    TableScene scene;
+    int games = 1;
+    int* exitStatus = nullptr;
+
+    void Start() override { engine::StartRoutine(Session(), node()); }
+
+private:
+    ShareData& Board() const { return *scene.board; }
+    engine::Input& In() const { return engine::Current().GetInput(); }
+    double Now() const { return engine::Current().GetTime().unscaledTime; }
+
+    bool Busy() const {
+        const ShareData& board = Board();
+        bool busy = !board.currentGame || board.currentGame->IsAutoPlay() ||
+                    board.currentGame->IsMovingCard();
+        for (const Card* c : board.cards) busy = busy || (c && !c->IsIdel());
+        return busy;
+    }
+
+    engine::Routine Settle() {
+        const double end = Now() + kSettleSeconds;
+        co_await engine::NextFrame();
+        while (Busy() && Now() < end) co_await engine::NextFrame();
+        co_await engine::NextFrame();
+    }
+
+    // Closes the dialogs over the table (the first-open guide, the start box).
+    void CloseViews() {
+        if (!scene.ui) return;
+        for (int i = 0; i < 8 && scene.ui->CloseTop(); ++i) {}
+        scene.ui->Close<UIStartGameBox>();
+    }
+
+    static engine::Vec2 CardPoint(const Card* card) {
+        const engine::Rect r = card->node()->WorldRect();
+        if (card->IsTopCard()) return r.center();
+        return {r.center().x, r.yMax() - 4.0f};
+    }
+
+    engine::Routine Tap(engine::Vec2 p) {
+        In().QueuePointerDown(p);
+        co_await engine::NextFrame();
+        In().QueuePointerUp(p);
+        co_await engine::NextFrame();
+    }
+
+    engine::Routine Drag(engine::Vec2 from, engine::Vec2 to) {
+        In().QueuePointerDown(from);
+        co_await engine::NextFrame();
+        for (int i = 1; i <= kDragSteps; ++i) {
+            const float t = static_cast<float>(i) / kDragSteps;
+            In().QueuePointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+            co_await engine::NextFrame();
+        }
+        In().QueuePointerUp(to);
+        co_await engine::NextFrame();
+    }
+
+    // One solver move ("M:14" or "T:from-index-to") by pointer; false when it did not land.
+    engine::Routine Play(std::string move, bool* ok) {
+        *ok = false;
+        const std::vector<Stack*>& stacks = Board().stacks;
+        if (move.rfind("M:", 0) == 0) {
+            const Stack* stock = stacks[14];
+            engine::Vec2 point = stock->node()->WorldRect().center();
+            if (const Card* top = stock->GetTopCard()) point = top->node()->WorldRect().center();
+            co_await Tap(point);
+            co_await Settle();
+            *ok = true;
+            co_return;
+        }
+        int from = -1, index = -1, to = -1;
+        if (std::sscanf(move.c_str(), "T:%d-%d-%d", &from, &index, &to) != 3 || from < 0 ||
+            from > 14 || to < 0 || to > 14 || index < 0 || index >= stacks[from]->GetSize())
+            co_return;
+        const Card* card = stacks[from]->GetCard(index);
+        const Stack* target = stacks[to];
+        const size_t before = target->cardList.size();
+        const engine::Vec2 press = CardPoint(card);
+        const engine::Vec2 centre = card->node()->WorldRect().center();
+        engine::Vec2 goal = target->node()->WorldRect().center();
+        if (const Card* top = target->GetTopCard()) goal = top->node()->WorldRect().center();
+        const engine::Vec2 release{press.x + goal.x - centre.x, press.y + goal.y - centre.y};
+        co_await Drag(press, release);
+        co_await Settle();
+        *ok = card->stack == target && target->cardList.size() > before;
+    }
+
+    solver::Position Position() const {
+        solver::Position p;
+        const std::vector<Stack*>& stacks = Board().stacks;
+        for (size_t s = 0; s < stacks.size(); ++s)
+            for (const Card* c : stacks[s]->cardList)
+                p.stacks[s].push_back({static_cast<solver::Card>(c->Id()), c->isUp});
+        p.draw = KXPlayerPrefs::GetInt(PrefsKey::GameData_Difficulty, 1) == 3 ? 3 : 1;
+        return p;
+    }
+
+    bool Won() const { return Board().gameLogic && Board().gameLogic->IsWin(); }
+    bool InPlay() const {
+        const GameLogic* logic = scene.manager ? scene.manager->Logic() : nullptr;
+        return logic && !logic->IsWin() && logic->GetGameState() == GameState::Playing;
+    }
+    engine::Routine WaitForDeal() {
+        const double end = Now() + kSettleSeconds;
+        co_await engine::NextFrame();
+        while (!InPlay() && Now() < end) co_await engine::NextFrame();
+    }
+
+    void Finish(int status, const std::string& why) {
+        if (status != 0) KXLog::Error("demo: {}", why);
+        else KXLog::Info("demo: {}", why);
+        if (exitStatus) *exitStatus = status;
+        engine::Current().Quit();
+    }
+
+    engine::Routine Session() {
+        co_await engine::WaitUntil([this] { return !scene.loading || !scene.loading->IsShow(); });
+        co_await Settle();
+        CloseViews();
+        EventManager* bus = EventManager::Instance();
+        for (int game = 0; game < games; ++game) {
+            if (game == 0) {
+                bus->PostMessageData(MsgType::UI_Menu_DailyGame, engine::Now().Local());
+            } else if (!newGamePressed_) {
+                bus->PostMessage(MsgType::UI_Menu_NewGame);
+            }
+            co_await WaitForDeal();
+            if (!InPlay() && newGamePressed_) {
+                bus->PostMessage(MsgType::UI_Menu_NewGame);
+                co_await WaitForDeal();
+            }
+            if (!InPlay()) {
+                Finish(1, "game " + std::to_string(game + 1) + " was never dealt");
+                co_return;
+            }
+            co_await Settle();
+            CloseViews();
+            co_await Settle();
+            // The magic wand moves a card of its own choice: the rest is planned anew.
+            int played = 0;
+            bool replan = true;
+            while (replan && !Won()) {
+                replan = false;
+                solver::Budget budget;
+                budget.maxSeconds = kSolveSeconds;
+                const solver::SolveResult solved = solver::Solve(Position(), budget);
+                if (solved.outcome != solver::Outcome::kSolved) {
+                    Finish(1, "game " + std::to_string(game + 1) +
+                                  " cannot be solved: " + solver::OutcomeName(solved.outcome));
+                    co_return;
+                }
+                for (const std::string& move : solved.moves) {
+                    const bool scripted = game == 0;
+                    if (scripted && played == 0) {
+                        bus->PostMessage(MsgType::UI_Menu_Hit);
+                        co_await Settle();
+                    }
+                    bool ok = false;
+                    co_await Play(move, &ok);
+                    if (ok && scripted && played == 0) {
+                        bus->PostMessage(MsgType::UI_Menu_Undo);
+                        co_await Settle();
+                        co_await Play(move, &ok);
+                    }
+                    if (!ok) {
+                        Finish(1, "game " + std::to_string(game + 1) + ": move " + move +
+                                      " did not land");
+                        co_return;
+                    }
+                    ++played;
+                    if (scripted && played == 2) {
+                        engine::Current().SetPaused(true);
+                        co_await engine::NextFrame();
+                        engine::Current().SetPaused(false);
+                        co_await engine::NextFrame();
+                    }
+                    if (scripted && played == 3) {
+                        bus->PostMessage(MsgType::UI_MagicWand_Use);
+                        co_await Settle();
+                        replan = true;
+                        break;
+                    }
+                }
+            }
+            co_await Settle();
+            if (!Won()) {
+                Finish(1, "game " + std::to_string(game + 1) + " is not won after its moves");
+                co_return;
+            }
+            KXLog::Info("demo: game {} of {} won in {} moves", game + 1, games, played);
+            newGamePressed_ = false;
+            if (game + 1 < games) co_await LeaveWinScreen();
+        }
+        co_await engine::Wait(1.0);
+        Finish(0, "all games won");
+    }
+
+    // Presses the win screen's new-game button once it is there (a daily win's screen leads
+    // to the calendar instead: the next game is then asked for from the menu).
+    engine::Routine LeaveWinScreen() {
+        const double end = Now() + kWinScreenSeconds;
+        UIGameComplete* view = nullptr;
+        while (Now() < end) {
+            view = scene.ui ? scene.ui->GetUIView<UIGameComplete>() : nullptr;
+            if (view && view->IsActive() && view->newGameButton &&
+                view->newGameButton->node()->activeInHierarchy())
+                break;
+            co_await engine::NextFrame();
+        }
+        co_await engine::Wait(3.0);  // the win animation ends before the button answers
+        if (view && view->IsActive() && view->newGameButton &&
+            view->newGameButton->node()->activeInHierarchy()) {
+            co_await Tap(view->newGameButton->node()->WorldRect().center());
+            newGamePressed_ = true;
+        }
+        CloseViews();
+        co_await Settle();
+    }
+
+    bool newGamePressed_ = false;
+};
+
+}  // namespace
+
+void StartDemo(const TableScene& scene, int games, int* exitStatus) {
+    auto* driver = scene.sceneNode->AddComponent<DemoDriver>();
+    driver->scene = scene;
+    driver->games = games;
+    driver->exitStatus = exitStatus;
+}
+
+}  // namespace app
