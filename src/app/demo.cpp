@@ -33,6 +33,8 @@ constexpr int kDragSteps = 6;
 constexpr double kSettleSeconds = 15.0;
 constexpr double kWinScreenSeconds = 10.0;
 constexpr double kSolveSeconds = 60.0;
+// Deals tried for one game before the session gives up.
+constexpr int kDealAttempts = 3;
 
 class DemoDriver : public engine::Component {
 public:
@@ -175,28 +177,39 @@ private:
             co_await Settle();
             CloseViews();
             co_await Settle();
-            // The magic wand moves a card of its own choice: the rest is planned anew.
+            // The magic wand moves a card of its own choice: the rest is planned anew. A
+            // shuffled deal the solver cannot finish gives way to a winnable one.
             int played = 0;
-            bool replan = true;
-            while (replan && !Won()) {
-                replan = false;
+            int attempts = 0;
+            while (!Won()) {
                 solver::Budget budget;
                 budget.maxSeconds = kSolveSeconds;
                 const solver::SolveResult solved = solver::Solve(Position(), budget);
                 if (solved.outcome != solver::Outcome::kSolved) {
-                    Finish(1, "game " + std::to_string(game + 1) +
-                                  " cannot be solved: " + solver::OutcomeName(solved.outcome));
-                    co_return;
+                    if (++attempts > kDealAttempts) {
+                        Finish(1, "game " + std::to_string(game + 1) +
+                                      " cannot be solved: " + solver::OutcomeName(solved.outcome));
+                        co_return;
+                    }
+                    KXLog::Info("demo: the solver cannot finish this deal ({}); a winnable one",
+                                solver::OutcomeName(solved.outcome));
+                    bus->PostMessage(MsgType::UI_Menu_NewWinableGame);
+                    co_await WaitForDeal();
+                    co_await Settle();
+                    continue;
                 }
+                const bool scripted = game == 0;
+                bool replan = false;
                 for (const std::string& move : solved.moves) {
-                    const bool scripted = game == 0;
-                    if (scripted && played == 0) {
+                    if (scripted && !hinted_) {
+                        hinted_ = true;
                         bus->PostMessage(MsgType::UI_Menu_Hit);
                         co_await Settle();
                     }
                     bool ok = false;
                     co_await Play(move, &ok);
-                    if (ok && scripted && played == 0) {
+                    if (ok && scripted && !undone_) {
+                        undone_ = true;
                         bus->PostMessage(MsgType::UI_Menu_Undo);
                         co_await Settle();
                         co_await Play(move, &ok);
@@ -207,19 +220,22 @@ private:
                         co_return;
                     }
                     ++played;
-                    if (scripted && played == 2) {
+                    if (scripted && !paused_ && played >= 2) {
+                        paused_ = true;
                         engine::Current().SetPaused(true);
                         co_await engine::NextFrame();
                         engine::Current().SetPaused(false);
                         co_await engine::NextFrame();
                     }
-                    if (scripted && played == 3) {
+                    if (scripted && !wanded_ && played >= 3) {
+                        wanded_ = true;
                         bus->PostMessage(MsgType::UI_MagicWand_Use);
                         co_await Settle();
                         replan = true;
                         break;
                     }
                 }
+                if (!replan) break;
             }
             co_await Settle();
             if (!Won()) {
@@ -257,6 +273,8 @@ private:
     }
 
     bool newGamePressed_ = false;
+    // The scripted steps of the first game, each done once.
+    bool hinted_ = false, undone_ = false, paused_ = false, wanded_ = false;
 };
 
 }  // namespace
