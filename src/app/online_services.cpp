@@ -4,6 +4,7 @@
 
 #include "ads/ad_config.h"
 #include "ads/notification_manager.h"
+#include "analytics/analytics_manager.h"
 #include "analytics/data_remote_config.h"
 #include "analytics/kx_firestore.h"
 #include "engine/engine.h"
@@ -57,9 +58,8 @@ OnlineServices* OnlineServices::Make(engine::Engine& engine, const std::filesyst
         return ConfigReady() ? KX::AdConfig::Instance()->GetOpts(KX::NotificationManager::kGroup)
                              : KX::OptionMap{};
     };
-    // The analytics sinks are not part of this run yet: the events are logged.
     reminders.sendEvent = [](const std::string& event) {
-        KXLog::Debug("[KX.ANALYTICS] {}", event);
+        if (AnalyticsManager::Exists()) AnalyticsManager::Instance()->OnEvent(event);
     };
     reminders.localize = [](std::string_view key) -> std::string {
         if (!I18NManager::Exists()) return {};
