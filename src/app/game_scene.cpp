@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include "app/ad_config_setup.h"
 #include "app/ad_layer.h"
 #include "app/game_analytics.h"
 #include "app/online_services.h"
+#include "engine/engine.h"
+#include "engine/resources.h"
 #include "play/game_manager.h"
 #include "play/level_manager.h"
 #include "play/table_scene.h"
@@ -40,9 +43,18 @@ TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& d
     static std::unique_ptr<GameAnalytics> analytics;
     analytics.reset();
     analytics = std::make_unique<GameAnalytics>(engine, dataDir);
+    // One configuration per scene; the one of an earlier scene went with its engine.
+    static std::unique_ptr<AdConfigSetup> adConfig;
+    adConfig.reset();
     BackdropLoader::SetPersistentDataPath(dataDir);
     OnlineServices* online = OnlineServices::Make(engine, dataDir);
     TableSceneOptions options;
+    if (engine.web && engine.resources && !engine.resources->Roots().empty()) {
+        adConfig = std::make_unique<AdConfigSetup>(
+            ReadRemoteConfigSettings(engine.resources->Roots().front(), dataDir), *engine.web);
+        options.remoteConfig = adConfig.get();
+        options.initSdk = [setup = adConfig.get()] { setup->Start(); };
+    }
     options.dealSource = LevelManager::DealSource();
     options.winningDealRule = &winningDealRule;
     options.enableNotifications = OnlineServices::EnableNotifications;

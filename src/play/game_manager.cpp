@@ -8,7 +8,9 @@
 #include "engine/tween.h"
 #include "foundation/common_tools.h"
 #include "foundation/kx_log.h"
+#include "foundation/messenger.h"
 #include "foundation/msg_type.h"
+#include "play/remote_config.h"
 #include "player/player_manager.h"
 #include "player/setting_manager.h"
 #include "presentation/i18n_manager.h"
@@ -113,7 +115,29 @@ void GameManager::Start() {
     if (gameController) gameController->Init(isLandscape);
     SetupUI();
     AddListener();
+    // The notice goes to the orchestrator of the scene, whichever is alive when it comes; a
+    // configuration that was ready before the table started is taken over at once.
+    Messenger::AddListener<>(KX::MessengerNames::MESSAGE_ADCONFIG_READY, [] {
+        if (GameManager::Exists()) GameManager::Instance()->OnAdConfigReady();
+    });
+    if (services_.remoteConfig && services_.remoteConfig->IsReady()) OnAdConfigReady();
     if (!uiLoadingScene) AfterLoadingScene();
+}
+
+void GameManager::OnAdConfigReady() {
+    if (adConfigHandled_ || !services_.remoteConfig) return;
+    adConfigHandled_ = true;
+    KXLog::Info("OnAdConfigReady");
+    const IRemoteConfig& remote = *services_.remoteConfig;
+    KXLog::Info("getaudience: {}", remote.GetBool("getaudience", false));
+    const bool autoBg = remote.GetBool("anto_bg_switch", false);
+    KXLog::Info("autoBg: {}", autoBg);
+    PlayerManager* player = Player();
+    SettingManager* settings = Settings();
+    if (player && settings && player->PlayTime <= 1) {
+        settings->autoBgSwitch = autoBg;
+        KXLog::Info("SettingManager.Instance.autoBgSwitch: {}", autoBg);
+    }
 }
 
 void GameManager::SetupOrientation() {

@@ -66,6 +66,7 @@ class PlayerManager;
 class SettingManager;
 class DataLoginGift;
 class I18NManager;
+class IRemoteConfig;
 
 // The run-long managers the orchestrator works with, made by the scene before it (not owned).
 struct GameManagerServices {
@@ -76,6 +77,8 @@ struct GameManagerServices {
     I18NManager* i18n = nullptr;
     // Game analytics; also handed to the game logic. Null reports nothing.
     IGameAnalytics* analytics = nullptr;
+    // The ad library's configuration; its values are taken over when it is ready.
+    IRemoteConfig* remoteConfig = nullptr;
 };
 
 class GameManager : public Singleton<GameManager>, public ITablePlay {
@@ -155,6 +158,9 @@ public:
     // Tells the player, once per run, that the store was repaired (and where the damaged file
     // is) or that nothing of this run can be kept; the store's own log lines give the details.
     void ShowStoreNotice();
+    // The configuration is ready ("MESSAGE_ADCONFIG_READY"): for a new player (at most one game
+    // played) the remote "anto_bg_switch" becomes the default of the automatic backdrop.
+    void OnAdConfigReady();
 
     // ---- handlers
     void HandleEventUndo();
@@ -246,4 +252,5 @@ private:
     GameSaveHelper saveHelper_;
     std::vector<std::pair<std::string, EventManager::ListenerId>> listeners_;
     bool storeNoticeShown_ = false;
+    bool adConfigHandled_ = false;
 };

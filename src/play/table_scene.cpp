@@ -3,11 +3,13 @@
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
+#include "engine/routine.h"
 #include "foundation/data_save_helper.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_log.h"
 #include "play/device_orientation_change.h"
 #include "play/level_manager.h"
+#include "play/remote_config.h"
 #include "player/data_login_gift.h"
 #include "player/player_hooks.h"
 #include "player/player_manager.h"
@@ -542,7 +544,8 @@ Managers MakeManagers(const TableSceneOptions& options) {
     playerHooks.analytics = options.analyticsEvents;
     m.analytics = options.analytics;
     m.settings = SettingManager::Create(std::move(playerHooks));
-    m.player = PlayerManager::Create();
+    m.remoteConfig = options.remoteConfig;
+    m.player = PlayerManager::Create(options.remoteConfig);
     m.loginGift = DataLoginGift::Create(m.player);
     m.i18n = I18NManager::Create();
     BackdropLoader::Create();
@@ -554,10 +557,20 @@ Managers MakeManagers(const TableSceneOptions& options) {
         options.ads.rateHooks.isRated ? options.ads.rateHooks : RateCtrlSaveDate::Hooks();
     if (IGameAnalytics* a = options.analytics)
         rateHooks.reportStars = [a](int stars) { a->RateStar(stars); };
+    if (!rateHooks.remoteString)
+        rateHooks.remoteString = [remote = options.remoteConfig](const std::string& key) {
+            return remote ? remote->GetString(key, "") : std::string();
+        };
     m.rate = RateManager::Create(std::move(rateHooks));
     // The sound and the deal library are brought up by the loading cover when there is one.
     if (!options.withLoadingScreen) MakeSoundManager(m.settings);
     return m;
+}
+
+// The table starts in the first frame; the ad library after it, so the table hears its notices.
+engine::Routine StartSdkAfterFirstFrame(std::function<void()> initSdk) {
+    co_await engine::NextFrame();
+    initSdk();
 }
 
 }  // namespace
@@ -631,7 +644,10 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
             a->FunnelStep(1);
             a->FunnelStep(2);
         };
+        scene.loading->steps.initSdk = options.initSdk;
         scene.manager->uiLoadingScene = scene.loading;
+    } else if (options.initSdk) {
+        engine::StartRoutine(StartSdkAfterFirstFrame(options.initSdk), sceneNode);
     }
 
     scene.manager->dealSource = options.dealSource;

@@ -19,6 +19,7 @@ class IDealSource;
 class IWinningDealRule;
 class IGameAnalytics;
 class IAnalyticsEvents;
+class IRemoteConfig;
 
 namespace engine {
 class Canvas;
@@ -53,6 +54,12 @@ struct TableSceneOptions {
     // plain events of the settings (neither owned; null reports nothing).
     IGameAnalytics* analytics = nullptr;
     IAnalyticsEvents* analyticsEvents = nullptr;
+    // The ad library's configuration (not owned): the rating switch, the interstitial spacing
+    // of player data and the automatic-backdrop default take its values once it is ready.
+    IRemoteConfig* remoteConfig = nullptr;
+    // Starts the ad library: run by the loading cover at its step, or one frame after the
+    // table started when there is no cover.
+    std::function<void()> initSdk;
 };
 
 struct TableScene {
