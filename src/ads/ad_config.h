@@ -41,8 +41,7 @@ public:
     static constexpr double kCheckSeconds = 1.0;
     static constexpr int kLocalFallbackCheck = 10;
 
-    // Which provider Init takes from its candidates (the ad bootstrap sets it from the library
-    // settings; AdSdk::REMOTECONFIG_MODE is this same value).
+    // Which provider Init takes from its candidates; the library settings (KXSdkSettings) set it.
     static inline RemoteMode REMOTECONFIG_MODE = RemoteMode::Engine;
 
     // The group keys parsed by Init.

@@ -9,6 +9,7 @@
 #include "ads/default_config.h"
 #include "ads/engine_remote_config.h"
 #include "ads/firebase_remote_config.h"
+#include "ads/kx_sdk_settings.h"
 
 namespace app {
 
@@ -86,6 +87,12 @@ AdConfigSetup::AdConfigSetup(services::RemoteConfigSettings settings, engine::We
       engineSettings_(std::make_unique<services::EngineRemoteSettings>(*service_)) {}
 
 void AdConfigSetup::Start() {
+    // The library's settings choose the provider; without them the engine's settings are used.
+    if (const auto settings = KX::KXSdkSettings::Load()) {
+        settings->Apply();
+        const auto devices = KX::KXSdkSettings::LoadTestDevices();
+        spdlog::info("ad library: {} test device(s) packaged", devices.size());
+    }
     KX::AdConfig* config = KX::AdConfig::Create();
     if (!config) return;
     if (KX::AdConfig::REMOTECONFIG_MODE == KX::RemoteMode::Engine) engineSettings_->Start();

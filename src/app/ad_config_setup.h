@@ -26,7 +26,8 @@ public:
     // `web` (not owned) must outlive this object.
     AdConfigSetup(services::RemoteConfigSettings settings, engine::WebClient& web);
 
-    // Makes AdConfig on the current engine and starts it with its candidates: the shipped file,
+    // Applies the library settings ("KXSdk/Settings": the provider's kind, the log levels), then
+    // makes AdConfig on the current engine and starts it with its candidates: the shipped file,
     // the engine's settings (started here when they are the chosen kind) and the hosted
     // configuration.
     void Start();
