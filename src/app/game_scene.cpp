@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ads/game_ad_helper.h"
 #include "app/ad_config_setup.h"
 #include "app/ad_layer.h"
 #include "app/game_analytics.h"
@@ -54,6 +55,9 @@ TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& d
             ReadRemoteConfigSettings(engine.resources->Roots().front(), dataDir), *engine.web);
         options.remoteConfig = adConfig.get();
         options.initSdk = [setup = adConfig.get()] { setup->Start(); };
+        options.showInterstitial = [](std::function<void()> afterClose) {
+            return KX::GameAdHelper::ShowSmartInterstitialWithCloseCb(std::move(afterClose));
+        };
     }
     options.dealSource = LevelManager::DealSource();
     options.winningDealRule = &winningDealRule;

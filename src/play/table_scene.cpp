@@ -171,7 +171,16 @@ struct Managers : GameManagerServices {
     RateManager* rate = nullptr;
     std::function<void(bool on)> enableNotifications;
     TableAdHooks ads;
+    // The game's interstitial gate; answers false (nothing shown) without one.
+    std::function<bool(std::function<void()> afterClose)> showInterstitial;
 };
+
+// The gate's answer: true leaves the continuation to the interstitial's close.
+std::function<bool(std::function<void()>)> InterstitialGate(const Managers& m) {
+    return [gate = m.showInterstitial](std::function<void()> afterClose) {
+        return gate && gate(std::move(afterClose));
+    };
+}
 
 // What the menu, the top bar and the power-up counters need from the table and player data.
 UIMenuHooks MenuHooks(GameManager* manager, const Managers& m) {
@@ -216,7 +225,7 @@ UIStartGameBoxHooks StartBoxHooks(GameManager* manager, const Managers& m) {
         const engine::CivilTime today = engine::Now().Local();
         return player->GetDataDaily().Solved(today.year, today.month, today.day);
     };
-    h.showInterstitial = [](std::function<void()>) { return false; };
+    h.showInterstitial = InterstitialGate(m);
     h.reportPlayClick = [a = m.analytics](const std::string& name) {
         if (a) a->PlayClick(name);
     };
@@ -268,7 +277,7 @@ UIGameCompleteHooks GameCompleteHooks(GameManager* manager, const Managers& m) {
     g.showRating = [](std::function<void()> onClosed) {
         if (!UIRate::Show(onClosed) && onClosed) onClosed();
     };
-    g.showInterstitial = [](std::function<void()>) { return false; };
+    g.showInterstitial = InterstitialGate(m);
     g.reportStep = [a = m.analytics](int step) {
         if (a) a->FunnelStep(step);
     };
@@ -367,7 +376,7 @@ UIDailyHooks DailyHooks(const Managers& m) {
         player->GetDataDaily().showingYear = year;
         player->GetDataDaily().showingMonth = month;
     };
-    h.showInterstitial = [](std::function<void()>) { return false; };
+    h.showInterstitial = InterstitialGate(m);
     return h;
 }
 
@@ -545,6 +554,7 @@ Managers MakeManagers(const TableSceneOptions& options) {
     m.analytics = options.analytics;
     m.settings = SettingManager::Create(std::move(playerHooks));
     m.remoteConfig = options.remoteConfig;
+    m.showInterstitial = options.showInterstitial;
     m.player = PlayerManager::Create(options.remoteConfig);
     m.loginGift = DataLoginGift::Create(m.player);
     m.i18n = I18NManager::Create();

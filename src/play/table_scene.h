@@ -60,6 +60,10 @@ struct TableSceneOptions {
     // Starts the ad library: run by the loading cover at its step, or one frame after the
     // table started when there is no cover.
     std::function<void()> initSdk;
+    // The game's interstitial gate, asked by the start box, the daily calendar and the game
+    // complete screen before a new game: true when an interstitial shows and will run
+    // `afterClose` when it closes; false and the caller goes on at once.
+    std::function<bool(std::function<void()> afterClose)> showInterstitial;
 };
 
 struct TableScene {
