@@ -9,6 +9,8 @@
 #include "ads/ad_overlay.h"
 #include "ads/ad_sdk.h"
 #include "ads/rate_controller.h"
+#include "ads/self_ad_setup.h"
+#include "ads/self_ad_wrapper.h"
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
@@ -22,6 +24,8 @@ namespace app {
 namespace {
 
 constexpr const char* kRecordFile = "ad_network.jsonl";
+// The game's own package name: its campaign is never promoted to itself.
+constexpr const char* kOwnPackage = "org.kxgames.Solitaire";
 
 KX::AdSdk* Sdk() { return KX::AdSdk::Exists() ? KX::AdSdk::Instance() : nullptr; }
 
@@ -103,9 +107,17 @@ void StartAdLayer(const TableScene& scene, const std::filesystem::path& dataDir,
         if (KX::AdSdk* s = Sdk())
             s->SetOrientation(landscape, true, true, GameManager::changeOrientationDuration);
     };
+    // Self-promotion: the campaign store over the data folder's download cache, and the "own"
+    // ad object the configuration's ad groups may name.
+    KX::SelfAd* selfAds = KX::CreateSelfAdStore(dataDir, kOwnPackage);
     sdk->Init(
         adCanvas,
-        [network](const std::string& name) -> std::shared_ptr<KX::AdBase> {
+        [network, sdk, selfAds](const std::string& name) -> std::shared_ptr<KX::AdBase> {
+            if (name == "own" && selfAds) {
+                const KX::AdConfig* config =
+                    KX::AdConfig::Exists() ? KX::AdConfig::Instance() : nullptr;
+                return KX::CreateSelfAdWrapper(sdk, config, selfAds, {});
+            }
             std::shared_ptr<KX::AdIronSrc> ad;
             if (name == KX::AdIronSrc::kName) ad = std::make_shared<KX::AdIronSrc>(*network);
             else if (name == KX::AdIronSrcM::kName) ad = std::make_shared<KX::AdIronSrcM>(*network);
