@@ -186,7 +186,8 @@ NotificationManager::Text NotificationManager::GetNofictionText() {
     return chosen;
 }
 
-void NotificationManager::ScheduleOneTime(int64_t delaySeconds, int id, const UserData& userData) {
+services::ScheduledNotification NotificationManager::MakeNotification(int id,
+                                                                      const UserData& userData) {
     const Text text = GetNofictionText();
     services::ScheduledNotification n;
     n.id = id;
@@ -195,20 +196,16 @@ void NotificationManager::ScheduleOneTime(int64_t delaySeconds, int id, const Us
     n.textKey = text.key;
     n.badge = kBadge;
     n.userData = userData;
-    services_.service->ScheduleOneTime(delaySeconds, std::move(n));
+    return n;
+}
+
+void NotificationManager::ScheduleOneTime(int64_t delaySeconds, int id, const UserData& userData) {
+    services_.service->ScheduleOneTime(delaySeconds, MakeNotification(id, userData));
 }
 
 void NotificationManager::ScheduleRepeating(int64_t first, int64_t interval,
                                             const UserData& userData) {
-    const Text text = GetNofictionText();
-    services::ScheduledNotification n;
-    n.id = kRepeatId;
-    n.title = services_.productName;
-    n.text = text.text;
-    n.textKey = text.key;
-    n.badge = kBadge;
-    n.userData = userData;
-    services_.service->ScheduleRepeating(first, interval, std::move(n));
+    services_.service->ScheduleRepeating(first, interval, MakeNotification(kRepeatId, userData));
 }
 
 void NotificationManager::SetOneTimeNotification(const std::string& timespan,

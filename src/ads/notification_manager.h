@@ -28,6 +28,7 @@
 #include "ads/kx_notification_setting.h"
 #include "ads/remote_config_provider.h"
 #include "engine/routine.h"
+#include "services/desktop_notifier_schedule.h"
 #include "foundation/singleton.h"
 
 namespace services {
@@ -119,6 +120,8 @@ private:
     void StartScheduling();
     void LogNtfState();
     void Send(const std::string& event) const;
+    // A reminder of this id with the text chosen now, the product's title and the badge.
+    services::ScheduledNotification MakeNotification(int id, const UserData& userData);
     void ScheduleOneTime(int64_t delaySeconds, int id, const UserData& userData);
     void ScheduleRepeating(int64_t first, int64_t interval, const UserData& userData);
 
