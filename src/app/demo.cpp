@@ -9,10 +9,9 @@
 #include "engine/wall_clock.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_log.h"
-#include "foundation/kx_player_prefs.h"
 #include "foundation/msg_type.h"
-#include "foundation/prefs_key.h"
 #include "play/game_logic.h"
+#include "play/solver_bridge.h"
 #include "solver/solver.h"
 #include "table/card.h"
 #include "table/card_game.h"
@@ -126,16 +125,6 @@ private:
         *ok = card->stack == target && target->cardList.size() > before;
     }
 
-    solver::Position Position() const {
-        solver::Position p;
-        const std::vector<Stack*>& stacks = Board().stacks;
-        for (size_t s = 0; s < stacks.size(); ++s)
-            for (const Card* c : stacks[s]->cardList)
-                p.stacks[s].push_back({static_cast<solver::Card>(c->Id()), c->isUp});
-        p.draw = KXPlayerPrefs::GetInt(PrefsKey::GameData_Difficulty, 1) == 3 ? 3 : 1;
-        return p;
-    }
-
     bool Won() const { return Board().gameLogic && Board().gameLogic->IsWin(); }
     bool InPlay() const {
         const GameLogic* logic = scene.manager ? scene.manager->Logic() : nullptr;
@@ -184,7 +173,8 @@ private:
             while (!Won()) {
                 solver::Budget budget;
                 budget.maxSeconds = kSolveSeconds;
-                const solver::SolveResult solved = solver::Solve(Position(), budget);
+                const solver::SolveResult solved =
+                    solver::Solve(solverbridge::ToPosition(Board()), budget);
                 if (solved.outcome != solver::Outcome::kSolved) {
                     if (++attempts > kDealAttempts) {
                         Finish(1, "game " + std::to_string(game + 1) +
