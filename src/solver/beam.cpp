@@ -105,7 +105,7 @@ Stop Search::Beam(int width, int maxDepth, std::uint64_t limit) {
 void State::Save(Snap& s) const {
     std::memcpy(s.cols, cols_, sizeof cols_);
     std::memcpy(s.talon, talon_, sizeof talon_);
-    s.tn = tn_, s.tp = tp_;
+    s.tn = tn_, s.tp = tp_, s.passes = passes_;
     std::memcpy(s.found, found_, sizeof found_);
     s.talonMask = talonMask_;
     std::memcpy(s.colA, colA_, sizeof colA_);
@@ -114,7 +114,7 @@ void State::Save(Snap& s) const {
 void State::Load(const Snap& s) {
     std::memcpy(cols_, s.cols, sizeof cols_);
     std::memcpy(talon_, s.talon, sizeof talon_);
-    tn_ = s.tn, tp_ = s.tp;
+    tn_ = s.tn, tp_ = s.tp, passes_ = s.passes;
     std::memcpy(found_, s.found, sizeof found_);
     talonMask_ = s.talonMask;
     std::memcpy(colA_, s.colA, sizeof colA_);

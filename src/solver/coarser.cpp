@@ -21,6 +21,12 @@ namespace solver::detail {
 // counts as either twin), so a coarser state allows such a move whenever a real state it stands
 // for does. The real game's argument gives a winning line that obeys them whenever the deal is
 // won, and that line is a line of this search too.
+void State::LimitRecycles(int recycles) {
+    limited_ = true;
+    limit_ = recycles;
+    passes_ = 0;
+}
+
 void State::MergeTwins() {
     merged_ = true;
     for (int col = 0; col < kTableaux; ++col) Touch(col);

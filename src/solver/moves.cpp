@@ -42,7 +42,7 @@ bool State::TwinCanFollow(const std::uint8_t* loc, const bool (*receives)[2], Ca
     if (at == kNowhere || at == col) return false;
     if (at < kTableaux) return cols_[at].c[0] != twin || KingWaiting(loc, at);
     if (at == kOnFoundation) return TakeDownAllowed(twin);
-    return draw_ == 3 || receives[RankOf(twin)][IsRed(twin) ? 1 : 0];
+    return draw_ == 3 || limited_ || receives[RankOf(twin)][IsRed(twin) ? 1 : 0];
 }
 
 // Is a king other than in column `except` free to move into an empty column (not already at
@@ -150,7 +150,8 @@ void State::Generate(std::vector<Move>& out, std::vector<std::uint8_t>& taps,
                 for (int s = red ? 0 : 1; s < 4 && !ok; s += 2) {
                     Card z = MakeCard(s, r - 1);
                     ok = loc[z] < kTableaux || loc[z] == kOnFoundation ||
-                         (loc[z] == kInTalon && (draw_ == 3 || receives[r - 1][red ? 0 : 1]));
+                         (loc[z] == kInTalon &&
+                          (draw_ == 3 || limited_ || receives[r - 1][red ? 0 : 1]));
                 }
                 receives[r][red] = ok;
             }
@@ -245,10 +246,11 @@ void State::Generate(std::vector<Move>& out, std::vector<std::uint8_t>& taps,
     for (int k = 0; k < rn; ++k) {
         Card x = talon_[reach[k].index];
         int t = reach[k].taps;
-        if (found_[SuitOf(x)] == RankOf(x) - 1 && (!prune_ || draw_ == 3 || NeededUp(loc, x)))
+        if (found_[SuitOf(x)] == RankOf(x) - 1 &&
+            (!prune_ || draw_ == 3 || limited_ || NeededUp(loc, x)))
             push({kTalonFound, 0, reach[k].index, 0, static_cast<std::int16_t>(850 - t)}, t);
         const bool placeable = RankOf(x) == 13 ? emptyCol >= 0 : accept[x] != 0;
-        if (!placeable || (prune_ && draw_ == 1 && !worthLaying(x))) continue;
+        if (!placeable || (prune_ && draw_ == 1 && !limited_ && !worthLaying(x))) continue;
         holders(x, -1, [&](int to) {
             push({kTalonTab, 0, reach[k].index, static_cast<std::uint8_t>(to),
                   static_cast<std::int16_t>((RankOf(x) == 13 ? 500 : 600) - t)},

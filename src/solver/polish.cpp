@@ -57,8 +57,10 @@ public:
         Table t = snapshots_[i];
         int cost = before_[i];
         for (const Play& p : tail) {
-            // Every card not yet home needs at least its foundation play.
-            if (t.Won() || cost + kCards - t.homed >= limit) break;
+            // Every card not yet home needs at least its foundation play, and every stock card
+            // a draw.
+            if (t.Won() || cost + kCards - t.homed + (t.stockSize + t.draw - 1) / t.draw >= limit)
+                break;
             Step s;
             ++work_;
             if (t.Apply(p, &s)) {

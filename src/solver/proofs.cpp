@@ -141,7 +141,7 @@ bool State::Stranded() const {
     std::uint64_t inReach = talonMask_;
     if (draw_ == 3) {
         Reach reach[kMaxTalon];
-        const int rn = Reachable(reach);
+        const int rn = ReachableWithin(reach, kAnyRecycles);
         inReach = 0;
         for (int k = 0; k < rn; ++k) inReach |= 1ULL << talon_[reach[k].index];
     }

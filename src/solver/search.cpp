@@ -43,7 +43,7 @@ bool Search::StrandedSeen() {
 // its pointer three, six, ... cards back; when one of those was seen, every line from this one
 // was open to it as well, move for move.
 bool Search::PointerDominated() const {
-    if (draw_ != 3) return false;
+    if (draw_ != 3 || limited_) return false;
     const int p = PointerClass();
     if (p == 0) {
         // A pointer off the groups reaches all a fresh pass does, and more.
@@ -103,7 +103,7 @@ int Search::Enter(bool undoable, bool check) {
         while (path_.size() > mark) Unmake();
         return 0;
     }
-    if (shortening_ && g_ + CardsLeft() >= bound_) return 0;
+    if (shortening_ && g_ + CardsLeft() + TapsLeft() >= bound_) return 0;
     const Key key = StateKey();
     // Most repeated states were seen shortly before (the same moves in another order), and the
     // small table of recent keys answers those from the cache instead of from main memory. Only

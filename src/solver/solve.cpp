@@ -105,11 +105,23 @@ bool Emit(const Position& start, const std::vector<Undo>& path, std::vector<std:
     return true;
 }
 
+// How often a line turns the waste over: the stock taps made with the stock empty.
+int Recycles(const Position& start, const std::vector<std::string>& moves) {
+    Position p = start;
+    int recycles = 0;
+    for (const std::string& mv : moves) {
+        if (mv == FormatTap() && p.stacks[kStock].empty()) ++recycles;
+        if (!ApplyMove(p, mv)) break;
+    }
+    return recycles;
+}
+
 }  // namespace
 }  // namespace solver::detail
 
 namespace solver {
 
+using detail::Recycles;
 using detail::Search;
 using detail::Stop;
 using detail::Undo;
@@ -206,10 +218,32 @@ SolveResult Solve(const Position& position, const Budget& budget) {
         if (!detail::Emit(position, line, result.moves, result.error)) {
             result.outcome = Outcome::kInvalid;
             result.moves.clear();
-        } else if (budget.shorten && budget.polishSeconds > 0) {
-            const double left = std::max(0.0, deadline - ThreadSeconds());
-            result.moves =
-                Polish(position, std::move(result.moves), std::min(budget.polishSeconds, left));
+        } else if (budget.shorten) {
+            auto polish = [&](std::vector<std::string> moves) {
+                const double left = std::max(0.0, deadline - ThreadSeconds());
+                if (budget.polishSeconds <= 0) return moves;
+                return Polish(position, std::move(moves), std::min(budget.polishSeconds, left));
+            };
+            result.moves = polish(std::move(result.moves));
+            // Most of a long line's moves are stock taps, most of them spent turning the waste over
+            // again. The game with fewer recycles than the line makes is searched, one recycle
+            // fewer at a time, and each win found there is shortened too; the shortest line stays.
+            std::uint64_t left = budget.recycleStates;
+            for (int recycles = Recycles(position, result.moves) - 1; recycles >= 0 && left > 0;
+                 --recycles) {
+                Search few(position, sideBudget(left), deadline);
+                few.LimitRecycles(recycles);
+                const Stop s = few.Run(left);
+                result.states += few.states();
+                left -= std::min(left, few.states());
+                if (s != Stop::kFound) break;
+                std::vector<std::string> moves;
+                std::string error;
+                if (!detail::Emit(position, few.path(), moves, error)) break;
+                moves = polish(std::move(moves));
+                if (moves.size() < result.moves.size()) result.moves = std::move(moves);
+                recycles = std::min(recycles, Recycles(position, result.moves));
+            }
         }
     }
     result.seconds = ThreadSeconds() - t0;

@@ -18,7 +18,9 @@
 // Between slices of the search, restarts on a smaller move set and a beam search look for wins
 // the depth-first order would reach late.
 // A found solution is then shortened by re-ordering its moves (Polish), optionally after a
-// bounded branch-and-bound pass.
+// bounded branch-and-bound pass; then the game in which the waste may be turned over fewer times
+// than that line does is searched, one recycle fewer at a time, and the shortest polished line
+// is kept (most of a long line's moves are stock taps spent passing the waste again).
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -42,6 +44,8 @@ struct Budget {
                                            // the coarser games keep their own)
     bool shorten = true;                   // spend a bounded extra effort on a shorter solution:
     std::uint64_t shortenStates = 0;       // a branch-and-bound search of at most this many states
+    std::uint64_t recycleStates = 20'000;  // then searches, of at most this many states in all, for
+                                           // lines that turn the waste over fewer times
     double polishSeconds = 0.003;          // then at most this long re-ordering the line (Polish)
     bool prune = true;                     // skip moves that can be postponed (see Generate); off
                                            // only to cross-check verdicts

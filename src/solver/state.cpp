@@ -27,31 +27,33 @@ State::State(const Position& position, bool prune, bool restricted, std::uint64_
 }
 
 void State::Finish() {
+    // Column cards first (they need no tap), then the talon card that the fewest taps bring up:
+    // the lowest card off the foundations is always one of them, so this never gets stuck, and
+    // taking talon cards in the order the taps reach them saves recycling the waste for each.
     for (;;) {
-        int best = -1, bestRank = 99;
         Move bm{};
-        int taps = 0;
-        for (int col = 0; col < kTableaux; ++col) {
+        int taps = -1;
+        for (int col = 0; col < kTableaux && taps < 0; ++col) {
             const Column& a = cols_[col];
             if (a.n == 0) continue;
             Card c = a.c[a.n - 1];
-            if (found_[SuitOf(c)] == RankOf(c) - 1 && RankOf(c) < bestRank) {
-                best = col, bestRank = RankOf(c);
+            if (found_[SuitOf(c)] == RankOf(c) - 1) {
                 bm = {kTabFound, static_cast<std::uint8_t>(col), 0, 0, 0};
                 taps = 0;
             }
         }
-        Reach reach[kMaxTalon];
-        int rn = Reachable(reach);
-        for (int k = 0; k < rn; ++k) {
-            Card c = talon_[reach[k].index];
-            if (found_[SuitOf(c)] == RankOf(c) - 1 && RankOf(c) < bestRank) {
-                best = 100, bestRank = RankOf(c);
-                bm = {kTalonFound, 0, reach[k].index, 0, 0};
-                taps = reach[k].taps;
+        if (taps < 0) {
+            Reach reach[kMaxTalon];
+            int rn = ReachableWithin(reach, kAnyRecycles);
+            for (int k = 0; k < rn; ++k) {
+                Card c = talon_[reach[k].index];
+                if (found_[SuitOf(c)] == RankOf(c) - 1 && (taps < 0 || reach[k].taps < taps)) {
+                    bm = {kTalonFound, 0, reach[k].index, 0, 0};
+                    taps = reach[k].taps;
+                }
             }
         }
-        if (best < 0) return;
+        if (taps < 0) return;
         Make(bm, taps);
     }
 }

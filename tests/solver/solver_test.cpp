@@ -211,6 +211,36 @@ TEST(Solve, MidGamePositions) {
     }
 }
 
+// The search for lines with fewer recycles only ever replaces the polished line by a shorter one
+// that still wins. Polishing is given time to finish, so that both runs polish the first line
+// alike on any machine.
+TEST(Solve, FewerRecyclesGiveShorterLinesThatStillWin) {
+    struct Case {
+        int draw;
+        std::uint64_t seed, index;
+    };
+    const Case cases[] = {{1, 4242, 1}, {1, 4242, 3}, {3, 4242, 2}, {3, 4242, 4}};
+    int shorter = 0;
+    for (const Case& c : cases) {
+        const auto start = Position::FromDeal(RandomDeal(c.seed, c.index), c.draw);
+        ASSERT_TRUE(start);
+        Budget plain;
+        plain.polishSeconds = 1;
+        plain.recycleStates = 0;
+        Budget fewer = plain;
+        fewer.recycleStates = 20'000;
+        const SolveResult a = Solve(*start, plain);
+        const SolveResult b = Solve(*start, fewer);
+        ASSERT_EQ(a.outcome, Outcome::kSolved) << c.draw << "/" << c.index;
+        ASSERT_EQ(b.outcome, Outcome::kSolved) << c.draw << "/" << c.index;
+        const replay::Result played = replay::Replay(*start, b.moves);
+        EXPECT_TRUE(played.won) << c.draw << "/" << c.index << ": " << played.failure;
+        EXPECT_LE(b.moves.size(), a.moves.size()) << c.draw << "/" << c.index;
+        shorter += b.moves.size() < a.moves.size();
+    }
+    EXPECT_GT(shorter, 0);
+}
+
 TEST(Solve, AWonPositionNeedsNoMoves) {
     Position won = FromText("", 1);
     SolveResult r = Solve(won);

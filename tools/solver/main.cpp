@@ -42,7 +42,8 @@ cards turn up by themselves; every card is known to the solver).
 usage:
   klondike-solve --draw 1|3 (--deals FILE | --deal IDS | --random N --seed S)
                  [--max-seconds T] [--max-states M] [--threads N] [--format jsonl|level]
-                 [--first-code C] [--polish-seconds P] [--no-shorten] [--no-prune] [--quiet]
+                 [--first-code C] [--polish-seconds P] [--recycle-states R]
+                 [--shorten-states S] [--no-shorten] [--no-prune] [--quiet]
   klondike-solve --version
 
 deals:
@@ -69,6 +70,13 @@ budgets:
                   re-ordering its moves into a shorter line: moves deleted, sent straight to where
                   a later move put them, waste cards played on earlier turns of the stock, moves
                   shifted to open further deletions; the line always still wins.
+  --recycle-states R
+                  then at most R states in all (default 20000) searching the deal with the waste
+                  turned over fewer times than the line does, one recycle fewer at a time; each
+                  line found there is shortened the same way, and the shortest line is kept.
+  --shorten-states S
+                  before that, a branch-and-bound search of at most S states (default 0: none)
+                  for a line with fewer moves.
   --no-shorten    keep the first solution found as it is.
   --no-prune      generate every legal move and expand every state (no postponing of moves that
                   free nothing yet, no early proof that a state is lost, no coarser games);
@@ -220,6 +228,8 @@ struct Options {
     long long randomStart = 0;
     double maxSeconds = 10;
     double polishSeconds = 0.003;
+    unsigned long long shortenStates = 0;
+    unsigned long long recycleStates = 20'000;
     unsigned long long maxStates = 24'000'000;
     int threads = 0;
     std::string format = "jsonl";
@@ -324,6 +334,10 @@ Options ParseArgs(int argc, char** argv) {
     AddNumber(app, "--first-code", o.firstCode, 0, kMaxIndex, false, "first level id");
     AddNumber(app, "--polish-seconds", o.polishSeconds, 0, kMaxSeconds, false,
               "seconds to shorten a line");
+    AddNumber(app, "--shorten-states", o.shortenStates, 0, kMaxStates, false,
+              "states of the branch-and-bound pass");
+    AddNumber(app, "--recycle-states", o.recycleStates, 0, kMaxStates, false,
+              "states of the search for fewer recycles");
     bool noShorten = false, noPrune = false;
     app.add_flag("--no-shorten", noShorten, "keep the first solution");
     app.add_flag("--no-prune", noPrune, "search every legal move");
@@ -427,6 +441,8 @@ int main(int argc, char** argv) {
     budget.maxStates = o.maxStates;
     budget.shorten = o.shorten;
     budget.polishSeconds = o.polishSeconds;
+    budget.shortenStates = o.shortenStates;
+    budget.recycleStates = o.recycleStates;
     budget.prune = o.prune;
 
     const size_t n = positions.size();

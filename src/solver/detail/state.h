@@ -57,6 +57,7 @@ struct Undo {
     std::uint8_t count;
     std::uint8_t flipped;
     std::uint8_t oldPointer;
+    std::uint8_t oldPasses = 0;
 };
 
 struct Key {
@@ -87,6 +88,13 @@ public:
     // Makes this state, before it is searched, one of the coarser game with twins merged (see
     // coarser.cpp).
     void MergeTwins();
+
+    // Makes this state, before it is searched, one of the game in which the waste is turned over
+    // at most `recycles` times more: talon moves that would need another recycle are not made,
+    // and the draw pointer and the recycles so far become part of the state. Its wins are wins
+    // of the real game with few passes through the stock, so few taps; it proves nothing lost.
+    // The end of a won game (Finish) may still recycle.
+    void LimitRecycles(int recycles);
 
     // See Deadlocked and Stranded: proofs that the position is lost, found without searching.
     bool ProvedLost() const { return Deadlocked() || Stranded(); }
@@ -150,8 +158,10 @@ protected:
 
     // `taps` is the number of stock taps the move needs first (talon moves only).
     void Make(const Move& m, int taps) {
-        Undo u{m, 0, 1, 0, tp_};
+        Undo u{m, 0, 1, 0, tp_, passes_};
         u.m.score = static_cast<std::int16_t>(taps);
+        if (limited_ && (m.kind == kTalonTab || m.kind == kTalonFound))
+            passes_ = static_cast<std::uint8_t>(passes_ + RecyclesTo(m.index, taps));
         switch (m.kind) {
             case kSwapUp:
             case kTabFound: {
@@ -256,33 +266,55 @@ protected:
                 break;
         }
         tp_ = u.oldPointer;
+        passes_ = u.oldPasses;
     }
 
     // ---- the talon ---------------------------------------------------------------------------
 
-    // Every talon card that stock taps can make playable, with the fewest taps to reach it.
+    // Every talon card that stock taps can make playable, with the fewest taps to reach it (with
+    // recycles limited, without a recycle past the limit).
     int Reachable(Reach* out) const {
+        return ReachableWithin(out, limited_ ? limit_ - passes_ : kAnyRecycles);
+    }
+    static constexpr int kAnyRecycles = 1 << 20;
+    int ReachableWithin(Reach* out, int recycles) const {
         int n = 0;
         if (tn_ == 0) return 0;
         if (draw_ == 1) {
-            for (int j = 0; j < tn_; ++j) {
+            for (int j = recycles <= 0 ? std::max(0, tp_ - 1) : 0; j < tn_; ++j) {
                 const int taps = TapsTo(j);
                 out[n++] = {static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(taps)};
             }
             return n;
         }
         bool seen[kMaxTalon + 1] = {};
-        int p = tp_, taps = 0;
+        int p = tp_, taps = 0, wraps = 0;
         // Two trips round the talon visit every pointer value the taps can reach.
         for (int guard = 0; guard < 2 * (tn_ / 3 + 2); ++guard) {
             if (p > 0 && !seen[p]) {
                 seen[p] = true;
                 out[n++] = {static_cast<std::uint8_t>(p - 1), static_cast<std::uint8_t>(taps)};
             }
+            if (p == tn_ && wraps++ >= recycles) break;
             p = p == tn_ ? 0 : std::min(p + 3, static_cast<int>(tn_));
             ++taps;
         }
         return n;
+    }
+
+    // The recycles among the `taps` stock taps that make talon card `j` playable.
+    int RecyclesTo(int j, int taps) const {
+        if (draw_ == 1) return j + 1 < tp_ ? 1 : 0;
+        int p = tp_, wraps = 0;
+        for (int t = 0; t < taps; ++t) {
+            if (p == tn_) {
+                p = 0;
+                ++wraps;
+            } else {
+                p = std::min(p + 3, static_cast<int>(tn_));
+            }
+        }
+        return wraps;
     }
 
     // ---- forced moves ------------------------------------------------------------------------
@@ -323,6 +355,8 @@ protected:
                 if (draw_ == 1 && (talonMask_ >> card & 1)) {
                     int j = 0;
                     while (talon_[j] != card) ++j;
+                    // With recycles limited, drawing past cards may put them out of reach.
+                    if (limited_ && j + 1 != tp_) continue;
                     Make({kTalonFound, 0, static_cast<std::uint8_t>(j), 0, 0}, TapsTo(j));
                     ++made;
                     again = true;
@@ -381,7 +415,7 @@ protected:
         return tn_ == 0 || draw_ == 1;
     }
 
-    // Puts up the remaining cards of a won state, lowest first (see TriviallyWon).
+    // Puts up the remaining cards of a won state (see TriviallyWon).
     void Finish();
 
     // The four foundation heights in one word.
@@ -390,6 +424,12 @@ protected:
     }
 
     int CardsLeft() const { return kCards - found_[0] - found_[1] - found_[2] - found_[3]; }
+
+    // The fewest stock taps any line from here still needs: every talon card leaves the talon only
+    // as the playable waste card, so every stock card must be drawn, one a tap in draw one and up
+    // to three in draw three. (Waste cards below the playable one may come free without a tap, as
+    // those above them leave.)
+    int TapsLeft() const { return (tn_ - tp_ + draw_ - 1) / draw_; }
 
     // ---- proofs that a state is lost (proofs.cpp) ---------------------------------------------
 
@@ -447,6 +487,8 @@ protected:
         std::uint64_t a = 0, b = 0;
         for (int col = 0; col < kTableaux; ++col) a += colA_[col], b += colB_[col];
         std::uint64_t extra = talonMask_ ^ (std::uint64_t(pointerClass) << 56);
+        // With recycles limited the pointer and the recycles made tell what is still in reach.
+        if (limited_) extra ^= Mix(0x5851f42d4c957f2dULL + passes_ * 64u + tp_);
         // The foundations follow from where the other cards lie, except with twins merged.
         if (merged_) extra ^= Mix(0x452821e638d01377ULL + FoundationWord());
         a = Mix(a ^ Mix(extra + 0x9e3779b97f4a7c15ULL));
@@ -459,7 +501,7 @@ protected:
     struct Snap {
         Column cols[kTableaux];
         Card talon[kMaxTalon];
-        std::uint8_t tn, tp, found[4];
+        std::uint8_t tn, tp, found[4], passes;
         std::uint64_t talonMask, colA[kTableaux], colB[kTableaux];
     };
     void Save(Snap& s) const;
@@ -470,6 +512,9 @@ protected:
     bool restricted_ = false;  // the smaller move set of restarts (see the constructor)
     std::uint64_t seed_ = 0;   // perturbs the move order when not 0
     bool merged_ = false;      // see MergeTwins
+    bool limited_ = false;     // see LimitRecycles
+    int limit_ = 0;
+    std::uint8_t passes_ = 0;  // recycles made since the start (kept only when limited)
     Column cols_[kTableaux];
     Card talon_[kMaxTalon];
     std::uint8_t tn_ = 0, tp_ = 0;
