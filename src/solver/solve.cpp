@@ -228,21 +228,34 @@ SolveResult Solve(const Position& position, const Budget& budget) {
             // Most of a long line's moves are stock taps, most of them spent turning the waste over
             // again. The game with fewer recycles than the line makes is searched, one recycle
             // fewer at a time, and each win found there is shortened too; the shortest line stays.
+            // A search of that game that runs out of moves proves that no line of it is left
+            // (with its moves postponed as in the real game), and fewer recycles are not tried.
             std::uint64_t left = budget.recycleStates;
+            // Each try gets a quarter of the budget: when the first order of moves runs out, a
+            // restart with its own order often finds such a line at once.
+            const std::uint64_t chunk = std::max<std::uint64_t>(budget.recycleStates / 4, 1000);
             for (int recycles = Recycles(position, result.moves) - 1; recycles >= 0 && left > 0;
                  --recycles) {
-                Search few(position, sideBudget(left), deadline);
-                few.LimitRecycles(recycles);
-                const Stop s = few.Run(left);
-                result.states += few.states();
-                left -= std::min(left, few.states());
-                if (s != Stop::kFound) break;
-                std::vector<std::string> moves;
-                std::string error;
-                if (!detail::Emit(position, few.path(), moves, error)) break;
-                moves = polish(std::move(moves));
-                if (moves.size() < result.moves.size()) result.moves = std::move(moves);
-                recycles = std::min(recycles, Recycles(position, result.moves));
+                bool found = false, lost = false;
+                for (std::uint64_t attempt = 0; left > 0 && !found && !lost; ++attempt) {
+                    const std::uint64_t states = std::min(left, chunk);
+                    Search few(position, sideBudget(states), deadline, attempt * 7919);
+                    few.LimitRecycles(recycles);
+                    const Stop s = few.Run(states);
+                    result.states += few.states();
+                    left -= std::min(left, few.states());
+                    if (few.TimeUp() || few.states() == 0) left = 0;
+                    lost = s == Stop::kNone;
+                    if (s != Stop::kFound) continue;
+                    std::vector<std::string> moves;
+                    std::string error;
+                    if (!detail::Emit(position, few.path(), moves, error)) break;
+                    moves = polish(std::move(moves));
+                    if (moves.size() < result.moves.size()) result.moves = std::move(moves);
+                    recycles = std::min(recycles, Recycles(position, result.moves));
+                    found = true;
+                }
+                if (!found) break;
             }
         }
     }
