@@ -105,15 +105,19 @@ bool Emit(const Position& start, const std::vector<Undo>& path, std::vector<std:
     return true;
 }
 
-// How often a line turns the waste over: the stock taps made with the stock empty.
-int Recycles(const Position& start, const std::vector<std::string>& moves) {
+// Where a line turns the waste over: the indices of the stock taps made with the stock empty.
+std::vector<std::size_t> RecycleTaps(const Position& start, const std::vector<std::string>& moves) {
     Position p = start;
-    int recycles = 0;
-    for (const std::string& mv : moves) {
-        if (mv == FormatTap() && p.stacks[kStock].empty()) ++recycles;
-        if (!ApplyMove(p, mv)) break;
+    std::vector<std::size_t> at;
+    for (std::size_t k = 0; k < moves.size(); ++k) {
+        if (moves[k] == FormatTap() && p.stacks[kStock].empty()) at.push_back(k);
+        if (!ApplyMove(p, moves[k])) break;
     }
-    return recycles;
+    return at;
+}
+
+int Recycles(const Position& start, const std::vector<std::string>& moves) {
+    return static_cast<int>(RecycleTaps(start, moves).size());
 }
 
 }  // namespace
@@ -122,6 +126,7 @@ int Recycles(const Position& start, const std::vector<std::string>& moves) {
 namespace solver {
 
 using detail::Recycles;
+using detail::RecycleTaps;
 using detail::Search;
 using detail::Stop;
 using detail::Undo;
@@ -256,6 +261,37 @@ SolveResult Solve(const Position& position, const Budget& budget) {
                     found = true;
                 }
                 if (!found) break;
+            }
+            // Then the line is cut before one of its recycles, the latest first, and the rest of
+            // the game from there is searched with a recycle fewer than the line makes after the
+            // cut: a smaller search that often finds what the whole game's search does not.
+            std::uint64_t rest = budget.recycleStates;
+            for (bool improved = true; improved && rest > 0;) {
+                improved = false;
+                const std::vector<std::size_t> cuts = RecycleTaps(position, result.moves);
+                for (std::size_t c = cuts.size(); c-- > 0 && rest > 0 && !improved;) {
+                    Position mid = position;
+                    for (std::size_t k = 0; k < cuts[c]; ++k) ApplyMove(mid, result.moves[k]);
+                    const std::uint64_t states = std::min(rest, chunk);
+                    Search few(mid, sideBudget(states), deadline);
+                    few.LimitRecycles(static_cast<int>(cuts.size() - c) - 1);
+                    const Stop s = few.Run(states);
+                    result.states += few.states();
+                    rest -= std::min(rest, few.states());
+                    if (few.TimeUp() || few.states() == 0) rest = 0;
+                    if (s != Stop::kFound) continue;
+                    std::vector<std::string> moves(result.moves.begin(),
+                                                   result.moves.begin() + cuts[c]);
+                    std::vector<std::string> tail;
+                    std::string error;
+                    if (!detail::Emit(mid, few.path(), tail, error)) continue;
+                    moves.insert(moves.end(), tail.begin(), tail.end());
+                    moves = polish(std::move(moves));
+                    if (moves.size() < result.moves.size()) {
+                        result.moves = std::move(moves);
+                        improved = true;
+                    }
+                }
             }
         }
     }
