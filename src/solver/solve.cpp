@@ -262,26 +262,34 @@ SolveResult Solve(const Position& position, const Budget& budget) {
                 }
                 if (!found) break;
             }
-            // Then the line is cut before one of its recycles, the latest first, and the rest of
-            // the game from there is searched with a recycle fewer than the line makes after the
-            // cut: a smaller search that often finds what the whole game's search does not.
+            // Then the line is cut before one of its recycles or half way to it from the one
+            // before, the latest cut first, and the rest of the game from there is searched with a
+            // recycle fewer than the line makes after the cut: a smaller search that often finds
+            // what the whole game's search does not.
             std::uint64_t rest = budget.recycleStates;
             for (bool improved = true; improved && rest > 0;) {
                 improved = false;
-                const std::vector<std::size_t> cuts = RecycleTaps(position, result.moves);
+                const std::vector<std::size_t> taps = RecycleTaps(position, result.moves);
+                // Where the line is cut, and the recycles it makes from there on.
+                std::vector<std::pair<std::size_t, int>> cuts;
+                for (std::size_t c = 0; c < taps.size(); ++c) {
+                    cuts.push_back(
+                        {((c ? taps[c - 1] : 0) + taps[c]) / 2, static_cast<int>(taps.size() - c)});
+                    cuts.push_back({taps[c], static_cast<int>(taps.size() - c)});
+                }
                 for (std::size_t c = cuts.size(); c-- > 0 && rest > 0 && !improved;) {
                     Position mid = position;
-                    for (std::size_t k = 0; k < cuts[c]; ++k) ApplyMove(mid, result.moves[k]);
+                    for (std::size_t k = 0; k < cuts[c].first; ++k) ApplyMove(mid, result.moves[k]);
                     const std::uint64_t states = std::min(rest, chunk);
                     Search few(mid, sideBudget(states), deadline);
-                    few.LimitRecycles(static_cast<int>(cuts.size() - c) - 1);
+                    few.LimitRecycles(cuts[c].second - 1);
                     const Stop s = few.Run(states);
                     result.states += few.states();
                     rest -= std::min(rest, few.states());
                     if (few.TimeUp() || few.states() == 0) rest = 0;
                     if (s != Stop::kFound) continue;
                     std::vector<std::string> moves(result.moves.begin(),
-                                                   result.moves.begin() + cuts[c]);
+                                                   result.moves.begin() + cuts[c].first);
                     std::vector<std::string> tail;
                     std::string error;
                     if (!detail::Emit(mid, few.path(), tail, error)) continue;
