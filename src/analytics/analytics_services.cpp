@@ -29,10 +29,10 @@ AnalyticsServices::AnalyticsServices(const std::filesystem::path& dataDir,
 
 AnalyticsServices::~AnalyticsServices() { writer_.Flush(); }
 
-std::vector<std::unique_ptr<AnalyticsAbstract>> AnalyticsServices::MakeSinks() {
+std::vector<std::unique_ptr<AnalyticsAbstract>> AnalyticsServices::MakeSinks(bool withFirebase) {
     std::vector<std::unique_ptr<AnalyticsAbstract>> sinks;
     sinks.push_back(std::make_unique<GASink>(gameAnalytics));
-    sinks.push_back(std::make_unique<FirebaseSink>(firebase));
+    if (withFirebase) sinks.push_back(std::make_unique<FirebaseSink>(firebase));
     sinks.push_back(std::make_unique<FacebookSink>(facebook));
     return sinks;
 }

@@ -26,8 +26,10 @@ public:
     // Every line recorded so far is written (and posted) before the clients go.
     ~AnalyticsServices();
 
-    // The analytics manager's sinks: GameAnalytics, Firebase and Facebook.
-    std::vector<std::unique_ptr<AnalyticsAbstract>> MakeSinks();
+    // The analytics manager's sinks: GameAnalytics, Firebase (only `withFirebase`) and Facebook.
+    std::vector<std::unique_ptr<AnalyticsAbstract>> MakeSinks(bool withFirebase = true);
+    // Whether the configuration makes the Firebase client available.
+    bool firebaseAvailable() const { return firebaseAvailable_; }
     // What game analytics works with, over these clients.
     SolitaireAnalyticsServices GameServices(AnalyticsManager* manager, PlayerManager* player,
                                             SettingManager* settings);

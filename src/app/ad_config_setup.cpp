@@ -9,7 +9,6 @@
 #include "ads/default_config.h"
 #include "ads/engine_remote_config.h"
 #include "ads/firebase_remote_config.h"
-#include "ads/kx_sdk_settings.h"
 
 namespace app {
 
@@ -86,19 +85,14 @@ AdConfigSetup::AdConfigSetup(services::RemoteConfigSettings settings, engine::We
     : service_(std::make_unique<services::RemoteConfigService>(std::move(settings), web)),
       engineSettings_(std::make_unique<services::EngineRemoteSettings>(*service_)) {}
 
-void AdConfigSetup::Start() {
-    // The library's settings choose the provider; without them the engine's settings are used.
-    if (const auto settings = KX::KXSdkSettings::Load()) {
-        settings->Apply();
-        const auto devices = KX::KXSdkSettings::LoadTestDevices();
-        spdlog::info("ad library: {} test device(s) packaged", devices.size());
-    }
-    KX::AdConfig* config = KX::AdConfig::Create();
-    if (!config) return;
+KX::AdConfig::Remotes AdConfigSetup::Providers(bool firebaseReady) {
     if (KX::AdConfig::REMOTECONFIG_MODE == KX::RemoteMode::Engine) engineSettings_->Start();
-    config->Init({std::make_shared<KX::DefaultConfig>(),
-                  std::make_shared<KX::EngineRemoteConfig>(*engineSettings_),
-                  std::make_shared<KX::FirebaseRemoteConfig>(*service_, [] { return true; })});
+    KX::AdConfig::Remotes remotes = {std::make_shared<KX::DefaultConfig>(),
+                                     std::make_shared<KX::EngineRemoteConfig>(*engineSettings_)};
+    if (firebaseReady)
+        remotes.push_back(
+            std::make_shared<KX::FirebaseRemoteConfig>(*service_, [] { return true; }));
+    return remotes;
 }
 
 bool AdConfigSetup::IsReady() const {

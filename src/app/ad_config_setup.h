@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "ads/ad_config.h"
 #include "play/remote_config.h"
 #include "services/remote_config_service.h"
 
@@ -26,11 +27,11 @@ public:
     // `web` (not owned) must outlive this object.
     AdConfigSetup(services::RemoteConfigSettings settings, engine::WebClient& web);
 
-    // Applies the library settings ("KXSdk/Settings": the provider's kind, the log levels), then
-    // makes AdConfig on the current engine and starts it with its candidates: the shipped file,
-    // the engine's settings (started here when they are the chosen kind) and the hosted
-    // configuration.
-    void Start();
+    // The configuration's candidates in their order: the shipped file, the engine's settings
+    // (started here when they are the chosen kind) and, with `firebaseReady`, the hosted
+    // configuration. The ad bootstrap starts AdConfig with them once the library settings have
+    // chosen the kind.
+    KX::AdConfig::Remotes Providers(bool firebaseReady);
 
     bool IsReady() const override;
     std::string GetString(std::string_view key, std::string_view defaultValue) const override;

@@ -4,13 +4,11 @@
 #include <utility>
 
 #include "ads/ad_config.h"
-#include "ads/ad_iron_src.h"
 #include "ads/ad_open_manager.h"
 #include "ads/ad_overlay.h"
 #include "ads/ad_sdk.h"
 #include "ads/rate_controller.h"
 #include "ads/self_ad_setup.h"
-#include "ads/self_ad_wrapper.h"
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
@@ -67,8 +65,9 @@ TableAdHooks PrepareAdLayer() {
     return hooks;
 }
 
-void StartAdLayer(const TableScene& scene, const std::filesystem::path& dataDir,
-                  const std::filesystem::path& networkSettings) {
+engine::Node* StartAdLayer(const TableScene& scene, const std::filesystem::path& dataDir,
+                           const std::filesystem::path& networkSettings,
+                           KX::AdLogicServices bootstrap) {
     auto network = std::make_shared<services::LocalAdNetwork>(LoadNetworkSettings(networkSettings),
                                                               dataDir / kRecordFile);
     GameManager* manager = scene.manager;
@@ -88,7 +87,7 @@ void StartAdLayer(const TableScene& scene, const std::filesystem::path& dataDir,
         open->networkOwner = network;
 
     KX::AdSdk* sdk = KX::AdSdk::Create();
-    if (!sdk) return;
+    if (!sdk) return adCanvas;
 #ifdef KX_APP_VERSION
     sdk->appVersion = KX_APP_VERSION;
 #endif
@@ -107,24 +106,12 @@ void StartAdLayer(const TableScene& scene, const std::filesystem::path& dataDir,
         if (KX::AdSdk* s = Sdk())
             s->SetOrientation(landscape, true, true, GameManager::changeOrientationDuration);
     };
-    // Self-promotion: the campaign store over the data folder's download cache, and the "own"
-    // ad object the configuration's ad groups may name.
-    KX::SelfAd* selfAds = KX::CreateSelfAdStore(dataDir, kOwnPackage);
-    sdk->Init(
-        adCanvas,
-        [network, sdk, selfAds](const std::string& name) -> std::shared_ptr<KX::AdBase> {
-            if (name == "own" && selfAds) {
-                const KX::AdConfig* config =
-                    KX::AdConfig::Exists() ? KX::AdConfig::Instance() : nullptr;
-                return KX::CreateSelfAdWrapper(sdk, config, selfAds, {});
-            }
-            std::shared_ptr<KX::AdIronSrc> ad;
-            if (name == KX::AdIronSrc::kName) ad = std::make_shared<KX::AdIronSrc>(*network);
-            else if (name == KX::AdIronSrcM::kName) ad = std::make_shared<KX::AdIronSrcM>(*network);
-            if (ad) ad->networkOwner = network;
-            return ad;
-        },
-        true);
+    // The ad objects come from the bootstrap: the network's adapters, and the "own" one over
+    // the campaign store of the data folder's download cache.
+    bootstrap.network = network;
+    bootstrap.selfAds = KX::CreateSelfAdStore(dataDir, kOwnPackage);
+    KX::AdLogicManager::Create(std::move(bootstrap));
+    return adCanvas;
 }
 
 }  // namespace app

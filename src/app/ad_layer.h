@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "ads/ad_logic_manager.h"
 #include "play/table_scene.h"
 
 namespace app {
@@ -17,8 +18,11 @@ TableAdHooks PrepareAdLayer();
 
 // The network reads its settings from `networkSettings`, by default the assets'
 // "services/ad_network.json", and keeps its record of requests in `dataDir`
-// ("ad_network.jsonl").
-void StartAdLayer(const TableScene& scene, const std::filesystem::path& dataDir,
-                  const std::filesystem::path& networkSettings = {});
+// ("ad_network.jsonl"). The ad bootstrap (KX::AdLogicManager) is made with `bootstrap`'s steps
+// and the network and campaign store made here; its Init, on the ad canvas answered here,
+// starts the ad library.
+engine::Node* StartAdLayer(const TableScene& scene, const std::filesystem::path& dataDir,
+                           const std::filesystem::path& networkSettings = {},
+                           KX::AdLogicServices bootstrap = {});
 
 }  // namespace app

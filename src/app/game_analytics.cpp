@@ -40,8 +40,12 @@ void GameAnalytics::Start() {
         services_->GameServices(manager, PlayerManager::Instance(), SettingManager::Instance()));
     bridge_->Attach(game, manager);
     ListenToAdLibrary(*bridge_);
+}
+
+void GameAnalytics::InitSinks(bool firebaseReady) {
+    if (!AnalyticsManager::Exists()) return;
     // The manager's ready notice is game analytics' first resume.
-    manager->Init(services_->MakeSinks());
+    AnalyticsManager::Instance()->Init(services_->MakeSinks(firebaseReady));
 }
 
 }  // namespace app

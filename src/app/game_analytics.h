@@ -22,8 +22,12 @@ public:
     // The reports the scene hands on (valid once Start has run; calls before it are dropped).
     IGameAnalytics* reports() { return bridge_.get(); }
     IAnalyticsEvents* events() { return bridge_.get(); }
-    // With the scene's managers made: game analytics starts, then the manager with its sinks.
+    // With the scene's managers made: game analytics and the analytics manager start (without
+    // sinks: what is reported before InitSinks reaches none).
     void Start();
+    // The ad bootstrap's analytics step: the manager takes its sinks, the Firebase one only
+    // with `firebaseReady`. A second call does nothing.
+    void InitSinks(bool firebaseReady);
     AnalyticsServices& services() { return *services_; }
 
 private:

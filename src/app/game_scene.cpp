@@ -5,6 +5,7 @@
 #include "ads/game_ad_helper.h"
 #include "app/ad_config_setup.h"
 #include "app/ad_layer.h"
+#include "app/ad_placements.h"
 #include "app/game_analytics.h"
 #include "app/online_services.h"
 #include "engine/engine.h"
@@ -54,7 +55,6 @@ TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& d
         adConfig = std::make_unique<AdConfigSetup>(
             ReadRemoteConfigSettings(engine.resources->Roots().front(), dataDir), *engine.web);
         options.remoteConfig = adConfig.get();
-        options.initSdk = [setup = adConfig.get()] { setup->Start(); };
         options.showInterstitial = [](std::function<void()> afterClose) {
             return KX::GameAdHelper::ShowSmartInterstitialWithCloseCb(std::move(afterClose));
         };
@@ -62,15 +62,19 @@ TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& d
     options.dealSource = LevelManager::DealSource();
     options.winningDealRule = &winningDealRule;
     options.enableNotifications = OnlineServices::EnableNotifications;
+    // The loading cover's SDK step starts the ad library on the ad canvas, which exists once
+    // the ad layer has started over the built scene.
+    auto adCanvas = std::make_shared<engine::Node*>(nullptr);
+    options.initSdk = [adCanvas] { InitAdLogic(*adCanvas); };
     options.ads = PrepareAdLayer();
+    AddAdPlacements(options.ads, &online->RemoteValues());
     options.analytics = analytics->reports();
     options.analyticsEvents = analytics->events();
     TableScene scene = BuildTableScene(options);
-    StartAdLayer(scene, dataDir);
+    *adCanvas = StartAdLayer(scene, dataDir, {}, AdBootstrap(*analytics, adConfig.get(), online));
     // The window's first picture is the loading cover, drawn before the first frame's start-up
     // work (the table, its atlases, the saved game) runs behind it.
     if (scene.loading) scene.loading->Show();
-    online->Start();
     analytics->Start();
     return scene;
 }

@@ -78,14 +78,15 @@ OnlineServices* OnlineServices::Make(engine::Engine& engine, const std::filesyst
 
 OnlineServices::~OnlineServices() = default;
 
-void OnlineServices::Start() {
+KX::KXNotificationSetting OnlineServices::PlayerSetting() {
+    KX::KXNotificationSetting setting;
+    setting.on = !SettingManager::Exists() || SettingManager::Instance()->GetNotification();
+    return setting;
+}
+
+void OnlineServices::Start(KX::NotificationSettingCallback setting) {
     if (!KX::NotificationManager::Exists()) return;
-    KXLog::Integration("Init...NotificationManager...");
-    KX::NotificationManager::Instance()->Init([] {
-        KX::KXNotificationSetting setting;
-        setting.on = !SettingManager::Exists() || SettingManager::Instance()->GetNotification();
-        return setting;
-    });
+    KX::NotificationManager::Instance()->Init(setting ? std::move(setting) : PlayerSetting);
 }
 
 void OnlineServices::EnableNotifications(bool on) {

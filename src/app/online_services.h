@@ -4,8 +4,8 @@
 // service, and the document store that holds the cloud record.
 //
 // Make() builds them on the engine (they live on a node of their own and go with the engine);
-// Start(), once the table scene exists, starts the reminders with the player's notification
-// setting. The cloud record starts when the ad configuration announces it is ready, and the
+// Start(), called by the ad bootstrap once the table scene exists, starts the reminders with
+// the player's notification setting. The cloud record starts when the ad configuration announces it is ready, and the
 // advertising id is synchronised into it once the ad network reports its start.
 
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/kx_notification_setting.h"
 #include "engine/node.h"
 
 namespace engine {
@@ -35,8 +36,11 @@ public:
     static OnlineServices* Make(engine::Engine& engine, const std::filesystem::path& dataDir);
     ~OnlineServices() override;
 
-    // Starts the reminders; the settings must exist.
-    void Start();
+    // Starts the reminders with the host's notification setting (the ad bootstrap's step);
+    // unset: the player's notification setting.
+    void Start(KX::NotificationSettingCallback setting = {});
+    // The player's notification setting as the reminders ask for it.
+    static KX::KXNotificationSetting PlayerSetting();
     // The options switch, after the setting has been stored.
     static void EnableNotifications(bool on);
 
@@ -46,6 +50,8 @@ public:
 
     services::LocalNotifications* Reminders() const { return reminders_.get(); }
     services::DocumentStore* Documents() const { return documents_.get(); }
+    // The game's remotely tuned numbers (their defaults until the configuration is ready).
+    const DataRemoteConfig& RemoteValues() const { return *remoteConfig_; }
 
 private:
     void OnConfigReady();

@@ -246,10 +246,16 @@ UIOptionHooks OptionHooks(const Managers& m) {
     h.reportMagicWandSwitch = [a = m.analytics](bool on) {
         if (a) a->MagicWandOpen(on);
     };
-    h.showIntiAfterOption = [] { return 0; };
+    h.showIntiAfterOption = [ads = m.ads] {
+        return ads.showIntiAfterOption ? ads.showIntiAfterOption() : 0;
+    };
     h.openOptionCount = [player = m.player] { return player->OpenOption; };
-    h.requestInterstitial = [] {};
-    h.showGiftIcon = [] {};
+    h.requestInterstitial = [ads = m.ads] {
+        if (ads.requestInterstitial) ads.requestInterstitial();
+    };
+    h.showGiftIcon = [ads = m.ads] {
+        if (ads.showGiftIcon) ads.showGiftIcon();
+    };
     return h;
 }
 
@@ -310,9 +316,13 @@ UIThemeHooks ThemeHooks(const Managers& m) {
     };
     h.backdropSprite = BackdropThumbnail;
     h.cardSprite = CardPicture;
-    h.showIntiAfterTheme = [] { return 0; };
+    h.showIntiAfterTheme = [ads = m.ads] {
+        return ads.showIntiAfterTheme ? ads.showIntiAfterTheme() : 0;
+    };
     h.openThemeCount = [player = m.player] { return player->OpenTheme; };
-    h.showInterstitial = [] {};
+    h.showInterstitial = [ads = m.ads] {
+        if (ads.requestInterstitial) ads.requestInterstitial();
+    };
     return h;
 }
 
@@ -436,6 +446,11 @@ void RegisterScreens(GameManager* manager, const Managers& m) {
     UILanguagesItem::RegisterPrefab();
     UIRate::RegisterPrefab(m.rate ? m.rate->hooks : UIRateHooks{});
     UIMoreGameHooks moreGames;
+    moreGames.platform = m.ads.storePlatform;
+    moreGames.openUrl = [ads = m.ads](const std::string& url) {
+        if (ads.openUrl) ads.openUrl(url);
+        else KXLog::Warning("No way to open {}", url);
+    };
     moreGames.reportClick = [a = m.analytics](const std::string& key) {
         if (a) a->MoreGameClick(key);
     };
@@ -453,8 +468,12 @@ void RegisterScreens(GameManager* manager, const Managers& m) {
 void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
     ShareData* board = &manager->Board();
     GameManagerHooks& h = manager->hooks;
-    // The back key closes the topmost view; the start box is not on the back stack.
-    h.closeTopView = [ui] { return ui->CloseTop() || ui->Close<UIStartGameBox>(); };
+    // The back key closes an open self-promotion view first, then the topmost view; the start
+    // box is not on the back stack.
+    h.closeTopView = [ui, ads = m.ads] {
+        if (ads.closeSelfAdDialog && ads.closeSelfAdDialog()) return true;
+        return ui->CloseTop() || ui->Close<UIStartGameBox>();
+    };
     h.localize = [i18n = m.i18n](const std::string& key) {
         std::string text = i18n ? i18n->Localize(key) : std::string();
         return text.empty() ? key : text;
@@ -498,6 +517,10 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
         return backgrounds->RandomBgId().value_or(std::string());
     };
     h.changeUIOrientation = [ui](bool landscape) { ui->ChangeUIOrientation(landscape); };
+    h.funnelStep = [a = m.analytics](int step) {
+        if (a) a->FunnelStep(step);
+    };
+    h.playerStep = h.funnelStep;
     // The menu bar and the power-up buttons lie over the table: the columns keep clear of them.
     board->coveringAreas = [ui] {
         std::vector<engine::Rect> areas;

@@ -36,6 +36,18 @@ struct TableAdHooks {
     UIRateHooks rateHooks;
     // The sound setting changed: the ad networks apply the mute state.
     std::function<void()> muteAdSound;
+    // The paced interstitial the options and theme screens ask for when they have closed, and
+    // the remote numbers of openings that make one request (0 or less: never).
+    std::function<void()> requestInterstitial;
+    std::function<int()> showIntiAfterOption;
+    std::function<int()> showIntiAfterTheme;
+    // The options dialog's self-promotion gift icon.
+    std::function<void()> showGiftIcon;
+    // Closes an open self-promotion view; true when one closed (the back key asks it first).
+    std::function<bool()> closeSelfAdDialog;
+    // The more-games panel's store and the opener of its links.
+    UIStorePlatform storePlatform = UIStorePlatform::Other;
+    std::function<void(const std::string& url)> openUrl;
 };
 
 struct TableSceneOptions {

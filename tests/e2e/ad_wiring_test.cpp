@@ -57,8 +57,9 @@ protected:
         SceneExtras extras;
         extras.before = [](TableSceneOptions& options) { options.ads = app::PrepareAdLayer(); };
         extras.after = [this, values](const TableScene& scene) {
-            app::StartAdLayer(scene, dir_.path(), networkFile_);
+            engine::Node* canvas = app::StartAdLayer(scene, dir_.path(), networkFile_);
             KX::AdConfig::Create()->Init({std::make_shared<adtest::MapConfig>(values)});
+            KX::AdLogicManager::Instance()->Init(canvas, 0, {}, true, true);
         };
         run_.emplace(dir_.path() / "prefs.db", &deals_, 720, height, false, &resources_, extras);
         ASSERT_TRUE(run_->Settle(20));

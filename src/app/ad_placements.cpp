@@ -1,0 +1,97 @@
+#include "app/ad_placements.h"
+
+#include <utility>
+
+#include "ads/ad_sdk.h"
+#include "ads/game_ad_helper.h"
+#include "ads/self_ad_link.h"
+#include "ads/self_ad_wrapper.h"
+#include "ads/ui_gift_icon.h"
+#include "analytics/analytics_manager.h"
+#include "analytics/data_remote_config.h"
+#include "app/ad_config_setup.h"
+#include "app/game_analytics.h"
+#include "app/online_services.h"
+#include "foundation/kx_log.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_option.h"
+
+namespace app {
+
+namespace {
+
+KX::AdLogicManager* Bootstrap() {
+    return KX::AdLogicManager::Exists() ? KX::AdLogicManager::Instance() : nullptr;
+}
+
+void RecommendEvent(const std::string& name, const std::string& id) {
+    if (AnalyticsManager::Exists()) AnalyticsManager::Instance()->OnEvent(name + ":" + id);
+}
+
+// The options dialog carries a gift icon in its top left corner (the close button has the
+// right one), made on its first showing.
+void ShowOptionsGiftIcon() {
+    KX::AdLogicManager* bootstrap = Bootstrap();
+    UIManager* ui = UIManager::Exists() ? UIManager::Instance() : nullptr;
+    UIOption* view = ui ? ui->GetUIView<UIOption>() : nullptr;
+    if (!bootstrap || !bootstrap->SelfAds() || !view || !view->uiPanel) return;
+    auto* icon = view->uiPanel->GetComponentInChildren<KX::UIGiftIcon>(true);
+    if (!icon) {
+        KX::AdSdk* sdk = KX::AdSdk::Exists() ? KX::AdSdk::Instance() : nullptr;
+        icon = KX::UIGiftIcon::Create(
+            view->uiPanel, KX::GiftIconHooksOf(sdk, bootstrap->SelfAds(), RecommendEvent));
+        engine::Node* n = icon->node();
+        n->anchorMin = n->anchorMax = {0, 1};
+        n->anchoredPosition = {KX::UIGiftIcon::kSize.x / 2 + 24, -KX::UIGiftIcon::kSize.y / 2 - 24};
+    }
+    icon->ShowAdIcon();
+}
+
+}  // namespace
+
+void AddAdPlacements(TableAdHooks& ads, const DataRemoteConfig* remoteValues) {
+    ads.requestInterstitial = [] { KX::GameAdHelper::ShowSmartInterstitial(); };
+    ads.showIntiAfterOption = [remoteValues] {
+        return remoteValues ? remoteValues->ShowIntiAfterOption : 0;
+    };
+    ads.showIntiAfterTheme = [remoteValues] {
+        return remoteValues ? remoteValues->ShowIntiAfterTheme : 0;
+    };
+    ads.showGiftIcon = ShowOptionsGiftIcon;
+    ads.closeSelfAdDialog = [] {
+        KX::AdLogicManager* bootstrap = Bootstrap();
+        return bootstrap && bootstrap->CloseSelfAdDialog();
+    };
+    // The store pages of the maker's other games open in the desktop's browser.
+    ads.storePlatform = UIStorePlatform::Android;
+    ads.openUrl = [](const std::string& url) { KX::OpenSelfAdLink(url); };
+}
+
+KX::AdLogicServices AdBootstrap(GameAnalytics& analytics, AdConfigSetup* config,
+                                OnlineServices* online) {
+    KX::AdLogicServices s;
+    // The Firebase stand-in is local: available exactly when its configuration says so.
+    s.checkFirebase = [available = analytics.services().firebaseAvailable()](
+                          std::function<void(bool, const std::string&)> answer) {
+        answer(available, available ? "Available" : "UnavailableDisabled");
+    };
+    s.initAnalytics = [a = &analytics](bool firebaseReady) { a->InitSinks(firebaseReady); };
+    if (config)
+        s.remoteConfigProviders = [config](bool firebaseReady) {
+            return config->Providers(firebaseReady);
+        };
+    if (online)
+        s.initNotifications = [online](KX::NotificationSettingCallback setting) {
+            online->Start(std::move(setting));
+        };
+    // A desktop has none of the maker's phone apps installed.
+    s.isPackageInstalled = [](const std::string&) { return false; };
+    return s;
+}
+
+void InitAdLogic(engine::Node* adCanvas) {
+    if (KX::AdLogicManager* bootstrap = Bootstrap())
+        bootstrap->Init(adCanvas, 0, OnlineServices::PlayerSetting, false, true);
+}
+
+}  // namespace app
