@@ -1,9 +1,14 @@
 #include "app/demo.h"
 
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "ads/ad_overlay.h"
+#include "ads/ad_sdk.h"
 #include "engine/engine.h"
 #include "engine/routine.h"
 #include "engine/wall_clock.h"
@@ -12,15 +17,18 @@
 #include "foundation/msg_type.h"
 #include "play/game_logic.h"
 #include "play/solver_bridge.h"
+#include "player/player_manager.h"
 #include "solver/solver.h"
 #include "table/card.h"
 #include "table/card_game.h"
 #include "table/share_data.h"
 #include "table/stack.h"
 #include "ui/ui_game_complete.h"
+#include "ui/ui_get_magic_wand.h"
 #include "ui/ui_loading_scene.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_start_game_box.h"
+#include "ui/ui_watch_video_get_gift.h"
 
 namespace app {
 
@@ -34,6 +42,8 @@ constexpr double kWinScreenSeconds = 10.0;
 constexpr double kSolveSeconds = 60.0;
 // Deals tried for one game before the session gives up.
 constexpr int kDealAttempts = 3;
+// The longest real wait for a rewarded video to load, to show and to pay its reward.
+constexpr double kVideoSeconds = 30.0;
 
 class DemoDriver : public engine::Component {
 public:
@@ -219,6 +229,12 @@ private:
                     }
                     if (scripted && !wanded_ && played >= 3) {
                         wanded_ = true;
+                        bool bought = false;
+                        co_await BuyWandByVideo(&bought);
+                        if (!bought) {
+                            Finish(1, "no magic wand could be bought with a rewarded video");
+                            co_return;
+                        }
                         bus->PostMessage(MsgType::UI_MagicWand_Use);
                         co_await Settle();
                         replan = true;
@@ -238,6 +254,68 @@ private:
         }
         co_await engine::Wait(1.0);
         Finish(0, "all games won");
+    }
+
+    // Waits, in real time, until `done` holds: the ad network answers on its own threads.
+    engine::Routine WaitReal(std::function<bool()> done, double seconds) {
+        const auto end = std::chrono::steady_clock::now() +
+                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(seconds));
+        while (!done() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            co_await engine::NextFrame();
+        }
+    }
+
+    template <class View>
+    View* OpenView(const char* asset) const {
+        if (!scene.ui) return nullptr;
+        auto it = scene.ui->viewDict.find(std::string("Prefabs/") + asset);
+        if (it == scene.ui->viewDict.end() || !it->second->IsActive()) return nullptr;
+        return dynamic_cast<View*>(it->second);
+    }
+
+    // The player's wands are given away, then the wand button (none left) offers a rewarded
+    // video; it is watched to its end in the ad overlay and closed by its button, and the wand
+    // it earned is taken from the gift pop-up.
+    engine::Routine BuyWandByVideo(bool* bought) {
+        *bought = false;
+        PlayerManager* player = PlayerManager::Instance();
+        KX::AdOverlay* overlay =
+            engine::Current().Root()->GetComponentInChildren<KX::AdOverlay>(true);
+        if (!player || !overlay) co_return;
+        player->SetMagicWandCount(-player->MagicWandCount);
+        co_await WaitReal(
+            [] { return KX::AdSdk::Exists() && KX::AdSdk::Instance()->IsVideoReady(); },
+            kVideoSeconds);
+        if (!KX::AdSdk::Exists() || !KX::AdSdk::Instance()->IsVideoReady()) {
+            KXLog::Error("demo: no rewarded video was loaded");
+            co_return;
+        }
+        EventManager::Instance()->PostMessage(MsgType::UI_MagicWand_Use);
+        co_await WaitReal(
+            [this] { return OpenView<UIWatchVideoGetGift>(UIWatchVideoGetGift::kGiftAsset); },
+            kSettleSeconds);
+        auto* offer = OpenView<UIWatchVideoGetGift>(UIWatchVideoGetGift::kGiftAsset);
+        if (!offer || !offer->okButton) co_return;
+        co_await engine::Wait(1.0);  // the offer's opening animation
+        co_await Tap(offer->okButton->node()->WorldRect().center());
+        co_await WaitReal([overlay] { return overlay->IsShowing(); }, kVideoSeconds);
+        if (!overlay->IsShowing()) co_return;
+        // Watched to its end: the countdown runs out before the close button is pressed.
+        while (overlay->IsShowing() && overlay->RemainingSeconds() > 0)
+            co_await engine::NextFrame();
+        co_await engine::Wait(0.5);
+        if (engine::Node* close =
+                overlay->FullScreen() ? overlay->FullScreen()->Find("CloseButton") : nullptr)
+            co_await Tap(close->WorldRect().center());
+        co_await WaitReal([player] { return player->MagicWandCount > 0; }, kVideoSeconds);
+        co_await engine::Wait(1.0);
+        if (auto* gift = OpenView<UIGetMagicWand>(UIGetMagicWand::kMagicWandAsset))
+            if (gift->okButton) co_await Tap(gift->okButton->node()->WorldRect().center());
+        co_await Settle();
+        *bought = player->MagicWandCount > 0;
+        KXLog::Info("demo: {} magic wand bought with a rewarded video", player->MagicWandCount);
     }
 
     // Presses the win screen's new-game button once it is there (a daily win's screen leads

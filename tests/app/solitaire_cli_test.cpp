@@ -401,9 +401,9 @@ int CountCalls(const fs::path& dir, const Expected& e) {
 
 }  // namespace
 
-// The scripted session plays a daily game (hint, undo, pause, magic wand on the way) and a free
-// one to their wins by pointer input, then exits; its analytics files hold what each report of
-// those games sends to each service.
+// The scripted session plays a daily game (hint, undo, pause, a magic wand bought with a rewarded
+// video on the way) and a free one to their wins by pointer input, then exits; its analytics
+// files hold what each report of those games sends to each service.
 TEST_F(SolitaireCli, TheScriptedSessionLeavesTheAnalyticsOfTwoWonGames) {
     const fs::path data = dir_ / "demo";
     ASSERT_EQ(RunSolitaire({"--headless", "--demo", "2", "--data-dir", data.string()}), 0);
@@ -429,13 +429,30 @@ TEST_F(SolitaireCli, TheScriptedSessionLeavesTheAnalyticsOfTwoWonGames) {
         {"gameanalytics", "designEvent", "user_game_num:1", {}, 1},
         {"gameanalytics", "designEvent", "user_game_num:2", {}, 1},
         {"gameanalytics", "onPause", "", {}, 2},
+        // The wand bought with a rewarded video: the offer's funnel without its cancel, the
+        // video opened (shown and started) and finished on the network "is", its impression.
+        {"gameanalytics", "designEvent", "RVMagicWand:Click", {}, 1},
+        {"gameanalytics", "designEvent", "RVMagicWand:Show", {}, 1},
+        {"gameanalytics", "designEvent", "RVMagicWand:Watch", {}, 1},
+        {"gameanalytics", "designEvent", "RVMagicWand:Finished", {}, 1},
+        {"gameanalytics", "designEvent", "RVMagicWand:Close", {}, 0},
+        {"gameanalytics", "designEvent", "ADRewardVideo:Open:is", {}, 2},
+        {"gameanalytics", "designEvent", "ADRewardVideo:Finished:is", {}, 1},
+        {"gameanalytics", "designEvent", "reward_ad_show", {}, 2},
+        {"firebase", "logEvent", "ADRewardVideo", {{"Open", "is"}}, 2},
+        {"firebase", "logEvent", "ADRewardVideo", {{"Finished", "is"}}, 1},
+        {"firebase", "logEvent", "reward_ad_show", {}, 2},
+        {"firebase", "logEvent", "iaa_revenue", {{"ad_format", "rewarded_video"}}, 1},
+        {"facebook", "logAppEvent", "reward_ad_show", {}, 0},
+        {"thinkingdata", "track", "reward_ad_show", {}, 2},
         // Firebase: plain names with their parameters, no name with ':'.
         {"firebase", "logEvent", "*:*", {}, 0},
         {"firebase", "logEvent", "Level_Start", {}, 3},
         {"firebase", "logEvent", "daily_game_start", {}, 1},
         {"firebase", "logEvent", "free_game_start", {{"free_game_start", "2"}}, 1},
         {"firebase", "logEvent", "game_start", {}, 3},
-        {"firebase", "logEvent", "wand_use", {{"is_first", "1"}, {"wand_num", "2"}}, 1},
+        // The wand used is the one the video bought: none is left after it.
+        {"firebase", "logEvent", "wand_use", {{"is_first", "1"}, {"wand_num", "0"}}, 1},
         {"firebase", "logEvent", "hint_click", {{"win_rate", "0"}}, 1},
         {"firebase", "logEvent", "undo_click", {}, 1},
         {"firebase", "logEvent", "daily_game_complete", {}, 1},
