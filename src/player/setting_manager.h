@@ -16,6 +16,7 @@ public:
     // The scene makes it (SettingManager::Create(hooks)) with the providers of the backdrop and
     // card back lists and the analytics it reports to.
     explicit SettingManager(PlayerHooks hooks = {}) : hooks_(std::move(hooks)) {}
+    const PlayerHooks& hooks() const { return hooks_; }
 
     // Default of the automatic backdrop change; set from the remote configuration for new players.
     bool autoBgSwitch = false;
