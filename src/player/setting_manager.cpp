@@ -93,6 +93,12 @@ bool SettingManager::IsLeftHand() const {
 void SettingManager::SetLeftHand(bool on) {
     KXPlayerPrefs::SaveBool(PrefsKey::Setting_LeftHand_1, on);
 }
+bool SettingManager::IsWinIndicator() const {
+    return KXPlayerPrefs::GetBool(kWinIndicatorKey, true);
+}
+void SettingManager::SetWinIndicator(bool on) { KXPlayerPrefs::SaveBool(kWinIndicatorKey, on); }
+bool SettingManager::IsSolverHint() const { return KXPlayerPrefs::GetBool(kSolverHintKey, false); }
+void SettingManager::SetSolverHint(bool on) { KXPlayerPrefs::SaveBool(kSolverHintKey, on); }
 bool SettingManager::GetNotification() const {
     return KXPlayerPrefs::GetBool(PrefsKey::Setting_Notification, true);
 }

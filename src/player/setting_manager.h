@@ -12,6 +12,8 @@
 class SettingManager : public Singleton<SettingManager> {
 public:
     static constexpr const char* kCardBackPrefix = "Card-Back-BG-";
+    static constexpr const char* kWinIndicatorKey = "Setting_WinIndicator_1";
+    static constexpr const char* kSolverHintKey = "Setting_SolverHint_1";
 
     // The scene makes it (SettingManager::Create(hooks)) with the providers of the backdrop and
     // card back lists and the analytics it reports to.
@@ -45,6 +47,13 @@ public:
     void SetSound(bool on);
     bool IsLeftHand() const;
     void SetLeftHand(bool on);
+    // The "can this still be won?" mark beside the top bar (on unless turned off).
+    bool IsWinIndicator() const;
+    void SetWinIndicator(bool on);
+    // A requested hint shows the solver's next move of a winning line when one is known (off
+    // unless turned on: the rules' own hint otherwise).
+    bool IsSolverHint() const;
+    void SetSolverHint(bool on);
     bool GetNotification() const;
     void SetNotification(bool on);
     bool IsMagicWanbOpen() const;

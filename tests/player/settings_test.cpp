@@ -83,6 +83,21 @@ TEST_F(SettingsTest, SettersFlushReportAndReadBackWithoutCaching) {
     EXPECT_EQ(again.GetLanguage(), "Deutsch");
 }
 
+// The solver's two switches: the mark starts on, the solver's hints off; both survive a restart
+// in either state.
+TEST_F(SettingsTest, SolverSwitchesDefaultAndKeepTheirValues) {
+    EXPECT_TRUE(settings().IsWinIndicator());
+    EXPECT_FALSE(settings().IsSolverHint());
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        settings().SetWinIndicator(on);
+        settings().SetSolverHint(!on);
+        Restart();
+        EXPECT_EQ(settings().IsWinIndicator(), on);
+        EXPECT_EQ(settings().IsSolverHint(), !on);
+    }
+}
+
 TEST_F(SettingsTest, AutoBackdropDefaultsToTheRemoteSwitch) {
     SettingManager& s = settings();
     EXPECT_FALSE(s.IsAutoBackdrop());
