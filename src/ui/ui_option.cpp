@@ -1,5 +1,7 @@
 #include "ui/ui_option.h"
 
+#include <algorithm>
+
 #include "engine/components.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_log.h"
@@ -108,6 +110,11 @@ engine::Node* UIOption::Create(engine::Node* parent, IUIOptionSettings* settings
     view->aotuBackdropToggle =
         AddSwitchRow(content, sw, "AotuBackdropToggle", "option.autoBackdrop",
                      [view](bool on) { view->OnAutoBackdropChanged(on); });
+    view->winIndicatorToggle =
+        AddSwitchRow(content, sw, "WinIndicatorToggle", "option.winIndicator",
+                     [view](bool on) { view->OnWinIndicatorChanged(on); });
+    view->solverHintToggle = AddSwitchRow(content, sw, "SolverHintToggle", "option.solverHint",
+                                          [view](bool on) { view->OnSolverHintChanged(on); });
     auto& br = view->buttonRows;
     view->languageButton =
         AddButtonRow(content, br, "LanguageButton", "option.language", "Button-Blue");
@@ -159,6 +166,8 @@ void UIOption::Refresh() {
         SetSwitch(notificationToggle, s->GetNotification());
         SetSwitch(magicWandOpenToggle, s->IsMagicWanbOpen());
         SetSwitch(aotuBackdropToggle, s->IsAutoBackdrop());
+        SetSwitch(winIndicatorToggle, s->IsWinIndicator());
+        SetSwitch(solverHintToggle, s->IsSolverHint());
         if (!s->IsPlaySound() && hooks.muteAdSound) hooks.muteAdSound();
     }
     if (hooks.showGiftIcon) hooks.showGiftIcon();
@@ -167,13 +176,24 @@ void UIOption::Refresh() {
 void UIOption::Layout() {
     UIDialog::Layout();
     const float top = -kTopBarHeight - kFirstRowGap;
+    // The switch rows keep their height while they fit the panel, and close up when not.
+    int shownButtons = 0;
+    for (const engine::Node* row : buttonRows) shownButtons += row->activeSelf() ? 1 : 0;
+    const float panelHeight = isLandscape ? kLandscapePanelSize.y : kPortraitPanelSize.y;
+    const float buttonsHeight =
+        isLandscape ? 0.0f : kSectionGap + shownButtons * (kButtonRowHeight + kButtonRowGap);
+    const float room = panelHeight + top - buttonsHeight - kFirstRowGap;
+    const float rowHeight =
+        switchRows.empty()
+            ? kSwitchRowHeight
+            : std::min(kSwitchRowHeight, room / static_cast<float>(switchRows.size()));
     if (isLandscape) {
         const float columnWidth = kLandscapePanelSize.x * 0.5f - 2 * kSideMargin;
         const float leftX = -kLandscapePanelSize.x * 0.25f;
         float y = top;
         for (engine::Node* row : switchRows) {
-            PlaceTop(row, leftX, y, columnWidth, kSwitchRowHeight);
-            y -= kSwitchRowHeight;
+            PlaceTop(row, leftX, y, columnWidth, rowHeight);
+            y -= rowHeight;
         }
         y = top;
         for (engine::Node* row : buttonRows) {
@@ -185,8 +205,8 @@ void UIOption::Layout() {
     const float width = kPortraitPanelSize.x - 2 * kSideMargin;
     float y = top;
     for (engine::Node* row : switchRows) {
-        PlaceTop(row, 0.0f, y, width, kSwitchRowHeight);
-        y -= kSwitchRowHeight;
+        PlaceTop(row, 0.0f, y, width, rowHeight);
+        y -= rowHeight;
     }
     y -= kSectionGap;
     for (engine::Node* row : buttonRows) {
@@ -219,6 +239,14 @@ void UIOption::OnHintChanged(bool on) {
 void UIOption::OnDifficultyChanged(bool on) {
     // Stored for the next deal; the game in progress keeps its own draw mode.
     if (IUIOptionSettings* s = Settings()) s->SetDifficulty(on ? 3 : 1);
+}
+
+void UIOption::OnWinIndicatorChanged(bool on) {
+    if (IUIOptionSettings* s = Settings()) s->SetWinIndicator(on);
+}
+
+void UIOption::OnSolverHintChanged(bool on) {
+    if (IUIOptionSettings* s = Settings()) s->SetSolverHint(on);
 }
 
 void UIOption::OnLeftHandChanged(bool on) {

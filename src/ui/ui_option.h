@@ -1,6 +1,7 @@
 #pragma once
-// UIOption: the options dialog. Seven switches (automatic hints, draw three, left hand, sound,
-// notifications, power-up buttons, automatic backdrop) and the doors to the language picker,
+// UIOption: the options dialog. Nine switches (automatic hints, draw three, left hand, sound,
+// notifications, power-up buttons, automatic backdrop, the "can this still be won?" mark, the
+// solver's hints) and the doors to the language picker,
 // the statistics, the guide and, on Android, the quit question.
 //
 // Each switch writes its setting through the settings the dialog was created with, at once and, where the table must
@@ -63,6 +64,8 @@ public:
     ui::UIToggleSwitch* notificationToggle = nullptr;
     ui::UIToggleSwitch* magicWandOpenToggle = nullptr;
     ui::UIToggleSwitch* aotuBackdropToggle = nullptr;
+    ui::UIToggleSwitch* winIndicatorToggle = nullptr;
+    ui::UIToggleSwitch* solverHintToggle = nullptr;
     engine::Button* languageButton = nullptr;
     engine::Button* statisticsButton = nullptr;
     engine::Button* guideButton = nullptr;
@@ -89,6 +92,9 @@ public:
     void OnNotificationChanged(bool on);
     void OnMagicWandOpenChanged(bool on);
     void OnAutoBackdropChanged(bool) {}
+    // Read by the table every frame: nothing to post.
+    void OnWinIndicatorChanged(bool on);
+    void OnSolverHintChanged(bool on);
     void OnLanguageClick();
     void OnStatisticsClick();
     void OnGuideClick();

@@ -33,6 +33,14 @@ public:
     void SetMagicWanbOpen(bool on) override {
         if (S()) S()->SetMagicWanbOpen(on);
     }
+    bool IsWinIndicator() const override { return !S() || S()->IsWinIndicator(); }
+    void SetWinIndicator(bool on) override {
+        if (S()) S()->SetWinIndicator(on);
+    }
+    bool IsSolverHint() const override { return S() && S()->IsSolverHint(); }
+    void SetSolverHint(bool on) override {
+        if (S()) S()->SetSolverHint(on);
+    }
     bool IsAutoBackdrop() const override { return S() && S()->IsAutoBackdrop(); }
     int GetScreenOrientation() const override { return S() ? S()->GetScreenOrientation() : 0; }
     void SetScreenOrientation(int orientation) override {

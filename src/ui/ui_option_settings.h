@@ -23,6 +23,12 @@ public:
     virtual bool IsAutoBackdrop() const = 0;
     virtual int GetScreenOrientation() const = 0;
     virtual void SetScreenOrientation(int orientation) = 0;
+    // The "can this still be won?" mark, and the solver's hints (settings added later: an
+    // implementation without them keeps the defaults, mark on and solver hints off).
+    virtual bool IsWinIndicator() const { return true; }
+    virtual void SetWinIndicator(bool) {}
+    virtual bool IsSolverHint() const { return false; }
+    virtual void SetSolverHint(bool) {}
     // The stored language name.
     virtual std::string GetLanguage() const = 0;
 };

@@ -38,6 +38,11 @@ public:
     bool IsMagicWanbOpen() const override { return magicWand; }
     void SetMagicWanbOpen(bool on) override { Write("SetMagicWanbOpen", magicWand = on); }
     bool IsAutoBackdrop() const override { return autoBackdrop; }
+    bool winIndicator = true, solverHint = false;
+    bool IsWinIndicator() const override { return winIndicator; }
+    void SetWinIndicator(bool on) override { Write("SetWinIndicator", winIndicator = on); }
+    bool IsSolverHint() const override { return solverHint; }
+    void SetSolverHint(bool on) override { Write("SetSolverHint", solverHint = on); }
     // Like the stored setting: the answer is always portrait, whatever was written.
     int GetScreenOrientation() const override { return 0; }
     void SetScreenOrientation(int o) override { Write("SetScreenOrientation", orientation = o); }
@@ -102,7 +107,8 @@ TEST_F(OptionTest, EachSwitchWritesItsSettingAndPostsItsMessage) {
         const char* message;  // nullptr: nothing posted
     };
     // From the stored state: hints off, draw one, right hand, sound on, notifications on,
-    // power-ups on, automatic backdrop off. A tap flips each switch.
+    // power-ups on, automatic backdrop off, the winnable mark on, the solver's hints off. A tap
+    // flips each switch.
     const Case cases[] = {
         {&UIOption::hintToggle, "SetAutoHint(1)", MsgType::UI_Setting_AutoHint_Changed},
         {&UIOption::difficultyToggle, "SetDifficulty(3)", nullptr},
@@ -111,6 +117,8 @@ TEST_F(OptionTest, EachSwitchWritesItsSettingAndPostsItsMessage) {
         {&UIOption::notificationToggle, "SetNotification(0)", nullptr},
         {&UIOption::magicWandOpenToggle, "SetMagicWanbOpen(0)", MsgType::UI_MagicWand_Refresh},
         {&UIOption::aotuBackdropToggle, nullptr, nullptr},
+        {&UIOption::winIndicatorToggle, "SetWinIndicator(0)", nullptr},
+        {&UIOption::solverHintToggle, "SetSolverHint(1)", nullptr},
     };
     UIOption* view = Open();
     for (const Case& c : cases) {
@@ -145,6 +153,8 @@ TEST_F(OptionTest, RefreshShowsTheStoredSettingsWithoutWritingThem) {
     settings_.notification = false;
     settings_.magicWand = false;
     settings_.autoBackdrop = true;
+    settings_.winIndicator = false;
+    settings_.solverHint = true;
     UIOption* view = Open();
     EXPECT_TRUE(view->hintToggle->toggle->isOn());
     EXPECT_TRUE(view->difficultyToggle->toggle->isOn());
@@ -153,6 +163,8 @@ TEST_F(OptionTest, RefreshShowsTheStoredSettingsWithoutWritingThem) {
     EXPECT_FALSE(view->notificationToggle->toggle->isOn());
     EXPECT_FALSE(view->magicWandOpenToggle->toggle->isOn());
     EXPECT_TRUE(view->aotuBackdropToggle->toggle->isOn());
+    EXPECT_FALSE(view->winIndicatorToggle->toggle->isOn());
+    EXPECT_TRUE(view->solverHintToggle->toggle->isOn());
     EXPECT_TRUE(settings_.writes.empty());
     EXPECT_TRUE(posted_.empty());
     // Sound is off: the ad library is kept quiet too.
