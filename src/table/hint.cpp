@@ -28,6 +28,21 @@ void Hint::Start() {
 }
 
 void Hint::MoveCard() {
+    if (std::optional<SuggestedHint> s = suggest ? suggest() : std::nullopt) {
+        if (s->card && s->destination) {
+            showedFirstHint = true;
+            MakeHint(s->card, s->destination);
+            ++counter;
+            return;
+        }
+        if (!s->card) {
+            if (Stack* stock = MainStackHint()) {
+                MakeHint(stock);
+                ++counter;
+                return;
+            }
+        }
+    }
     CardGame* game = board_.currentGame;
     std::optional<CardAndStack> found = game ? game->HintTest(visited) : std::nullopt;
     Card* card = found ? found->GetCard(board_) : nullptr;

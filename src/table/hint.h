@@ -5,6 +5,7 @@
 // again every 12 seconds until it is stopped. Both ask the rules' hint search and draw through
 // the table controller.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -15,9 +16,21 @@ class Stack;
 class GameController;
 class ShareData;
 
+// A move a requested hint shows instead of the rules' choice: `card` with the cards above it
+// going to `destination`, or, with no card, a tap on the stock.
+struct SuggestedHint {
+    Card* card = nullptr;
+    Stack* destination = nullptr;
+};
+
 class Hint {
 public:
     static constexpr int MAX_NUMBER_OF_HINTS = 1;
+
+    // Asked first by every requested hint; unset or nothing: the rules' hint search decides.
+    // The play layer answers with the solver's next move of a winning line when that setting
+    // is on.
+    std::function<std::optional<SuggestedHint>()> suggest;
 
     Hint(ShareData& board, GameController* controller)
         : gameController(controller), board_(board) {}
