@@ -11,6 +11,7 @@
 #include "foundation/messenger.h"
 #include "foundation/msg_type.h"
 #include "play/remote_config.h"
+#include "play/solver_at_table.h"
 #include "player/player_manager.h"
 #include "player/setting_manager.h"
 #include "presentation/i18n_manager.h"
@@ -387,6 +388,7 @@ bool GameManager::HandleShortcut(int key, uint16_t mod) {
         }
         case SDLK_w: bus->PostMessage(MsgType::UI_MagicWand_Use); return true;
         case SDLK_s: bus->PostMessage(MsgType::UI_Shuffle_Use); return true;
+        case SDLK_b: bus->PostMessage(SolverAtTable::kBackToWinnableMessage); return true;
         default: return false;
     }
 }

@@ -10,6 +10,7 @@
 #include "play/device_orientation_change.h"
 #include "play/level_manager.h"
 #include "play/remote_config.h"
+#include "play/solver_at_table.h"
 #include "player/data_login_gift.h"
 #include "player/player_hooks.h"
 #include "player/player_manager.h"
@@ -661,6 +662,10 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
         scene.ui = UIManager::Create(nullptr, 10);
         WireInterface(scene.manager, scene.ui, managers);
     }
+    scene.solverHelp = sceneNode->AddComponent<SolverAtTable>();
+    scene.solverHelp->manager = scene.manager;
+    scene.solverHelp->settings = managers.settings;
+    scene.solverHelp->ui = scene.ui;
     if (options.withLoadingScreen) {
         engine::Canvas* cover = eng.CreateCanvas("LoadingCanvas", {refW, refH}, 0.5f, 100);
         scene.loading = UILoadingScene::Create(cover->node());

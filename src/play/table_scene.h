@@ -14,6 +14,7 @@
 
 class UIManager;
 class UILoadingScene;
+class SolverAtTable;
 class ShareData;
 class IDealSource;
 class IWinningDealRule;
@@ -88,6 +89,8 @@ struct TableScene {
     engine::Node* touchMask = nullptr;
     UIManager* ui = nullptr;
     UILoadingScene* loading = nullptr;
+    // The solver's help: the winnable mark, back to the last winnable position, solver hints.
+    SolverAtTable* solverHelp = nullptr;
 };
 
 // Builds the scene on the current engine. The orchestrator's start-up runs in the next frame.
@@ -122,5 +125,6 @@ inline constexpr ShortcutInfo kShortcuts[] = {
     {"A", "auto-complete (while offered)"},
     {"W", "magic wand"},
     {"S", "shuffle"},
+    {"B", "back to the last winnable position (also a long press on Undo)"},
     {"Escape", "back / quit dialog"},
 };

@@ -84,6 +84,7 @@ void WinWatch::Stop() {
 void WinWatch::Background(std::vector<solver::Position> positions) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        background_.clear();
         for (solver::Position& p : positions) {
             const std::uint64_t hash = PositionHash(p);
             if (VerdictOf(hash) != WinVerdict::kUnknown) continue;

@@ -69,7 +69,8 @@ public:
     // Stops caring about the position shown (no game on the table): a running solve is
     // cancelled and nothing more is reported until the next Watch.
     void Stop();
-    // Solves these positions too when the worker is idle, the last one first.
+    // Solves these positions too when the worker is idle, the last one first (instead of the
+    // ones asked for before; positions with a verdict are left out).
     void Background(std::vector<solver::Position> positions);
 
     WinVerdict VerdictOf(std::uint64_t hash) const;
