@@ -13,8 +13,6 @@
 #include "ui/ui_manager.h"
 #include "ui/ui_menu.h"
 #include "ui/ui_menu_buttons.h"
-#include "ui/ui_message_box_text.h"
-#include "ui/ui_toast.h"
 #include "ui/ui_top.h"
 #include "ui/ui_win_mark.h"
 
@@ -154,7 +152,8 @@ std::optional<SuggestedHint> SolverAtTable::SolverHint() const {
 bool SolverAtTable::BackToWinnable() {
     auto say = [this](const char* key) {
         if (toast) toast(key);
-        else if (ui) UIToast::Show(ui::Localized(key));
+        else if (manager->hooks.showToast)
+            manager->hooks.showToast(manager->hooks.localize ? manager->hooks.localize(key) : key);
         else KXLog::Info("Toast: {}", key);
     };
     if (goingBack_ || !watch_ || !InPlay() || manager->IsBusyOrOver()) return false;

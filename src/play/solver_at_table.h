@@ -46,10 +46,10 @@ public:
     // Null: the mark is on and the solver's hints off.
     SettingManager* settings = nullptr;
     // The interface: the mark goes under its top bar and the long press onto its Undo button
-    // once they exist; its toast says when there is nothing to go back to. Null: none of that.
+    // once they exist. Null: neither.
     UIManager* ui = nullptr;
     // A short message over the table, by text key ("win.backNone", "win.backHere"); unset: the
-    // interface's toast.
+    // orchestrator's toast with the key's text.
     std::function<void(const std::string& key)> toast;
     // The budget of each solve (the watch's default unless changed before Start).
     solver::Budget budget = WinWatch::DefaultBudget();
