@@ -18,6 +18,7 @@
 #include "engine/wall_clock.h"
 #include "foundation/prefs_key.h"
 #include "play/game_manager.h"
+#include "play/solver_at_table.h"
 #include "play/table_scene.h"
 #include "player/data_login_gift.h"
 #include "player/player_manager.h"
@@ -338,8 +339,22 @@ std::vector<Shot> Shots(engine::Engine& engine, TableScene& scene) {
             return show("UIDaily", reward);
         };
     };
+    // The winnable mark in each of its looks; the table shot shows what the solver says.
+    SolverAtTable* help = scene.solverHelp;
+    auto mark = [help](UIWinMark::State state) {
+        return [help, state]() -> std::string {
+            if (!help || !help->Mark()) return "the winnable mark is not under the top bar";
+            help->Mark()->state = [state] { return state; };
+            return {};
+        };
+    };
     return {
-        {"table", [] { return std::string(); }},
+        {"table",
+         [help] {
+             if (help && help->Mark()) help->Mark()->state = [help] { return help->MarkState(); };
+             return std::string();
+         }},
+
         {"start_box", [ui] { return Shown(ui->Show<UIStartGameBox>(), "UIStartGameBox"); }},
         {"options", [show] { return show("UIOption"); }},
         {"options_keyboard",
@@ -403,6 +418,9 @@ std::vector<Shot> Shots(engine::Engine& engine, TableScene& scene) {
              return Shown(UIWatchVideoGetGift::Show(ui, RewardType::Shuffle),
                           "UIWatchVideoGetShuffle");
          }},
+        // Last: they hold the mark in one look until the next table shot.
+        {"win_mark_can", mark(UIWinMark::State::kCanWin), 0.3},
+        {"win_mark_cannot", mark(UIWinMark::State::kCannotWin), 0.3},
     };
 }
 

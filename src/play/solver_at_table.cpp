@@ -66,13 +66,7 @@ void SolverAtTable::AttachInterface() {
     if (!ui) return;
     if (!mark_) {
         if (UITop* top = ui->GetUIView<UITop>()) {
-            mark_ = UIWinMark::Create(top, [this] {
-                switch (Shown()) {
-                    case WinVerdict::kWinnable: return UIWinMark::State::kCanWin;
-                    case WinVerdict::kLost: return UIWinMark::State::kCannotWin;
-                    default: return UIWinMark::State::kNothing;
-                }
-            });
+            mark_ = UIWinMark::Create(top, [this] { return MarkState(); });
         }
     }
     if (!longPressAttached_) {
@@ -134,6 +128,14 @@ WinVerdict SolverAtTable::Shown() const {
     if (!watch_ || !watching_ || !IndicatorOn() || !InPlay()) return WinVerdict::kUnknown;
     const WinVerdict v = watch_->Current();
     return v == WinVerdict::kWinnable || v == WinVerdict::kLost ? v : WinVerdict::kUnknown;
+}
+
+UIWinMark::State SolverAtTable::MarkState() const {
+    switch (Shown()) {
+        case WinVerdict::kWinnable: return UIWinMark::State::kCanWin;
+        case WinVerdict::kLost: return UIWinMark::State::kCannotWin;
+        default: return UIWinMark::State::kNothing;
+    }
 }
 
 std::optional<SuggestedHint> SolverAtTable::SolverHint() const {

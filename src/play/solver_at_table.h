@@ -27,11 +27,11 @@
 #include "play/win_watch.h"
 #include "solver/position.h"
 #include "table/hint.h"
+#include "ui/ui_win_mark.h"
 
 class GameManager;
 class SettingManager;
 class UIManager;
-class UIWinMark;
 
 class SolverAtTable : public engine::Component {
 public:
@@ -60,6 +60,8 @@ public:
 
     // What the mark shows: kWinnable, kLost, or kUnknown for nothing.
     WinVerdict Shown() const;
+    // The same as the mark's state.
+    UIWinMark::State MarkState() const;
     bool IndicatorOn() const;
     bool SolverHintsOn() const;
     // Starts the walk back; false (after the toast) when no earlier winnable position is known,
