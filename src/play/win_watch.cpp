@@ -143,10 +143,13 @@ void WinWatch::Run() {
             result.reason == solver::UndecidedReason::kCancelled)
             continue;
         std::weak_ptr<bool> alive = alive_;
+        // Handed over outside the lock: the frame thread's posting may take its own.
+        lock.unlock();
         post_([this, alive, job = std::move(job), result = std::move(result)] {
             if (alive.expired()) return;
             OnResult(job, result);
         });
+        lock.lock();
     }
 }
 
