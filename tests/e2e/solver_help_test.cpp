@@ -5,6 +5,7 @@
 #include <SDL_keycode.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -22,7 +23,10 @@
 #include "table/game_controller.h"
 #include "table/hint.h"
 #include "table/hint_cards.h"
+#include "ui/ui_long_press.h"
 #include "ui/ui_manager.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_menu_buttons.h"
 #include "ui/ui_start_game_box.h"
 #include "ui/ui_win_mark.h"
 
@@ -156,8 +160,8 @@ TEST_F(SolverHelp, TheMarkFollowsTheVerdictOfThePositionShown) {
 
 TEST_F(SolverHelp, BackToWinnableUndoesEachStepWithItsCharge) {
     GameScore& score = run_->Manager()->Score();
-    // The trap, then two draws: three records past the winnable position. Then back, by B
-    // or by three presses of Undo: the same table, score and moves.
+    // The trap, then two draws: three records past the winnable position. Then back, by B, by
+    // a long press on Undo, or by three presses of Undo: the same table, score and moves.
     struct Result {
         BoardSnapshot table;
         int score, steps;
@@ -169,32 +173,59 @@ TEST_F(SolverHelp, BackToWinnableUndoesEachStepWithItsCharge) {
         ASSERT_EQ(run_->Manager()->Records()->Count(), 3u);
         score.Init(500, 10, score.GetTime());
     };
+    auto walkBack = [&] {
+        EXPECT_TRUE(help_->GoingBack());
+        for (int i = 0; i < 600 && help_->GoingBack(); ++i) run_->Frames(1);
+    };
+    const UIMenu* menu = run_->Scene().ui->GetUIView<UIMenu>();
+    ASSERT_TRUE(menu && menu->menuButtons && menu->menuButtons->undoButton);
+    const engine::Vec2 undo = menu->menuButtons->undoButton->node()->WorldRect().center();
+    struct Way {
+        const char* name;
+        std::function<void()> back;
+    };
+    const Way ways[] = {
+        {"the B key",
+         [&] {
+             Key(SDLK_b);
+             walkBack();
+         }},
+        {"a long press on Undo",
+         [&] {
+             engine::Input& input = run_->Headless()->GetInput();
+             input.QueuePointerDown(undo);
+             run_->Headless().RunFor(ui::LongPress::kDefaultSeconds + 0.2);
+             input.QueuePointerUp(undo);
+             run_->Frames(1);
+             walkBack();
+         }},
+        {"three presses of Undo",
+         [&] {
+             for (int i = 0; i < 3; ++i) {
+                 EventManager::Create()->PostMessage(MsgType::UI_Menu_Undo);
+                 ASSERT_TRUE(run_->Settle());
+             }
+         }},
+    };
     Arrange(*run_, kTwoOfClubsTrap);
     ASSERT_EQ(Verdict(), WinVerdict::kWinnable);
     const BoardSnapshot winnable = run_->Snapshot();
-
-    playTrap();
-    ASSERT_EQ(Verdict(), WinVerdict::kLost);
-    Key(SDLK_b);
-    EXPECT_TRUE(help_->GoingBack());
-    for (int i = 0; i < 600 && help_->GoingBack(); ++i) run_->Frames(1);
-    ASSERT_TRUE(run_->Settle());
-    const Result back{run_->Snapshot(), score.GetScore(), score.GetStep()};
-    EXPECT_EQ(run_->Manager()->Records()->Count(), 0u);
-
-    playTrap();
-    for (int i = 0; i < 3; ++i) {
-        run_->Manager()->HandleEventUndo();
+    std::optional<Result> first;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        playTrap();
+        ASSERT_EQ(Verdict(), WinVerdict::kLost);
+        way.back();
         ASSERT_TRUE(run_->Settle());
+        const Result r{run_->Snapshot(), score.GetScore(), score.GetStep()};
+        EXPECT_EQ(r.table, winnable);
+        EXPECT_EQ(run_->Manager()->Records()->Count(), 0u);
+        // Each undo counts as a move and costs its charge.
+        EXPECT_EQ(r.steps, 13);
+        EXPECT_LT(r.score, 500);
+        if (!first) first = r;
+        EXPECT_EQ(r.score, first->score);
     }
-    const Result byHand{run_->Snapshot(), score.GetScore(), score.GetStep()};
-
-    EXPECT_EQ(back.table, winnable);
-    EXPECT_EQ(byHand.table, winnable);
-    EXPECT_EQ(back.score, byHand.score);
-    EXPECT_EQ(back.steps, byHand.steps);
-    EXPECT_EQ(back.steps, 13);
-    EXPECT_LT(back.score, 500);
 }
 
 TEST_F(SolverHelp, BackToWinnableSaysSoWhenThereIsNowhereToGo) {
