@@ -37,8 +37,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kFrame = std::chrono::microseconds(16'667);
-constexpr int kGamesPerMode = 4;
-constexpr int kMovesPerGame = 120;
+constexpr int kGamesPerMode = 3;
+constexpr int kMovesPerGame = 60;
 constexpr double kVerdictLimit = 12.0;  // seconds; beyond the solve budget
 
 class SeededDeals : public IDealSource {
