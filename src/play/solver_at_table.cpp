@@ -29,14 +29,20 @@ void SolverAtTable::Start() {
     }
 }
 
+std::weak_ptr<SolverAtTable*> SolverAtTable::Self() {
+    if (!self_) self_ = std::make_shared<SolverAtTable*>(this);
+    return self_;
+}
+
+SolverAtTable::~SolverAtTable() { OnDestroy(); }
+
 void SolverAtTable::OnDestroy() {
     if (listening_ && EventManager::Exists())
         EventManager::Instance()->RemoveListener(kBackToWinnableMessage,
                                                  static_cast<EventManager::ListenerId>(listener_));
     listening_ = false;
-    if (hintHooked_ && manager && manager->gameController) {
-        if (Hint* hint = manager->gameController->UserHintService()) hint->suggest = nullptr;
-    }
+    // The hint, the mark and the long press may outlive this component: their calls find it gone.
+    self_.reset();
     hintHooked_ = false;
     watch_.reset();
 }
@@ -59,20 +65,28 @@ bool SolverAtTable::InPlay() const {
 void SolverAtTable::AttachInterface() {
     if (!hintHooked_ && manager && manager->gameController) {
         if (Hint* hint = manager->gameController->UserHintService()) {
-            hint->suggest = [this] { return SolverHint(); };
+            hint->suggest = [self = Self()]() -> std::optional<SuggestedHint> {
+                const auto alive = self.lock();
+                return alive ? (*alive)->SolverHint() : std::nullopt;
+            };
             hintHooked_ = true;
         }
     }
     if (!ui) return;
     if (!mark_) {
         if (UITop* top = ui->GetUIView<UITop>()) {
-            mark_ = UIWinMark::Create(top, [this] { return MarkState(); });
+            mark_ = UIWinMark::Create(top, [self = Self()] {
+                const auto alive = self.lock();
+                return alive ? (*alive)->MarkState() : UIWinMark::State::kNothing;
+            });
         }
     }
     if (!longPressAttached_) {
         const UIMenu* menu = ui->GetUIView<UIMenu>();
         if (menu && menu->menuButtons && menu->menuButtons->undoButton) {
-            ui::LongPress::Attach(menu->menuButtons->undoButton, [this] { BackToWinnable(); });
+            ui::LongPress::Attach(menu->menuButtons->undoButton, [self = Self()] {
+                if (const auto alive = self.lock()) (*alive)->BackToWinnable();
+            });
             longPressAttached_ = true;
         }
     }

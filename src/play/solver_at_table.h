@@ -54,6 +54,7 @@ public:
     // The budget of each solve (the watch's default unless changed before Start).
     solver::Budget budget = WinWatch::DefaultBudget();
 
+    ~SolverAtTable() override;
     void Start() override;
     void Update(float dt) override;
     void OnDestroy() override;
@@ -79,11 +80,14 @@ public:
 
 private:
     bool InPlay() const;
+    // A handle the hooks hold instead of `this`; it expires with the component.
+    std::weak_ptr<SolverAtTable*> Self();
     void AttachInterface();
     void Observe();
     engine::Routine UndoSteps(int steps);
 
     std::unique_ptr<WinWatch> watch_;
+    std::shared_ptr<SolverAtTable*> self_;
     UIWinMark* mark_ = nullptr;
     bool longPressAttached_ = false;
     bool hintHooked_ = false;
