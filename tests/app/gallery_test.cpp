@@ -59,8 +59,9 @@ TEST(Gallery, EveryScreenInEveryLanguageShowsAllItsPicturesTextsAndGlyphsInsideI
             table[p.shot][language].push_back(p.kind + ": " + p.detail);
     }
     // Portrait and landscape of the table, 15 dialogs, pickers and states (one with the keyboard focus), the guide's
-    // 4 pages, 4 message boxes, a toast, rating, more games, 4 gift pop-ups and the win screen.
-    EXPECT_EQ(shots, 60u);
+    // 4 pages, 4 message boxes, a toast, rating, more games, 4 gift pop-ups, the winnable mark's
+    // two looks and the win screen.
+    EXPECT_EQ(shots, 64u);
     std::ostringstream report;
     for (const auto& [shot, languages] : table)
         for (const auto& [language, problems] : languages)

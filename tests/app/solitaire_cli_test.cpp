@@ -346,8 +346,8 @@ TEST_F(SolitaireCli, TheGalleryWritesEveryScreenInBothOrientationsAndRefusesAnUn
         }
         SDL_FreeSurface(png);
     }
-    EXPECT_EQ(portrait, 30);
-    EXPECT_EQ(landscape, 30);
+    EXPECT_EQ(portrait, 32);
+    EXPECT_EQ(landscape, 32);
     EXPECT_TRUE(fs::exists(pictures / "table-portrait.png"));
     EXPECT_TRUE(fs::exists(pictures / "daily-landscape.png"));
     EXPECT_EQ(fs::file_size(pictures / "problems.txt"), 0u);
