@@ -3,7 +3,7 @@
 // that lost and hard positions come up too), and the frames (step and software drawing of the
 // real scene at 540 x 960) while a background solve runs, paced at 60 frames a second as the
 // window is.
-// Run: taskset -c 0,1 build/bench/bench/win_watch_bench --benchmark_min_time=1x
+// Run: taskset -c 0,1 build/bench/bench/win_watch_bench   (one iteration, about two minutes)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,7 +63,7 @@ struct Run {
     engine::OffscreenRenderer offscreen;
     SeededDeals deals;
     TableScene scene;
-    std::vector<double> verdictMs, frameMs, busyFrameMs;
+    std::vector<double> verdictMs, verdictFrames, frameMs, busyFrameMs, idleFrameMs;
     int lost = 0, open = 0;
 
     Run() {
@@ -88,7 +88,7 @@ struct Run {
         const auto end = Clock::now();
         const double ms = std::chrono::duration<double, std::milli>(end - start).count();
         frameMs.push_back(ms);
-        if (busy) busyFrameMs.push_back(ms);
+        (busy ? busyFrameMs : idleFrameMs).push_back(ms);
         std::this_thread::sleep_until(start + kFrame);
     }
     void Settle() {
@@ -101,13 +101,14 @@ struct Run {
     }
     // Frames until the mark's watch has a verdict for the position shown.
     WinVerdict AwaitVerdict(Clock::time_point moved) {
-        for (;;) {
+        for (int frames = 1;; ++frames) {
             Frame();
             const WinVerdict v = scene.solverHelp->Watch()->Current();
             if (v != WinVerdict::kUnknown) {
                 const double ms =
                     std::chrono::duration<double, std::milli>(Clock::now() - moved).count();
                 verdictMs.push_back(ms);
+                verdictFrames.push_back(frames);
                 return v;
             }
             if (std::chrono::duration<double>(Clock::now() - moved).count() > kVerdictLimit)
@@ -166,7 +167,12 @@ void BM_TimeToVerdictAndFramesOverPlayedGames(benchmark::State& state) {
         state.counters["verdict_max_ms"] = Quantile(run.verdictMs, 1.0);
         state.counters["lost_positions"] = run.lost;
         state.counters["open_positions"] = run.open;
+        state.counters["verdict_frames_median"] = Quantile(run.verdictFrames, 0.5);
+        state.counters["verdict_frames_p99"] = Quantile(run.verdictFrames, 0.99);
         state.counters["frames"] = static_cast<double>(run.frameMs.size());
+        state.counters["idle_frame_median_ms"] = Quantile(run.idleFrameMs, 0.5);
+        state.counters["idle_frame_p99_ms"] = Quantile(run.idleFrameMs, 0.99);
+        state.counters["idle_frame_max_ms"] = Quantile(run.idleFrameMs, 1.0);
         state.counters["frame_p99_ms"] = Quantile(run.frameMs, 0.99);
         state.counters["frame_max_ms"] = Quantile(run.frameMs, 1.0);
         state.counters["solving_frames"] = static_cast<double>(run.busyFrameMs.size());
