@@ -139,8 +139,9 @@ void WinWatch::Run() {
         lock.lock();
         running_ = false;
         if (quit_) return;
+        // Undecided under a cancel is no verdict, whatever reason the search gave for stopping.
         if (result.outcome == solver::Outcome::kUndecided &&
-            result.reason == solver::UndecidedReason::kCancelled)
+            (result.reason == solver::UndecidedReason::kCancelled || cancel_.load()))
             continue;
         std::weak_ptr<bool> alive = alive_;
         // Handed over outside the lock: the frame thread's posting may take its own.

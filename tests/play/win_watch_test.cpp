@@ -174,37 +174,43 @@ TEST(WinWatch, PositionsAlongAWinningLineAreKnownWithoutSolving) {
 TEST(WinWatch, ANewPositionCancelsTheRunningSolve) {
     const solver::Position slow = Deal(7, 1);
     const solver::Position quick = WithRestInStock("t0: #AC #3H 2C; t1: #AS #3D 2S");
-    auto started = std::make_shared<std::atomic<bool>>(false);
-    auto cancelled = std::make_shared<std::atomic<int>>(0);
-    // The slow position's solve runs until it is cancelled, as a long search would.
-    auto solve = [slow, started, cancelled](const solver::Position& p, const solver::Budget& b) {
-        if (p.stacks != slow.stacks) return solver::Solve(p, b);
-        *started = true;
-        while (!b.cancel || !b.cancel->load())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        ++*cancelled;
-        solver::SolveResult r;
-        r.outcome = solver::Outcome::kUndecided;
-        r.reason = solver::UndecidedReason::kCancelled;
-        return r;
-    };
-    PostQueue queue;
-    WinWatch watch(queue.Poster(), WinWatch::DefaultBudget(), solve);
-    std::vector<WinVerdict> reported;
-    watch.onVerdict = [&](WinVerdict v) { reported.push_back(v); };
-    watch.Watch(slow);
-    ASSERT_TRUE(queue.DrainUntil([&] { return started->load(); }));
-    watch.Watch(quick);
-    ASSERT_TRUE(queue.DrainUntil([&] { return reported.size() == 3; }));
-    EXPECT_EQ(*cancelled, 1);
-    EXPECT_EQ(reported, (std::vector<WinVerdict>{WinVerdict::kUnknown, WinVerdict::kUnknown,
-                                                 WinVerdict::kLost}));
-    EXPECT_EQ(watch.VerdictOf(slow), WinVerdict::kUnknown);
-    // Back on the slow position (an undo), it is solved anew and cancelled again by the watch
-    // going away, which must not hang.
-    started->store(false);
-    watch.Watch(slow);
-    ASSERT_TRUE(queue.DrainUntil([&] { return started->load(); }));
+    // However the cancelled search names its stop, it is no verdict.
+    for (solver::UndecidedReason reason :
+         {solver::UndecidedReason::kCancelled, solver::UndecidedReason::kTime}) {
+        SCOPED_TRACE(solver::UndecidedReasonName(reason));
+        auto started = std::make_shared<std::atomic<bool>>(false);
+        auto cancelled = std::make_shared<std::atomic<int>>(0);
+        // The slow position's solve runs until it is cancelled, as a long search would.
+        auto solve = [slow, started, cancelled, reason](const solver::Position& p,
+                                                        const solver::Budget& b) {
+            if (p.stacks != slow.stacks) return solver::Solve(p, b);
+            *started = true;
+            while (!b.cancel || !b.cancel->load())
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ++*cancelled;
+            solver::SolveResult r;
+            r.outcome = solver::Outcome::kUndecided;
+            r.reason = reason;
+            return r;
+        };
+        PostQueue queue;
+        WinWatch watch(queue.Poster(), WinWatch::DefaultBudget(), solve);
+        std::vector<WinVerdict> reported;
+        watch.onVerdict = [&](WinVerdict v) { reported.push_back(v); };
+        watch.Watch(slow);
+        ASSERT_TRUE(queue.DrainUntil([&] { return started->load(); }));
+        watch.Watch(quick);
+        ASSERT_TRUE(queue.DrainUntil([&] { return reported.size() == 3; }));
+        EXPECT_EQ(*cancelled, 1);
+        EXPECT_EQ(reported, (std::vector<WinVerdict>{WinVerdict::kUnknown, WinVerdict::kUnknown,
+                                                     WinVerdict::kLost}));
+        EXPECT_EQ(watch.VerdictOf(slow), WinVerdict::kUnknown);
+        // Back on the slow position (an undo), it is solved anew and cancelled again by the
+        // watch going away, which must not hang.
+        started->store(false);
+        watch.Watch(slow);
+        ASSERT_TRUE(queue.DrainUntil([&] { return started->load(); }));
+    }
 }
 
 // Positions asked for in the background are solved when nothing newer waits, and their
