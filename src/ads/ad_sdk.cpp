@@ -60,6 +60,7 @@ void AdSdk::Init(engine::Node* canvas, AdCreateAdItemCallback createAdItem, bool
     createAdItemCallback = std::move(createAdItem);
     isAutoShowBanner = autoShowBanner;
     isInited = true;
+    if (engine::HasCurrent()) engine_.store(&engine::Current(), std::memory_order_release);
     pauseDT = NowSeconds();
     engine::StartRoutine(StartUp(), node());
 }
@@ -206,9 +207,14 @@ void AdSdk::OnAdEvent(AdBase* ad, AdBase::AdEvent event) {
 }
 
 void AdSdk::Post(double seconds, Callback fn) {
-    std::lock_guard lock(queueMutex_);
-    adEventsQueue_.emplace_back(seconds, std::move(fn));
-    adEventsQueueEmpty_.store(false, std::memory_order_release);
+    {
+        std::lock_guard lock(queueMutex_);
+        adEventsQueue_.emplace_back(seconds, std::move(fn));
+        adEventsQueueEmpty_.store(false, std::memory_order_release);
+    }
+    // A frame loop asleep while nothing moves would leave the queue waiting until the next input
+    // or timer: the posted call makes the next frame due at once and wakes a window's loop.
+    if (engine::Engine* loop = engine_.load(std::memory_order_acquire)) loop->Post([] {});
 }
 
 void AdSdk::PumpEvents() {

@@ -11,8 +11,10 @@
 //   "MESSAGE_REWARDED_VIDEO_COMPLETE" ()                   a video earned with no callback waiting
 //
 // Threads: OnAdEvent and Post may be called from any thread; they append to a queue under its
-// lock. Update (once per frame, on the frame thread) takes the whole queue under the lock and
-// runs it outside the lock, in arrival order. Everything else runs on the frame thread.
+// lock and wake the engine's frame loop (an empty call posted to it), so that a loop asleep
+// while nothing moves runs a frame for them. Update (once per frame, on the frame thread) takes
+// the whole queue under the lock and runs it outside the lock, in arrival order. Everything
+// else runs on the frame thread.
 
 #include <atomic>
 #include <functional>
@@ -29,8 +31,9 @@
 #include "foundation/singleton.h"
 
 namespace engine {
+class Engine;
 class Node;
-}
+}  // namespace engine
 
 namespace KX {
 
@@ -189,6 +192,8 @@ private:
     std::mutex queueMutex_;
     std::vector<std::pair<double, Callback>> adEventsQueue_;  // guarded by queueMutex_
     std::atomic<bool> adEventsQueueEmpty_{true};
+    // The engine whose frame loop drains the queue (set by Init); Post wakes it.
+    std::atomic<engine::Engine*> engine_{nullptr};
 };
 
 }  // namespace KX

@@ -139,6 +139,28 @@ TEST_F(AdSdkTest, EventsFromEightThreadsArriveOnceEachInTheirOrderOnTheFrameThre
     }
 }
 
+// A window's loop sleeps while nothing moves; an event a network reports from its own thread
+// must wake it, or the event (a banner that loaded) waits for the player's next input.
+TEST_F(AdSdkTest, AnEventFromANetworkThreadWakesTheSleepingFrameLoop) {
+    Configure({{"ad_provider", "is=1"}, {"ad_opts", "banner_on=1"}, {"banner_opts", "is_b=1"}});
+    StartWithFakes({"is"});
+    sdk_->isAutoShowBanner = true;
+    for (int i = 0; i < 600 && Head()->Demand().now; ++i) head_->Run(1);
+    ASSERT_FALSE(Head()->Demand().now) << "the scene never came to rest";
+    std::atomic<int> wakes{0};
+    Head()->SetPostedHandler([&] { ++wakes; });
+
+    fakes_["is"]->banner = true;
+    std::thread([&] { fakes_["is"]->Report(Event::banner_loaded); }).join();
+    Head()->SetPostedHandler(nullptr);
+
+    EXPECT_GE(wakes.load(), 1);
+    EXPECT_TRUE(Head()->Demand().now);
+    head_->Run(1);
+    EXPECT_EQ(fakes_["is"]->bannerShows, 1);
+    EXPECT_EQ(sdk_->currentBanner, fakes_["is"].get());
+}
+
 TEST_F(AdSdkTest, ARewardedVideoAnswersOnceWithWhetherItWasEarned) {
     struct Case {
         const char* name;
