@@ -171,7 +171,10 @@ void AssetDownloader::Run() {
             if (alive.expired()) return;
             OnAnswer(task, response);
         },
-        options_.timeoutSeconds);
+        // The transfer stops as soon as it is longer than the text or the picture may be.
+        options_.timeoutSeconds,
+        static_cast<std::size_t>(task->isContent ? options_.maxContentBytes
+                                                 : options_.maxFileBytes));
 }
 
 void AssetDownloader::OnAnswer(const std::shared_ptr<DownloadTask>& task,

@@ -9,6 +9,17 @@
 
 namespace engine {
 
+namespace {
+
+// What the write callback fills: the body so far, up to the request's limit.
+struct BodySink {
+    std::string received;
+    std::size_t maxBodyBytes = WebClient::kDefaultMaxBodyBytes;
+    bool overLimit = false;  // the callback stopped the transfer at the limit
+};
+
+}  // namespace
+
 struct WebClient::Request {
     std::string url;
     std::string body;
@@ -19,7 +30,7 @@ struct WebClient::Request {
 
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    std::string received;
+    BodySink sink;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 };
 
@@ -27,9 +38,25 @@ namespace {
 
 std::once_flag curlGlobalInit;
 
+// Returning less than it was given makes curl stop the transfer with CURLE_WRITE_ERROR.
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* sink = static_cast<BodySink*>(user);
+    const size_t bytes = size * count;
+    if (bytes > sink->maxBodyBytes - sink->received.size()) {
+        sink->overLimit = true;
+        return 0;
+    }
+    sink->received.append(data, bytes);
+    return bytes;
+}
+
+std::size_t LimitOf(std::size_t maxBodyBytes) {
+    return maxBodyBytes == 0 ? WebClient::kDefaultMaxBodyBytes : maxBodyBytes;
+}
+
+std::string TooLargeError(std::size_t limit) {
+    return "the answer is larger than the " + std::to_string(limit) +
+           " bytes allowed; the transfer was stopped";
 }
 
 bool IsFileUrl(const std::string& url) { return url.rfind("file://", 0) == 0; }
@@ -50,22 +77,25 @@ WebClient::~WebClient() {
     curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
-void WebClient::Get(const std::string& url, Done done, double timeoutSeconds) {
+void WebClient::Get(const std::string& url, Done done, double timeoutSeconds,
+                    std::size_t maxBodyBytes) {
     auto request = std::make_unique<Request>();
     request->url = url;
     request->timeoutSeconds = timeoutSeconds;
+    request->sink.maxBodyBytes = LimitOf(maxBodyBytes);
     request->done = std::move(done);
     Enqueue(std::move(request));
 }
 
 void WebClient::Post(const std::string& url, std::string body, const std::string& contentType,
-                     Done done, double timeoutSeconds) {
+                     Done done, double timeoutSeconds, std::size_t maxBodyBytes) {
     auto request = std::make_unique<Request>();
     request->url = url;
     request->body = std::move(body);
     request->contentType = contentType;
     request->post = true;
     request->timeoutSeconds = timeoutSeconds;
+    request->sink.maxBodyBytes = LimitOf(maxBodyBytes);
     request->done = std::move(done);
     Enqueue(std::move(request));
 }
@@ -125,7 +155,10 @@ void WebClient::Run() {
         request->easy = easy;
         curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str());
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteBody);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request->received);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &request->sink);
+        // A body announced as longer than the limit is refused before any of it is read.
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(request->sink.maxBodyBytes));
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->errorBuffer);
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -181,8 +214,11 @@ void WebClient::Run() {
             long status = 0;
             curl_easy_getinfo(request.easy, CURLINFO_RESPONSE_CODE, &status);
             response.status = static_cast<int>(status);
-            if (code == CURLE_OK) {
-                response.body = std::move(request.received);
+            if (request.sink.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
+                response.tooLarge = true;
+                response.error = TooLargeError(request.sink.maxBodyBytes);
+            } else if (code == CURLE_OK) {
+                response.body = std::move(request.sink.received);
                 if (IsFileUrl(request.url) && response.status == 0) response.status = 200;
             } else {
                 response.error = request.errorBuffer[0] != '\0' ? std::string(request.errorBuffer)

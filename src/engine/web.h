@@ -7,6 +7,10 @@
 // `file://` addresses work as well (curl reads the file); a file read successfully answers
 // status 200.
 //
+// Every request has a maximum body size (the caller's, else kDefaultMaxBodyBytes). An answer
+// that announces a longer body is refused before it is read, and one that grows past the limit
+// is stopped there: its response has no body, `tooLarge` set and an error naming the limit.
+//
 // Destroying the client cancels the requests still running and joins the worker; the
 // completions of cancelled or undelivered requests are dropped without being called. The engine
 // given to the constructor must outlive the client.
@@ -27,13 +31,16 @@ class Engine;
 struct WebResponse {
     int status = 0;  // HTTP status, 200 for a file read, 0 when no answer came
     std::string body;
-    std::string error;  // transport failure (refused, timed out, bad address...), empty if none
+    std::string error;      // transport failure (refused, timed out, bad address...), empty if none
+    bool tooLarge = false;  // the body was longer than the request allows; the transfer stopped
     bool ok() const { return error.empty() && status >= 200 && status < 300; }
 };
 
 class WebClient {
 public:
     using Done = std::function<void(const WebResponse&)>;
+    // The body size a request accepts when its caller names none.
+    static constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{8} << 20;
 
     // `loop` receives the completions; nullptr keeps them for Poll().
     explicit WebClient(Engine* loop = nullptr);
@@ -41,9 +48,11 @@ public:
     WebClient(const WebClient&) = delete;
     WebClient& operator=(const WebClient&) = delete;
 
-    void Get(const std::string& url, Done done, double timeoutSeconds = 15);
+    // `maxBodyBytes` bounds the answer's body (0 takes the default).
+    void Get(const std::string& url, Done done, double timeoutSeconds = 15,
+             std::size_t maxBodyBytes = kDefaultMaxBodyBytes);
     void Post(const std::string& url, std::string body, const std::string& contentType, Done done,
-              double timeoutSeconds = 15);
+              double timeoutSeconds = 15, std::size_t maxBodyBytes = kDefaultMaxBodyBytes);
 
     // Without an engine: runs the completions that have arrived since the last call, on the
     // calling thread (the frame loop). Returns how many ran.

@@ -205,7 +205,8 @@ void RemoteConfigService::Fetch(double cacheExpirySeconds, FetchDone done) {
             lastStatus_ = status;
             if (done) done(status);
         },
-        settings_.timeoutSeconds);
+        // A longer document is refused anyway: the transfer stops as soon as it is over the cap.
+        settings_.timeoutSeconds, settings_.maxDocumentBytes);
 }
 
 bool RemoteConfigService::Activate() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -33,6 +34,27 @@ public:
         server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("Content-Type") + "|" + req.body, "text/plain");
         });
+        // N bytes, announced by Content-Length.
+        server_.Get(R"(/sized/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::string(std::stoul(req.matches[1].str()), 'x'),
+                            "application/octet-stream");
+        });
+        // Chunks with no announced length until the client hangs up (or kStreamCap bytes).
+        server_.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/octet-stream",
+                                             [this](size_t offset, httplib::DataSink& sink) {
+                                                 const std::string chunk(64 * 1024, 'y');
+                                                 if (offset >= kStreamCap) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 if (!sink.write(chunk.data(), chunk.size())) {
+                                                     streamCutOff_ = true;
+                                                     return false;
+                                                 }
+                                                 return true;
+                                             });
+        });
         server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mutex_);
             released_.wait_for(lock, 5s, [this] { return release_; });
@@ -54,6 +76,9 @@ public:
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
+    // The endless stream stopped because the client closed the connection.
+    bool StreamCutOff() const { return streamCutOff_; }
+    static constexpr size_t kStreamCap = size_t{256} << 20;
 
 private:
     httplib::Server server_;
@@ -62,6 +87,7 @@ private:
     std::mutex mutex_;
     std::condition_variable released_;
     bool release_ = false;
+    std::atomic<bool> streamCutOff_{false};
 };
 
 // Polls the client the way the frame loop does until the response arrives (or a generous guard
@@ -156,6 +182,58 @@ TEST(PlatformWeb, FileUrls) {
     ASSERT_TRUE(Await(client, absent));
     EXPECT_FALSE(absent->ok());
     EXPECT_FALSE(absent->error.empty());
+}
+
+// Each request carries a maximum body size: an answer over it is stopped (announced or not, over
+// HTTP or from a file) and reported as too large, without a body; one at the limit arrives whole.
+TEST(PlatformWeb, AnAnswerLongerThanItsLimitIsStoppedAndReportedTooLarge) {
+    LoopbackServer server;
+    const kxtest::TempDir dir("kx_web");
+    const auto file = dir / "big.bin";
+    std::ofstream(file, std::ios::binary) << std::string(5000, 'z');
+
+    struct Case {
+        const char* what;
+        std::string url;
+        size_t limit;
+        bool tooLarge;
+        size_t bodySize;  // when it arrives
+    };
+    const Case cases[] = {
+        {"under the limit", server.Url("/sized/1000"), 4096, false, 1000},
+        {"exactly the limit", server.Url("/sized/4096"), 4096, false, 4096},
+        {"one byte over, announced", server.Url("/sized/4097"), 4096, true, 0},
+        {"far over, announced", server.Url("/sized/3000000"), 4096, true, 0},
+        {"a stream with no length", server.Url("/endless"), 1 << 20, true, 0},
+        {"a file over the limit", "file://" + file.string(), 4096, true, 0},
+        {"a file within the limit", "file://" + file.string(), 5000, false, 5000},
+    };
+    engine::WebClient client;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<engine::WebResponse> r;
+        client.Get(c.url, Into(r), 15, c.limit);
+        ASSERT_TRUE(Await(client, r));
+        EXPECT_EQ(r->tooLarge, c.tooLarge);
+        EXPECT_EQ(r->ok(), !c.tooLarge);
+        EXPECT_EQ(r->body.size(), c.bodySize);
+        if (c.tooLarge)
+            EXPECT_NE(r->error.find(std::to_string(c.limit) + " bytes allowed"), std::string::npos)
+                << r->error;
+        else EXPECT_EQ(r->error, "");
+    }
+    // The stream was cut by the client hanging up, long before the server's own end.
+    const auto guard = std::chrono::steady_clock::now() + 10s;
+    while (!server.StreamCutOff() && std::chrono::steady_clock::now() < guard)
+        std::this_thread::sleep_for(2ms);
+    EXPECT_TRUE(server.StreamCutOff());
+
+    // A post's answer is bounded the same way.
+    std::optional<engine::WebResponse> echoed;
+    client.Post(server.Url("/echo"), std::string(200, 'p'), "text/plain", Into(echoed), 15, 100);
+    ASSERT_TRUE(Await(client, echoed));
+    EXPECT_TRUE(echoed->tooLarge);
+    EXPECT_EQ(client.Pending(), 0u);
 }
 
 TEST(PlatformWeb, CompletionRunsOnlyFromPollOnTheCallingThread) {

@@ -10,11 +10,12 @@
 #include <optional>
 #include <thread>
 
+#include "common/loopback_config_server.h"
 #include "common/temp_dir.h"
 #include "engine/headless.h"
 #include "engine/wall_clock.h"
 #include "engine/web.h"
-#include "common/loopback_config_server.h"
+#include "log_lines.h"
 
 namespace servicestest {
 namespace {
@@ -187,6 +188,19 @@ TEST_F(RemoteConfigServiceTest, DamagedDocumentsAreRefusedAndWhatWasActiveStays)
     }
     std::ifstream cacheAfter(settings.cacheFile, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(cacheAfter), {}), cacheBefore);
+}
+
+// The document's cap bounds the download itself: a body over it is not read to its end but
+// stopped, and the failure says why.
+TEST_F(RemoteConfigServiceTest, ADocumentOverTheCapIsStoppedInTransferAndSaysWhy) {
+    RemoteConfigSettings settings = Settings(server_.Url());
+    settings.maxDocumentBytes = 4096;
+    RemoteConfigService service(settings, web_);
+    server_.Answer(200, R"({"ad_opts":")" + std::string(8u << 20, 'x') + R"("})");
+    kxtest::LogLines log;
+    EXPECT_EQ(FetchNow(service), FetchStatus::Failure);
+    EXPECT_FALSE(service.Activate());
+    EXPECT_EQ(log.Count(spdlog::level::warn, "larger than the 4096 bytes allowed"), 1);
 }
 
 TEST_F(RemoteConfigServiceTest, MembersOfTheWrongKindAreDroppedOneByOne) {
