@@ -153,6 +153,8 @@ def main():
     ap.add_argument("--launches", type=int, default=6,
                     help="launches (the first on a fresh data folder; default 6)")
     ap.add_argument("--size", default="540x960", help="window size (the game's default)")
+    ap.add_argument("--game-arg", action="append", default=[], metavar="ARG",
+                    help="one more argument for the game (repeatable), e.g. --game-arg=--no-ads")
     ap.add_argument("--peers", action="store_true",
                     help="also measure kpat and sol (aisleriot) if they are installed")
     args = ap.parse_args()
@@ -168,7 +170,7 @@ def main():
                SDL_AUDIODRIVER="dummy")
     data = tempfile.mkdtemp(prefix="kx-launch-bench-")
     try:
-        games = [("ours", [args.game, "--data-dir", data, "--frame-stats"], True)]
+        games = [("ours", [args.game, "--data-dir", data, "--frame-stats", *args.game_arg], True)]
         if args.peers:
             for name, binary in (("kpat", "kpat"), ("aisleriot", "sol")):
                 if shutil.which(binary):

@@ -163,6 +163,8 @@ void Describe(CLI::App& cli, Options& options) {
         ->check(CLI::TypeValidator<int>(""))
         ->check(CLI::Range(1, 1000).description("1 to 1000"));
     cli.add_flag("--version", options.version, "print the version and exit");
+    cli.add_flag("--no-ads", options.noAds,
+                 "run without the ad layer (no ad configuration, networks or ads)");
     cli.add_option("--gallery", options.gallery,
                    "write a PNG of every screen, portrait and landscape, into DIR and exit")
         ->type_name("DIR")

@@ -34,6 +34,9 @@ struct Options {
     std::string galleryLanguage = "en";
     // Plays this many games by itself and exits (see app/demo.h); 0: a normal run.
     int demo = 0;
+    // --no-ads: the game without its ad layer (no ad configuration, networks or overlays), to
+    // measure what the ad layer costs.
+    bool noAds = false;
 };
 
 // Parses argv; nullopt and a message in *error when an option is unknown or malformed.

@@ -39,7 +39,8 @@ const char* GamePhase() {
     return nullptr;
 }
 
-TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir) {
+TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir,
+                          bool withAds) {
     static PlayerWinningDealRule winningDealRule;
     // Outlives the engine of this run (its sinks go with the engine first); a new run replaces it.
     static std::unique_ptr<GameAnalytics> analytics;
@@ -51,7 +52,7 @@ TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& d
     BackdropLoader::SetPersistentDataPath(dataDir);
     OnlineServices* online = OnlineServices::Make(engine, dataDir);
     TableSceneOptions options;
-    if (engine.web && engine.resources && !engine.resources->Roots().empty()) {
+    if (withAds && engine.web && engine.resources && !engine.resources->Roots().empty()) {
         adConfig = std::make_unique<AdConfigSetup>(
             ReadRemoteConfigSettings(engine.resources->Roots().front(), dataDir), *engine.web);
         options.remoteConfig = adConfig.get();
@@ -62,16 +63,27 @@ TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& d
     options.dealSource = LevelManager::DealSource();
     options.winningDealRule = &winningDealRule;
     options.enableNotifications = OnlineServices::EnableNotifications;
-    // The loading cover's SDK step starts the ad library on the ad canvas, which exists once
-    // the ad layer has started over the built scene.
-    auto adCanvas = std::make_shared<engine::Node*>(nullptr);
-    options.initSdk = [adCanvas] { InitAdLogic(*adCanvas); };
-    options.ads = PrepareAdLayer();
-    AddAdPlacements(options.ads, &online->RemoteValues());
-    options.analytics = analytics->reports();
-    options.analyticsEvents = analytics->events();
-    TableScene scene = BuildTableScene(options);
-    *adCanvas = StartAdLayer(scene, dataDir, {}, AdBootstrap(*analytics, adConfig.get(), online));
+    TableScene scene;
+    if (withAds) {
+        // The loading cover's SDK step starts the ad library on the ad canvas, which exists once
+        // the ad layer has started over the built scene.
+        auto adCanvas = std::make_shared<engine::Node*>(nullptr);
+        options.initSdk = [adCanvas] { InitAdLogic(*adCanvas); };
+        options.ads = PrepareAdLayer();
+        AddAdPlacements(options.ads, &online->RemoteValues());
+        options.analytics = analytics->reports();
+        options.analyticsEvents = analytics->events();
+        scene = BuildTableScene(options);
+        *adCanvas =
+            StartAdLayer(scene, dataDir, {}, AdBootstrap(*analytics, adConfig.get(), online));
+    } else {
+        // Without the ad library's bootstrap the analytics sinks and the reminders start here.
+        options.analytics = analytics->reports();
+        options.analyticsEvents = analytics->events();
+        scene = BuildTableScene(options);
+        analytics->InitSinks(analytics->services().firebaseAvailable());
+        online->Start(OnlineServices::PlayerSetting);
+    }
     // The window's first picture is the loading cover, drawn before the first frame's start-up
     // work (the table, its atlases, the saved game) runs behind it.
     if (scene.loading) scene.loading->Show();

@@ -31,6 +31,9 @@ const char* GamePhase();
 engine::Color CoverColor();
 
 // Builds the table scene on `engine` (its services installed); `dataDir` is the user data folder.
-TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir);
+// Without `withAds` the ad layer is left out: no ad configuration, ad library or ad network (the
+// table's remotely tuned values keep their built-in ones).
+TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& dataDir,
+                          bool withAds = true);
 
 }  // namespace app

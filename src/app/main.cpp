@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     const int status = app::Run(
         *options,
         [&](engine::Engine& engine) {
-            scene = app::BuildGameScene(engine, dataDir);
+            scene = app::BuildGameScene(engine, dataDir, !options->noAds);
             if (options->demo > 0) app::StartDemo(scene, options->demo, &demoStatus);
         },
         [&](engine::Engine& engine, const std::string& language) {
