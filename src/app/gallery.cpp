@@ -8,8 +8,15 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 #include <utility>
 
+#include "ads/ad_overlay.h"
+#include "ads/ad_sdk.h"
+#include "ads/self_ad.h"
+#include "ads/self_ad_interstitial.h"
+#include "ads/self_ad_wrapper.h"
+#include "ads/ui_gift_icon.h"
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/headless_backend.h"
@@ -24,6 +31,7 @@
 #include "player/player_manager.h"
 #include "presentation/i18n_manager.h"
 #include "presentation/res_manager.h"
+#include "services/ad_network.h"
 #include "table/card.h"
 #include "table/card_game.h"
 #include "table/share_data.h"
@@ -243,6 +251,8 @@ struct Shot {
     std::string name;
     std::function<std::string()> open;  // an error text when the screen cannot be shown
     double settle = kSettleSeconds;
+    // Takes down what the view framework does not close (an ad overlay).
+    std::function<void()> close;
 };
 
 std::string Shown(const UIView* view, const std::string& name) {
@@ -296,6 +306,110 @@ void PlaySomeMoves(engine::Engine& engine, TableScene& scene) {
         if (const Card* top = board.stacks[s]->GetTopCard()) TapAt(engine, centre(top->node()));
     if (const Card* waste = board.stacks[11]->GetTopCard()) TapAt(engine, centre(waste->node()));
     RunFor(engine, 1.0);
+}
+
+// Steps frames until `done` holds or `realSeconds` of wall time have passed: downloads and
+// picture decodes run on threads of their own, at their own pace.
+bool RunUntil(engine::Engine& engine, const std::function<bool()>& done, double realSeconds) {
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(realSeconds));
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        engine.Step(kFrameSeconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+KX::AdOverlay* FindOverlay(engine::Engine& engine) {
+    return engine.Root()->GetComponentInChildren<KX::AdOverlay>(true);
+}
+
+KX::SelfAdWrapper* SelfAdObject() {
+    if (!KX::AdSdk::Exists()) return nullptr;
+    return dynamic_cast<KX::SelfAdWrapper*>(KX::AdSdk::Instance()->selfAdWrapper.get());
+}
+
+// The campaign the self-promotion interstitial shows: the store's next one with a loaded
+// picture (the campaign file has portrait pictures only).
+KX::SelfAdCampaignPtr SelfAdCampaign() {
+    return KX::SelfAd::Exists() ? KX::SelfAd::Instance()->GetInterstitial(true) : nullptr;
+}
+
+// Waits for what the ad shots need: the ad objects, the banner of the first load, and the
+// self-promotion campaign's icon and picture.
+void AwaitAds(engine::Engine& engine) {
+    constexpr double kAdsRealSeconds = 10.0;
+    RunUntil(
+        engine,
+        [&engine] {
+            const KX::AdOverlay* overlay = FindOverlay(engine);
+            const bool banner = overlay && overlay->IsBannerVisible();
+            const bool self =
+                KX::SelfAd::Exists() && KX::SelfAd::Instance()->InterstitialReady(true);
+            return banner && self;
+        },
+        kAdsRealSeconds);
+}
+
+// A house ad of the local network as the overlay presents it, its countdown part way through;
+// the shot's close lets it run out and closes it.
+Shot HouseAdShot(engine::Engine& engine, const std::string& name, services::AdFormat format,
+                 double settle) {
+    static int64_t shows = 0;
+    Shot shot;
+    shot.name = name;
+    shot.settle = settle;
+    shot.open = [&engine, format]() -> std::string {
+        KX::AdOverlay* overlay = FindOverlay(engine);
+        if (!overlay) return "the ad overlay cannot be shown: the scene has no ad layer";
+        services::AdPresentation ad;
+        ad.format = format;
+        ad.showId = ++shows;
+        const services::AdNetworkSettings settings =
+            overlay->network ? overlay->network->Settings() : services::AdNetworkSettings{};
+        ad.seconds = format == services::AdFormat::RewardedVideo ? settings.rewardedSeconds
+                                                                 : settings.interstitialSeconds;
+        const engine::Screen& screen = engine.GetScreen();
+        ad.landscape = screen.width() > screen.height();
+        overlay->Present(ad, [](services::AdPresentationResult) {});
+        return overlay->IsShowing() ? ""
+                                    : "the ad overlay did not take the " +
+                                          std::string(services::AdFormatName(format));
+    };
+    shot.close = [&engine] {
+        KX::AdOverlay* overlay = FindOverlay(engine);
+        if (!overlay || !overlay->IsShowing()) return;
+        RunFor(engine, overlay->RemainingSeconds() + 0.1);
+        overlay->PressClose();
+        RunFor(engine, 0.2);
+    };
+    return shot;
+}
+
+// The maker's own interstitial ("KXAdsWindow"). The game offers it in the portrait layout only;
+// the landscape picture is what the view shows when the window turns while it is up.
+Shot SelfAdShot(engine::Engine& engine) {
+    Shot shot;
+    shot.name = "ad_self_promotion";
+    shot.open = [&engine]() -> std::string {
+        KX::SelfAdWrapper* own = SelfAdObject();
+        KX::SelfAdInterstitial* view = own ? own->Interstitial() : nullptr;
+        if (!view) return "the self-promotion interstitial cannot be shown: no \"own\" ad object";
+        const KX::SelfAdCampaignPtr campaign = SelfAdCampaign();
+        if (!campaign || !view->Show(campaign, "Gallery", {}))
+            return "the self-promotion interstitial cannot be shown: no campaign picture arrived";
+        if (!RunUntil(
+                engine, [view] { return view->IsPictureShown(); }, 5.0))
+            return "the self-promotion picture was not decoded";
+        return {};
+    };
+    shot.close = [&engine] {
+        if (KX::SelfAdWrapper* own = SelfAdObject()) own->CloseInterstitial();
+        RunFor(engine, 0.2);
+    };
+    return shot;
 }
 
 std::vector<Shot> Shots(engine::Engine& engine, TableScene& scene) {
@@ -418,6 +532,10 @@ std::vector<Shot> Shots(engine::Engine& engine, TableScene& scene) {
              return Shown(UIWatchVideoGetGift::Show(ui, RewardType::Shuffle),
                           "UIWatchVideoGetShuffle");
          }},
+        HouseAdShot(engine, "ad_interstitial", services::AdFormat::Interstitial, 2.0),
+        HouseAdShot(engine, "ad_rewarded_video", services::AdFormat::RewardedVideo, 5.0),
+        HouseAdShot(engine, "ad_app_open", services::AdFormat::AppOpen, 1.0),
+        SelfAdShot(engine),
         // Last: they hold the mark in one look until the next table shot.
         {"win_mark_can", mark(UIWinMark::State::kCanWin), 0.3},
         {"win_mark_cannot", mark(UIWinMark::State::kCannotWin), 0.3},
@@ -508,6 +626,7 @@ GalleryResult RunGallery(engine::Engine& engine, TableScene& scene, const Galler
     CloseAll(engine, scene.ui);
     SeedRecords();
     PlaySomeMoves(engine, scene);
+    if (FindOverlay(engine)) AwaitAds(engine);
 
     std::error_code ec;
     if (!options.dir.empty()) fs::create_directories(options.dir, ec);
@@ -522,6 +641,11 @@ GalleryResult RunGallery(engine::Engine& engine, TableScene& scene, const Galler
         RunFor(engine, shot.settle);
         const auto* canvas = scene.ui->node()->GetComponent<engine::Canvas>();
         inspector.Inspect(name, scene.ui->node(), canvas ? canvas->scaleFactor() : 1.0f);
+        // The ad layer draws on a canvas of its own, above the interface.
+        if (KX::AdOverlay* overlay = FindOverlay(engine))
+            if (engine::Node* adCanvas = overlay->node()->parent())
+                if (const auto* c = adCanvas->GetComponent<engine::Canvas>())
+                    inspector.Inspect(name, adCanvas, c->scaleFactor());
         result.shots.push_back(name);
         if (!options.dir.empty()) {
             offscreen.Render(engine);
@@ -529,6 +653,7 @@ GalleryResult RunGallery(engine::Engine& engine, TableScene& scene, const Galler
             if (offscreen.SaveFramePng(file.string())) result.pictures.push_back(file);
             else result.failure = "cannot write " + file.string();
         }
+        if (shot.close) shot.close();
         CloseAll(engine, scene.ui);
     };
     const std::vector<Shot> shots = Shots(engine, scene);

@@ -60,8 +60,9 @@ TEST(Gallery, EveryScreenInEveryLanguageShowsAllItsPicturesTextsAndGlyphsInsideI
     }
     // Portrait and landscape of the table, 15 dialogs, pickers and states (one with the keyboard focus), the guide's
     // 4 pages, 4 message boxes, a toast, rating, more games, 4 gift pop-ups, the winnable mark's
-    // two looks and the win screen.
-    EXPECT_EQ(shots, 64u);
+    // two looks, the win screen, and the ad layer's interstitial, rewarded video, app-open ad
+    // and self-promotion interstitial.
+    EXPECT_EQ(shots, 72u);
     std::ostringstream report;
     for (const auto& [shot, languages] : table)
         for (const auto& [language, problems] : languages)

@@ -475,6 +475,13 @@ std::vector<SpriteJob> UiSpriteJobs() {
         cairo_arc(cr, 24, 24, 17, 0, 2 * M_PI);
         Fill(cr, Hex(0xE5322D));
     }));
+    // The ground of the ad overlays' countdown: a dark disc the table shows through a little.
+    jobs.push_back(Drawn("Disc", 96, 96, [](cairo_t* cr) {
+        cairo_arc(cr, 48, 48, 46, 0, 2 * M_PI);
+        Fill(cr, Hex(0x101418, 0.72));
+        cairo_arc(cr, 48, 48, 44, 0, 2 * M_PI);
+        Stroke(cr, Hex(0xFFFFFF, 0.5), 3);
+    }));
     jobs.push_back(Drawn("Badge-Done", 96, 96, [](cairo_t* cr) {
         Disc(cr, 48, 46, 40, Hex(0x2FA443));
         CheckMark(cr, 18, 16, 60, Hex(0xFFFFFF), 10);
