@@ -2,15 +2,18 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <thread>
 #include <utility>
 
+#include "ads/ad_config.h"
 #include "ads/ad_overlay.h"
 #include "ads/ad_sdk.h"
 #include "ads/self_ad.h"
@@ -381,8 +384,11 @@ Shot HouseAdShot(engine::Engine& engine, const std::string& name, services::AdFo
     shot.close = [&engine] {
         KX::AdOverlay* overlay = FindOverlay(engine);
         if (!overlay || !overlay->IsShowing()) return;
-        RunFor(engine, overlay->RemainingSeconds() + 0.1);
-        overlay->PressClose();
+        // A rewarded video closes at once; the others once their countdown has run out.
+        if (!overlay->PressClose()) {
+            RunFor(engine, overlay->RemainingSeconds() + 0.1);
+            overlay->PressClose();
+        }
         RunFor(engine, 0.2);
     };
     return shot;
@@ -532,14 +538,26 @@ std::vector<Shot> Shots(engine::Engine& engine, TableScene& scene) {
              return Shown(UIWatchVideoGetGift::Show(ui, RewardType::Shuffle),
                           "UIWatchVideoGetShuffle");
          }},
-        HouseAdShot(engine, "ad_interstitial", services::AdFormat::Interstitial, 2.0),
-        HouseAdShot(engine, "ad_rewarded_video", services::AdFormat::RewardedVideo, 5.0),
-        HouseAdShot(engine, "ad_app_open", services::AdFormat::AppOpen, 1.0),
-        SelfAdShot(engine),
         // Last: they hold the mark in one look until the next table shot.
         {"win_mark_can", mark(UIWinMark::State::kCanWin), 0.3},
         {"win_mark_cannot", mark(UIWinMark::State::kCannotWin), 0.3},
     };
+}
+
+// The ad layer's overlays, when the scene has an ad layer; the maker's own interstitial when
+// its ad library was set up too.
+// They go before the winnable mark's shots, which stay last.
+void AddAdShots(engine::Engine& engine, std::vector<Shot>& shots) {
+    if (!FindOverlay(engine)) return;
+    std::vector<Shot> ads;
+    ads.push_back(HouseAdShot(engine, "ad_interstitial", services::AdFormat::Interstitial, 1.5));
+    ads.push_back(HouseAdShot(engine, "ad_rewarded_video", services::AdFormat::RewardedVideo, 2.0));
+    ads.push_back(HouseAdShot(engine, "ad_app_open", services::AdFormat::AppOpen, 1.0));
+    if (KX::AdConfig::Exists()) ads.push_back(SelfAdShot(engine));
+    const auto marks = std::find_if(shots.begin(), shots.end(), [](const Shot& shot) {
+        return shot.name.rfind("win_mark", 0) == 0;
+    });
+    shots.insert(marks, std::make_move_iterator(ads.begin()), std::make_move_iterator(ads.end()));
 }
 
 // The win screen closes the game it shows: it comes last in each orientation.
@@ -626,7 +644,7 @@ GalleryResult RunGallery(engine::Engine& engine, TableScene& scene, const Galler
     CloseAll(engine, scene.ui);
     SeedRecords();
     PlaySomeMoves(engine, scene);
-    if (FindOverlay(engine)) AwaitAds(engine);
+    if (FindOverlay(engine) && KX::AdConfig::Exists()) AwaitAds(engine);
 
     std::error_code ec;
     if (!options.dir.empty()) fs::create_directories(options.dir, ec);
@@ -656,7 +674,8 @@ GalleryResult RunGallery(engine::Engine& engine, TableScene& scene, const Galler
         if (shot.close) shot.close();
         CloseAll(engine, scene.ui);
     };
-    const std::vector<Shot> shots = Shots(engine, scene);
+    std::vector<Shot> shots = Shots(engine, scene);
+    AddAdShots(engine, shots);
     const Shot win = GameCompleteShot(scene.ui);
     for (const Shot& shot : shots) {
         if (!result.failure.empty()) return result;

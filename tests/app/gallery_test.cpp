@@ -18,6 +18,7 @@
 #include "engine/headless.h"
 #include "engine/preferences.h"
 #include "engine/resources.h"
+#include "engine/web.h"
 #include "foundation/prefs_key.h"
 #include "play/table_scene.h"
 #include "presentation/i18n_manager.h"
@@ -38,8 +39,11 @@ app::GalleryResult RunGalleryIn(const std::string& language, std::vector<fs::pat
     assetRoots.push_back(kAssets);
     engine::Resources resources(assetRoots);
     engine::HeadlessEngine head(720, 1280);
+    // As in the game: the ad configuration and the campaign files come through the web client.
+    engine::WebClient web(&head.engine());
     head->preferences = &prefs;
     head->resources = &resources;
+    head->web = &web;
     TableScene scene = app::BuildGameScene(head.engine(), data.path());
     app::GalleryResult result = app::RunGallery(head.engine(), scene, {pictures, language});
     return result;
