@@ -346,8 +346,10 @@ TEST_F(SolitaireCli, TheGalleryWritesEveryScreenInBothOrientationsAndRefusesAnUn
         }
         SDL_FreeSurface(png);
     }
-    EXPECT_EQ(portrait, 32);
-    EXPECT_EQ(landscape, 32);
+    // 32 screens of the interface and 4 ad overlays, each way.
+    EXPECT_EQ(portrait, 36);
+    EXPECT_EQ(landscape, 36);
+    EXPECT_TRUE(fs::exists(pictures / "ad_self_promotion-portrait.png"));
     EXPECT_TRUE(fs::exists(pictures / "table-portrait.png"));
     EXPECT_TRUE(fs::exists(pictures / "daily-landscape.png"));
     EXPECT_EQ(fs::file_size(pictures / "problems.txt"), 0u);
