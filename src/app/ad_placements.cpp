@@ -28,8 +28,9 @@ void RecommendEvent(const std::string& name, const std::string& id) {
     if (AnalyticsManager::Exists()) AnalyticsManager::Instance()->OnEvent(name + ":" + id);
 }
 
-// The options dialog carries a gift icon in its top left corner (the close button has the
-// right one), made on its first showing.
+// The options dialog carries a gift icon at the foot of its panel, in the free space under its
+// last button (its top left corner would cover the title bar and the first row), drawn small
+// enough that the icon and its badge stay clear of that button; made on its first showing.
 void ShowOptionsGiftIcon() {
     KX::AdLogicManager* bootstrap = Bootstrap();
     UIManager* ui = UIManager::Exists() ? UIManager::Instance() : nullptr;
@@ -40,9 +41,11 @@ void ShowOptionsGiftIcon() {
         KX::AdSdk* sdk = KX::AdSdk::Exists() ? KX::AdSdk::Instance() : nullptr;
         icon = KX::UIGiftIcon::Create(
             view->uiPanel, KX::GiftIconHooksOf(sdk, bootstrap->SelfAds(), RecommendEvent));
+        constexpr float kScale = 0.68f, kLift = 56.0f;  // the icon's centre above the edge
         engine::Node* n = icon->node();
-        n->anchorMin = n->anchorMax = {0, 1};
-        n->anchoredPosition = {KX::UIGiftIcon::kSize.x / 2 + 24, -KX::UIGiftIcon::kSize.y / 2 - 24};
+        n->anchorMin = n->anchorMax = {0.5f, 0.0f};
+        n->localScale = {kScale, kScale};
+        n->anchoredPosition = {0.0f, kLift};
     }
     icon->ShowAdIcon();
 }
