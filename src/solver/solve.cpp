@@ -159,7 +159,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     if (budget.prune && full.ProvedLost()) {
         result.outcome = Outcome::kImpossible;
         result.states = 1;
-        result.seconds = ThreadSeconds() - t0;
+        result.seconds = result.decideSeconds = ThreadSeconds() - t0;
         return result;
     }
     // Searches of coarser games (see CoarserGames), each with its share of every round.
@@ -212,6 +212,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
         slice = slice * 3 / 2;
     }
     result.states = full.states() + probeStates + coarser.states();
+    result.decideSeconds = ThreadSeconds() - t0;
     if (result.outcome == Outcome::kSolved) {
         if (budget.shorten && budget.shortenStates > 0) {
             std::uint64_t extra = std::clamp<std::uint64_t>(

@@ -57,7 +57,9 @@ struct SolveResult {
     UndecidedReason reason = UndecidedReason::kNone;  // set when the outcome is undecided
     std::vector<std::string> moves;  // "M:14" / "T:from-index-to", replayable from the position
     std::uint64_t states = 0;        // distinct states visited (both passes)
-    double seconds = 0.0;            // processor time of the solving thread
+    double seconds = 0.0;            // processor time of the solving thread, all of it
+    double decideSeconds = 0.0;      // of that, the time until the outcome was known (before the
+                                     // line was written out, polished and shortened)
     std::string error;               // why a position is invalid
 };
 

@@ -94,6 +94,14 @@ TEST(SolveCommand, GoodValuesRunAndAnUndecidedLineSaysWhy) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("{\"index\":0,"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("\"reason\""), std::string::npos) << run.output;
+    // Each record and the summary give the time to the result beside the whole time.
+    const std::size_t at = run.output.find("{\"index\"");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    const nlohmann::json record =
+        nlohmann::json::parse(run.output.substr(at, run.output.find('\n', at) - at));
+    EXPECT_LE(record.at("secondsToDecide").get<double>(), record.at("seconds").get<double>());
+    EXPECT_NE(run.output.find("decide median "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("decided within 1 s 1\n"), std::string::npos) << run.output;
 
     run = RunSolve(std::string("--draw 1 --deal ") + kDeal + " --max-states 50 --quiet");
     EXPECT_EQ(run.status, 0) << run.output;

@@ -72,6 +72,8 @@ TEST(Solve, FixturesGetTheirVerdictAndEverySolutionWins) {
         EXPECT_EQ(OutcomeName(r.outcome), std::string(OutcomeName(f.expected)))
             << f.name << " " << r.error;
         EXPECT_EQ(r.reason, UndecidedReason::kNone) << f.name;
+        EXPECT_GE(r.decideSeconds, 0.0) << f.name;
+        EXPECT_LE(r.decideSeconds, r.seconds) << f.name;
         if (r.outcome == Outcome::kSolved) {
             replay::Result played = replay::Replay(f.position, r.moves);
             EXPECT_TRUE(played.won) << f.name << ": " << played.failure;
@@ -239,6 +241,32 @@ TEST(Solve, FewerRecyclesGiveShorterLinesThatStillWin) {
         shorter += b.moves.size() < a.moves.size();
     }
     EXPECT_GT(shorter, 0);
+}
+
+// A caller that wants only the verdict turns shortening off: then no budget of the shortening
+// steps costs a state, and the time to the verdict is all the time spent. With shortening on,
+// the verdict is the same and known before the extra searches start.
+TEST(Solve, AVerdictOnlyBudgetSpendsNothingOnShortening) {
+    for (const Position& start : {FromIds(kSolvable1, 1), FromIds(kSolvable3, 3)}) {
+        Budget verdict;
+        verdict.shorten = false;
+        Budget generous = verdict;
+        generous.shortenStates = 1'000'000;
+        generous.recycleStates = 1'000'000;
+        generous.polishSeconds = 1;
+        const SolveResult a = Solve(start, verdict);
+        const SolveResult b = Solve(start, generous);
+        const SolveResult shortened = Solve(start);
+        ASSERT_EQ(a.outcome, Outcome::kSolved) << start.draw;
+        ASSERT_EQ(b.outcome, Outcome::kSolved) << start.draw;
+        ASSERT_EQ(shortened.outcome, Outcome::kSolved) << start.draw;
+        EXPECT_EQ(a.states, b.states) << start.draw;
+        EXPECT_EQ(a.moves, b.moves) << start.draw;
+        EXPECT_TRUE(replay::Replay(start, a.moves).won) << start.draw;
+        EXPECT_GT(shortened.states, a.states) << start.draw;
+        EXPECT_GT(shortened.decideSeconds, 0.0) << start.draw;
+        EXPECT_LT(shortened.decideSeconds, shortened.seconds) << start.draw;
+    }
 }
 
 TEST(Solve, AWonPositionNeedsNoMoves) {

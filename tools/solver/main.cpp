@@ -85,8 +85,9 @@ budgets:
 output (standard output):
   --format jsonl  (default) one line per deal in input order:
                   {"index": i, "result": "solved"|"impossible"|"undecided", "moves": [...],
-                   "steps": n, "states": n, "seconds": t}
-                  ("seconds": processor time of the deal's thread)
+                   "steps": n, "states": n, "seconds": t, "secondsToDecide": d}
+                  ("seconds": processor time of the deal's thread; "secondsToDecide": of that,
+                  the time until the result was known, before the line was shortened)
                   "impossible" means the whole reachable space was searched (a state is not
                   searched further when some card could never go up even if every move that
                   might ever be possible were granted, in any order), or the whole space of a
@@ -116,7 +117,8 @@ Numbers may be written in any form a floating-point number takes (2e6 is 2000000
 out of its range, or not a number, is refused with exit status 2.
 
 progress and a summary (solved, impossible, undecided, median, p99 and mean seconds, mean
-solution length) go to standard error; --quiet leaves out the progress lines.
+solution length, then the median, p99 and mean of the time to the result and the number of deals
+decided within 1 s of it) go to standard error; --quiet leaves out the progress lines.
 
 Every record is written whole as soon as it and the ones before it are decided. Interrupted
 (SIGINT, SIGTERM, SIGHUP), the program closes the output after the last whole record (the level
@@ -460,10 +462,13 @@ int main(int argc, char** argv) {
         while (printed < n && results[printed]) {
             const solver::SolveResult& r = *results[printed];
             if (o.format == "jsonl") {
-                nlohmann::json j = {
-                    {"index", printed},   {"result", solver::OutcomeName(r.outcome)},
-                    {"moves", r.moves},   {"steps", r.moves.size()},
-                    {"states", r.states}, {"seconds", std::round(r.seconds * 1e6) / 1e6}};
+                nlohmann::json j = {{"index", printed},
+                                    {"result", solver::OutcomeName(r.outcome)},
+                                    {"moves", r.moves},
+                                    {"steps", r.moves.size()},
+                                    {"states", r.states},
+                                    {"seconds", std::round(r.seconds * 1e6) / 1e6},
+                                    {"secondsToDecide", std::round(r.decideSeconds * 1e6) / 1e6}};
                 if (r.outcome == solver::Outcome::kUndecided)
                     j["reason"] = solver::UndecidedReasonName(r.reason);
                 output.Record(j.dump());
@@ -482,11 +487,12 @@ int main(int argc, char** argv) {
         }
     };
 
-    std::vector<double> seconds(n, 0.0);
+    std::vector<double> seconds(n, 0.0), decideSeconds(n, 0.0);
     std::vector<size_t> steps;
     solver::SolveMany(positions, budget, o.threads, [&](size_t i, solver::SolveResult&& r) {
         ++done;
         seconds[i] = r.seconds;
+        decideSeconds[i] = r.decideSeconds;
         if (r.outcome == solver::Outcome::kSolved) {
             ++solved;
             steps.push_back(r.moves.size());
@@ -516,18 +522,32 @@ int main(int argc, char** argv) {
     });
     output.Finish();
 
-    double mean = 0;
-    for (double s : seconds) mean += s;
-    mean = n ? mean / static_cast<double>(n) : 0;
+    auto meanOf = [n](const std::vector<double>& v) {
+        double sum = 0;
+        for (double s : v) sum += s;
+        return n ? sum / static_cast<double>(n) : 0.0;
+    };
+    const double mean = meanOf(seconds);
+    // Deals decided (solved or proved impossible) within one processor second.
+    size_t decidedInASecond = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (results[i] &&
+            (results[i]->outcome == solver::Outcome::kSolved ||
+             results[i]->outcome == solver::Outcome::kImpossible) &&
+            decideSeconds[i] <= 1.0)
+            ++decidedInASecond;
     double meanSteps = 0;
     for (size_t s : steps) meanSteps += static_cast<double>(s);
     meanSteps = steps.empty() ? 0 : meanSteps / static_cast<double>(steps.size());
     std::fprintf(stderr,
                  "summary: deals %zu  solved %zu  impossible %zu  undecided %zu  median %.4f s  "
                  "p99 %.4f s  mean %.4f s  "
-                 "mean solution %.1f moves  threads %d  wall %.1f s\n",
+                 "mean solution %.1f moves  threads %d  wall %.1f s  "
+                 "decide median %.4f s  p99 %.4f s  mean %.4f s  decided within 1 s %zu\n",
                  n, solved, impossible, undecided, Percentile(seconds, 0.5),
                  Percentile(seconds, 0.99), mean, meanSteps, o.threads,
-                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
+                 Percentile(decideSeconds, 0.5), Percentile(decideSeconds, 0.99),
+                 meanOf(decideSeconds), decidedInASecond);
     return 0;
 }
