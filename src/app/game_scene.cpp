@@ -77,12 +77,12 @@ TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& d
         *adCanvas =
             StartAdLayer(scene, dataDir, {}, AdBootstrap(*analytics, adConfig.get(), online));
     } else {
-        // Without the ad library's bootstrap the analytics sinks and the reminders start here.
+        // Without the ad library's bootstrap the analytics sinks start here. The reminders are
+        // the ad library's too and stay off: they wait for its configuration, which never comes.
         options.analytics = analytics->reports();
         options.analyticsEvents = analytics->events();
         scene = BuildTableScene(options);
         analytics->InitSinks(analytics->services().firebaseAvailable());
-        online->Start(OnlineServices::PlayerSetting);
     }
     // The window's first picture is the loading cover, drawn before the first frame's start-up
     // work (the table, its atlases, the saved game) runs behind it.
