@@ -357,7 +357,8 @@ void GameManager::AfterLoadingScene() {
 
 void GameManager::Update(float) {
     engine::Input& input = engine::Current().GetInput();
-    if (input.IsBackPressedThisFrame()) HandleBackKey();
+    if (input.IsBackPressedThisFrame() && !(hooks.putBackHeldRun && hooks.putBackHeldRun()))
+        HandleBackKey();
     for (const engine::KeyEvent& k : input.KeysDownThisFrame())
         if (!k.repeat && k.key != SDLK_ESCAPE && k.key != SDLK_AC_BACK)
             HandleShortcut(k.key, k.mod);

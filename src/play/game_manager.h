@@ -51,6 +51,9 @@ struct GameManagerHooks {
     std::function<std::string()> randomOtherBackdrop;
     // The card back picture of the chosen card back id.
     std::function<std::shared_ptr<engine::Sprite>()> loadCardBack;
+    // Puts back a run the keyboard picked up; true when one was held (the back key then does
+    // nothing else).
+    std::function<bool()> putBackHeldRun;
     // Closes an open view (the topmost one, or the start box); true when something closed.
     std::function<bool()> closeTopView;
     // Shows the menu and the top bar once the table is set up.

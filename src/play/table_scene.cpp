@@ -8,6 +8,7 @@
 #include "foundation/event_manager.h"
 #include "foundation/kx_log.h"
 #include "play/device_orientation_change.h"
+#include "play/keyboard_play.h"
 #include "play/level_manager.h"
 #include "play/remote_config.h"
 #include "play/solver_at_table.h"
@@ -24,6 +25,7 @@
 #include "table/card_game.h"
 #include "table/share_data.h"
 #include "ui/ui_daily.h"
+#include "ui/ui_focus.h"
 #include "ui/ui_game_complete.h"
 #include "ui/ui_get_magic_wand.h"
 #include "ui/ui_languages.h"
@@ -601,6 +603,22 @@ Managers MakeManagers(const TableSceneOptions& options) {
     return m;
 }
 
+// Keyboard play on the table, sharing the keys with the interface's ring.
+KeyboardPlay* AddKeyboardPlay(const TableScene& scene) {
+    auto* keys = scene.sceneNode->AddComponent<KeyboardPlay>();
+    keys->controller = scene.controller;
+    if (scene.ui) {
+        if (auto* focus = scene.ui->node()->GetComponent<UIFocus>()) {
+            keys->focus = focus;
+            focus->keyTakenElsewhere = [keys](const engine::KeyEvent& k) {
+                return keys->TakesKey(k);
+            };
+        }
+    }
+    scene.manager->hooks.putBackHeldRun = [keys] { return keys->PutBack(); };
+    return keys;
+}
+
 // The table starts in the first frame; the ad library after it, so the table hears its notices.
 engine::Routine StartSdkAfterFirstFrame(std::function<void()> initSdk) {
     co_await engine::NextFrame();
@@ -666,6 +684,7 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
     scene.solverHelp->manager = scene.manager;
     scene.solverHelp->settings = managers.settings;
     scene.solverHelp->ui = scene.ui;
+    scene.keys = AddKeyboardPlay(scene);
     if (options.withLoadingScreen) {
         engine::Canvas* cover = eng.CreateCanvas("LoadingCanvas", {refW, refH}, 0.5f, 100);
         scene.loading = UILoadingScene::Create(cover->node());

@@ -15,6 +15,7 @@
 class UIManager;
 class UILoadingScene;
 class SolverAtTable;
+class KeyboardPlay;
 class ShareData;
 class IDealSource;
 class IWinningDealRule;
@@ -91,6 +92,7 @@ struct TableScene {
     UILoadingScene* loading = nullptr;
     // The solver's help: the winnable mark, back to the last winnable position, solver hints.
     SolverAtTable* solverHelp = nullptr;
+    KeyboardPlay* keys = nullptr;
 };
 
 // Builds the scene on the current engine. The orchestrator's start-up runs in the next frame.

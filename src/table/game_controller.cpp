@@ -136,15 +136,7 @@ void GameController::PointerPressed(const engine::PointerEventData& e) {
 
     if (currentGame->HasMainStacks() &&
         currentGame->TestIfMainStackTouched(e.position.x, e.position.y)) {
-        if (currentGame->MainStackTouch() != Klondike::kNothing) {
-            // The step is counted before the move is announced: the bus delivers at once, and
-            // what hears it (the saved game) must see the draw and its step together.
-            if (play) play->AddStep();
-            if (EventManager* bus = EventManager::Instance())
-                bus->PostMessage(MsgType::Game_Card_Move);
-            board_->PlaySound(SoundRes::place_card);
-        }
-        ResetTappedCard();
+        TapMainStack();
         return;
     }
 
@@ -190,6 +182,39 @@ void GameController::PointerReleased(const engine::PointerEventData&) {
 }
 
 // ---- moves
+
+bool GameController::TapMainStack() {
+    if (!currentGame || IsUpdateGamePlay() || IsDragging() || onTapped) return false;
+    bool moved = false;
+    if (currentGame->MainStackTouch() != Klondike::kNothing) {
+        // The step is counted before the move is announced: the bus delivers at once, and
+        // what hears it (the saved game) must see the draw and its step together.
+        if (play) play->AddStep();
+        if (EventManager* bus = EventManager::Instance()) bus->PostMessage(MsgType::Game_Card_Move);
+        board_->PlaySound(SoundRes::place_card);
+        moved = true;
+    }
+    ResetTappedCard();
+    return moved;
+}
+
+bool GameController::DropRun(Card* card, Stack* destination) {
+    if (!currentGame || !card || !card->isUp || !card->IsIdel() || !card->stack || !destination ||
+        destination == card->stack || IsUpdateGamePlay() || IsDragging() || onTapped ||
+        card->stack->IsStackCardMoving())
+        return false;
+    if (!currentGame->AddCardToMovementTest(card) || !card->Test(destination)) return false;
+    StopAutoHint();
+    StopUserHint();
+    movingCards->Reset();
+    movingCards->Add(card);
+    movingCards->MoveToDestination(destination, true);
+    board_->PlaySound(SoundRes::place_card);
+    if (play) play->AddStep();
+    ResetTappedCard();
+    StartAutoHint();
+    return true;
+}
 
 Card* GameController::OnTapCard(const engine::PointerEventData& e) const {
     engine::Node* hit = e.pointerCurrentRaycast ? e.pointerCurrentRaycast : e.pointerPress;

@@ -94,6 +94,12 @@ public:
     void OnEndDrag(engine::PointerEventData& e) override;
 
     // ---- moves
+    // The keyboard's counterparts of the pointer's moves, through the same paths: a tap on the
+    // stock (true when it drew or recycled), and the run from `card` up released over
+    // `destination` as a drag would be (true when it moved; false, and nothing happens, when the
+    // run may not leave or land there or the table is busy).
+    bool TapMainStack();
+    bool DropRun(Card* card, Stack* destination);
     Card* OnTapCard(const engine::PointerEventData& e) const;
     Card* GetTapCardOnStack(Card* card) const;
     Stack* OnTapStack(const engine::PointerEventData& e) const;

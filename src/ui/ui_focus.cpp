@@ -94,6 +94,8 @@ std::vector<engine::Component*> UIFocus::Focusables() const { return FocusablesU
 
 bool UIFocus::RingShown() const { return ring_ && ring_->activeSelf(); }
 
+bool UIFocus::OnBars() const { return !manager || Scope() == manager->fixedRoot; }
+
 void UIFocus::Settle() {
     engine::Node* scope = Scope();
     const std::vector<engine::Component*> list = FocusablesUnder(scope);
@@ -197,6 +199,7 @@ void UIFocus::Update(float) {
     // The pointer takes over: the ring goes until the next key.
     if (input.IsPointerDown()) HideRing();
     for (const engine::KeyEvent& k : input.KeysDownThisFrame()) {
+        if (keyTakenElsewhere && keyTakenElsewhere(k)) continue;
         switch (k.key) {
             case SDLK_TAB: Next((k.mod & KMOD_SHIFT) != 0); break;
             case SDLK_LEFT: Move(Direction::Left); break;

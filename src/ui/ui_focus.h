@@ -5,8 +5,10 @@
 // drawn over the interface shows where the focus is; it appears with the first of those keys
 // and goes away when the pointer is pressed. Escape stays the back key of the table.
 
+#include <functional>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/node.h"
 
 class UIManager;
@@ -18,6 +20,9 @@ public:
 
     // The manager whose screens it walks (the one on the same node when unset).
     UIManager* manager = nullptr;
+    // Keys another part of the game takes before the ring sees them (the card table's keyboard
+    // play while no dialog is open); unset, the ring has every key.
+    std::function<bool(const engine::KeyEvent& key)> keyTakenElsewhere;
 
     void Start() override;
     void Update(float dt) override;
@@ -27,6 +32,8 @@ public:
     // The one with the focus; null while the ring is hidden or nothing can take it.
     engine::Component* Focused() const { return visible_ ? focused_ : nullptr; }
     bool RingShown() const;
+    // No dialog, message or start box is open: the ring walks the bars over the table.
+    bool OnBars() const;
 
     // The moves the keys make, for the frame's keys and for tests.
     void Next(bool backwards);

@@ -106,8 +106,8 @@ TEST_F(EveryHookSet, TheAppsSceneWiresEveryHookOfEveryScreenAndManager) {
     ExpectAllSet("GameManagerHooks", scene.manager->hooks,
                  {"showToast", "showQuitDialog", "askToConfirm", "showNotice", "showGameComplete",
                   "showFirstOpenGuide", "openRewardVideo", "showMagicWandGift", "localize",
-                  "randomOtherBackdrop", "loadCardBack", "closeTopView", "showMenuAndTop",
-                  "changeUIOrientation", "funnelStep", "playerStep"});
+                  "randomOtherBackdrop", "loadCardBack", "putBackHeldRun", "closeTopView",
+                  "showMenuAndTop", "changeUIOrientation", "funnelStep", "playerStep"});
     ASSERT_NE(scene.manager->Logic(), nullptr);
     EXPECT_NE(scene.manager->Logic()->analytics, nullptr) << "GameLogic's IGameAnalytics";
     ASSERT_TRUE(SettingManager::Exists());
