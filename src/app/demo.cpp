@@ -1,11 +1,11 @@
 #include "app/demo.h"
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
-#include <vector>
+#include <utility>
 
 #include "ads/ad_overlay.h"
 #include "ads/ad_sdk.h"
@@ -16,13 +16,11 @@
 #include "foundation/kx_log.h"
 #include "foundation/msg_type.h"
 #include "play/game_logic.h"
+#include "play/pointer_moves.h"
 #include "play/solver_bridge.h"
 #include "player/player_manager.h"
 #include "solver/solver.h"
-#include "table/card.h"
-#include "table/card_game.h"
 #include "table/share_data.h"
-#include "table/stack.h"
 #include "ui/ui_game_complete.h"
 #include "ui/ui_get_magic_wand.h"
 #include "ui/ui_loading_scene.h"
@@ -34,10 +32,8 @@ namespace app {
 
 namespace {
 
-// Frames a drag takes between its press and its release.
-constexpr int kDragSteps = 6;
-// The longest wait for the table to come to rest, and for the win screen's button.
-constexpr double kSettleSeconds = 15.0;
+// The longest wait for a deal, and for the win screen's button.
+constexpr double kSettleSeconds = PointerMoves::kSettleSeconds;
 constexpr double kWinScreenSeconds = 10.0;
 constexpr double kSolveSeconds = 60.0;
 // Deals tried for one game before the session gives up.
@@ -51,88 +47,23 @@ public:
     int games = 1;
     int* exitStatus = nullptr;
 
-    void Start() override { engine::StartRoutine(Session(), node()); }
+    void Start() override {
+        moves_ = std::make_unique<PointerMoves>(*scene.board);
+        engine::StartRoutine(Session(), node());
+    }
 
 private:
     ShareData& Board() const { return *scene.board; }
-    engine::Input& In() const { return engine::Current().GetInput(); }
     double Now() const { return engine::Current().GetTime().unscaledTime; }
-
-    bool Busy() const {
-        const ShareData& board = Board();
-        bool busy = !board.currentGame || board.currentGame->IsAutoPlay() ||
-                    board.currentGame->IsMovingCard();
-        for (const Card* c : board.cards) busy = busy || (c && !c->IsIdel());
-        return busy;
-    }
-
-    engine::Routine Settle() {
-        const double end = Now() + kSettleSeconds;
-        co_await engine::NextFrame();
-        while (Busy() && Now() < end) co_await engine::NextFrame();
-        co_await engine::NextFrame();
-    }
+    engine::Routine Settle() { return moves_->Settle(); }
+    engine::Routine Tap(engine::Vec2 p) { return moves_->Tap(p); }
+    engine::Routine Play(std::string move, bool* ok) { return moves_->Play(std::move(move), ok); }
 
     // Closes the dialogs over the table (the first-open guide, the start box).
     void CloseViews() {
         if (!scene.ui) return;
         for (int i = 0; i < 8 && scene.ui->CloseTop(); ++i) {}
         scene.ui->Close<UIStartGameBox>();
-    }
-
-    static engine::Vec2 CardPoint(const Card* card) {
-        const engine::Rect r = card->node()->WorldRect();
-        if (card->IsTopCard()) return r.center();
-        return {r.center().x, r.yMax() - 4.0f};
-    }
-
-    engine::Routine Tap(engine::Vec2 p) {
-        In().QueuePointerDown(p);
-        co_await engine::NextFrame();
-        In().QueuePointerUp(p);
-        co_await engine::NextFrame();
-    }
-
-    engine::Routine Drag(engine::Vec2 from, engine::Vec2 to) {
-        In().QueuePointerDown(from);
-        co_await engine::NextFrame();
-        for (int i = 1; i <= kDragSteps; ++i) {
-            const float t = static_cast<float>(i) / kDragSteps;
-            In().QueuePointerMove({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
-            co_await engine::NextFrame();
-        }
-        In().QueuePointerUp(to);
-        co_await engine::NextFrame();
-    }
-
-    // One solver move ("M:14" or "T:from-index-to") by pointer; false when it did not land.
-    engine::Routine Play(std::string move, bool* ok) {
-        *ok = false;
-        const std::vector<Stack*>& stacks = Board().stacks;
-        if (move.rfind("M:", 0) == 0) {
-            const Stack* stock = stacks[14];
-            engine::Vec2 point = stock->node()->WorldRect().center();
-            if (const Card* top = stock->GetTopCard()) point = top->node()->WorldRect().center();
-            co_await Tap(point);
-            co_await Settle();
-            *ok = true;
-            co_return;
-        }
-        int from = -1, index = -1, to = -1;
-        if (std::sscanf(move.c_str(), "T:%d-%d-%d", &from, &index, &to) != 3 || from < 0 ||
-            from > 14 || to < 0 || to > 14 || index < 0 || index >= stacks[from]->GetSize())
-            co_return;
-        const Card* card = stacks[from]->GetCard(index);
-        const Stack* target = stacks[to];
-        const size_t before = target->cardList.size();
-        const engine::Vec2 press = CardPoint(card);
-        const engine::Vec2 centre = card->node()->WorldRect().center();
-        engine::Vec2 goal = target->node()->WorldRect().center();
-        if (const Card* top = target->GetTopCard()) goal = top->node()->WorldRect().center();
-        const engine::Vec2 release{press.x + goal.x - centre.x, press.y + goal.y - centre.y};
-        co_await Drag(press, release);
-        co_await Settle();
-        *ok = card->stack == target && target->cardList.size() > before;
     }
 
     bool Won() const { return Board().gameLogic && Board().gameLogic->IsWin(); }
@@ -340,6 +271,7 @@ private:
         co_await Settle();
     }
 
+    std::unique_ptr<PointerMoves> moves_;
     bool newGamePressed_ = false;
     // The scripted steps of the first game, each done once.
     bool hinted_ = false, undone_ = false, paused_ = false, wanded_ = false;

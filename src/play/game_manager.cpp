@@ -357,6 +357,7 @@ void GameManager::AfterLoadingScene() {
 
 void GameManager::Update(float) {
     engine::Input& input = engine::Current().GetInput();
+    if (hooks.stopDemoOnInput && hooks.stopDemoOnInput()) return;
     if (input.IsBackPressedThisFrame() && !(hooks.putBackHeldRun && hooks.putBackHeldRun()))
         HandleBackKey();
     for (const engine::KeyEvent& k : input.KeysDownThisFrame())
@@ -390,6 +391,10 @@ bool GameManager::HandleShortcut(int key, uint16_t mod) {
         case SDLK_w: bus->PostMessage(MsgType::UI_MagicWand_Use); return true;
         case SDLK_s: bus->PostMessage(MsgType::UI_Shuffle_Use); return true;
         case SDLK_b: bus->PostMessage(SolverAtTable::kBackToWinnableMessage); return true;
+        case SDLK_d:
+            if (ctrl || !hooks.playDemo) return false;
+            hooks.playDemo();
+            return true;
         default: return false;
     }
 }

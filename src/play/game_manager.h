@@ -51,6 +51,10 @@ struct GameManagerHooks {
     std::function<std::string()> randomOtherBackdrop;
     // The card back picture of the chosen card back id.
     std::function<std::shared_ptr<engine::Sprite>()> loadCardBack;
+    // The demo at the table: starts it (the D key); stops a running one on a key or a click of
+    // the player's, true when it stopped in this frame (its key does nothing else).
+    std::function<void()> playDemo;
+    std::function<bool()> stopDemoOnInput;
     // Puts back a run the keyboard picked up; true when one was held (the back key then does
     // nothing else).
     std::function<bool()> putBackHeldRun;
@@ -185,8 +189,8 @@ public:
     void HandleEventGameDealComplete();
     // The back key: closes the topmost view, otherwise asks whether to quit.
     void HandleBackKey();
-    // A desktop key: N, R, Ctrl+Z, H, A, W, S post the menu's messages. True when handled. N and
-    // R first ask (askToConfirm) while a game with moves is in progress, as they throw it away.
+    // A desktop key: N, R, Ctrl+Z, H, A, W, S post the menu's messages, D starts the demo. True
+    // when handled. N and R first ask (askToConfirm) while a game with moves is in progress, as they throw it away.
     bool HandleShortcut(int key, uint16_t mod);
     // A game is on the table, not won, and at least one move has been made in it.
     bool HasMovesInProgress() const;

@@ -12,6 +12,7 @@
 #include "play/level_manager.h"
 #include "play/remote_config.h"
 #include "play/solver_at_table.h"
+#include "play/table_demo.h"
 #include "player/data_login_gift.h"
 #include "player/player_hooks.h"
 #include "player/player_manager.h"
@@ -619,6 +620,24 @@ KeyboardPlay* AddKeyboardPlay(const TableScene& scene) {
     return keys;
 }
 
+// The demo at the table behind the D key.
+TableDemo* AddDemo(const TableScene& scene) {
+    auto* demo = scene.sceneNode->AddComponent<TableDemo>();
+    demo->board = scene.board;
+    GameManager* manager = scene.manager;
+    demo->inPlay = [manager] {
+        const GameLogic* logic = manager->Logic();
+        return logic && logic->IsGamePlayStete() && !logic->IsWin();
+    };
+    demo->showToast = [manager](const std::string& key) {
+        const GameManagerHooks& h = manager->hooks;
+        if (h.showToast) h.showToast(h.localize ? h.localize(key) : key);
+    };
+    manager->hooks.playDemo = [demo] { demo->Begin(); };
+    manager->hooks.stopDemoOnInput = [demo] { return demo->StopOnPlayerInput(); };
+    return demo;
+}
+
 // The table starts in the first frame; the ad library after it, so the table hears its notices.
 engine::Routine StartSdkAfterFirstFrame(std::function<void()> initSdk) {
     co_await engine::NextFrame();
@@ -685,6 +704,7 @@ TableScene BuildTableScene(const TableSceneOptions& options) {
     scene.solverHelp->settings = managers.settings;
     scene.solverHelp->ui = scene.ui;
     scene.keys = AddKeyboardPlay(scene);
+    scene.demo = AddDemo(scene);
     if (options.withLoadingScreen) {
         engine::Canvas* cover = eng.CreateCanvas("LoadingCanvas", {refW, refH}, 0.5f, 100);
         scene.loading = UILoadingScene::Create(cover->node());

@@ -16,6 +16,7 @@ class UIManager;
 class UILoadingScene;
 class SolverAtTable;
 class KeyboardPlay;
+class TableDemo;
 class ShareData;
 class IDealSource;
 class IWinningDealRule;
@@ -93,6 +94,7 @@ struct TableScene {
     // The solver's help: the winnable mark, back to the last winnable position, solver hints.
     SolverAtTable* solverHelp = nullptr;
     KeyboardPlay* keys = nullptr;
+    TableDemo* demo = nullptr;
 };
 
 // Builds the scene on the current engine. The orchestrator's start-up runs in the next frame.
@@ -128,5 +130,6 @@ inline constexpr ShortcutInfo kShortcuts[] = {
     {"W", "magic wand"},
     {"S", "shuffle"},
     {"B", "back to the last winnable position (also a long press on Undo)"},
+    {"D", "demo: the deal played by itself"},
     {"Escape", "back / quit dialog"},
 };

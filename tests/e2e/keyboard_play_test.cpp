@@ -43,11 +43,10 @@ struct Shape {
     int width, height;
 };
 
-class KeyboardPlayTest : public ::testing::TestWithParam<Shape> {
+class KeyboardPlayBase : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void Boot(const Shape& shape) {
         ASSERT_TRUE(std::filesystem::is_directory(kAssets)) << kAssets << " (build the assets)";
-        const Shape shape = GetParam();
         run_ = std::make_unique<SceneRun>(dir_ / "prefs.db", &deals_, shape.width, shape.height,
                                           false, &resources_);
         ASSERT_TRUE(run_->Settle(20));
@@ -151,12 +150,23 @@ protected:
     UIFocus* focus_ = nullptr;
 };
 
+constexpr Shape kPortrait{"portrait", 720, 1280};
+
+class KeyboardPlayGame : public KeyboardPlayBase {
+protected:
+    void SetUp() override { Boot(kPortrait); }
+};
+
+class KeyboardPlayTest : public KeyboardPlayBase, public ::testing::WithParamInterface<Shape> {
+protected:
+    void SetUp() override { Boot(GetParam()); }
+};
+
 INSTANTIATE_TEST_SUITE_P(Shapes, KeyboardPlayTest,
-                         ::testing::Values(Shape{"portrait", 720, 1280},
-                                           Shape{"landscape", 1280, 720}),
+                         ::testing::Values(kPortrait, Shape{"landscape", 1280, 720}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_P(KeyboardPlayTest, AWholeGameIsPlayedToTheWinWithTheKeysOnly) {
+TEST_F(KeyboardPlayGame, AWholeGameIsPlayedToTheWinWithTheKeysOnly) {
     solver::Budget budget;
     budget.maxSeconds = 60;
     const solver::SolveResult solved = solver::Solve(run_->SolverPosition(), budget);
@@ -181,6 +191,29 @@ TEST_P(KeyboardPlayTest, AWholeGameIsPlayedToTheWinWithTheKeysOnly) {
     // Each key move counted as the pointer's would.
     EXPECT_EQ(run_->Manager()->Score().GetStep(), static_cast<int>(solved.moves.size()));
     EXPECT_EQ(PlayerManager::Create()->GetTotalWin(), 1);
+}
+
+TEST_P(KeyboardPlayTest, TheArrowsReachEveryPlaceAndEveryFaceUpCardOfAColumn) {
+    for (int id = 0; id <= klondike::kStock; ++id) {
+        if (klondike::IsWaste(id) && id != klondike::kWaste1) continue;
+        Stack* stack = id == klondike::kWaste1 ? nullptr : S(id);
+        if (!stack) {
+            for (int w = klondike::kWaste1; w <= klondike::kWaste3 && !stack; ++w)
+                if (!S(w)->IsEmpty()) stack = S(w);
+            if (!stack) stack = S(klondike::kWaste1);
+        }
+        SCOPED_TRACE("place " + std::to_string(id));
+        EXPECT_TRUE(FocusOn(stack, nullptr));
+        if (id <= klondike::kLastTableau && !stack->IsEmpty()) {
+            // The frame surrounds the run from the focused card up.
+            const engine::Rect frame = keys_->FocusFrame()->WorldRect();
+            EXPECT_TRUE(frame.Contains(stack->GetTopCard()->node()->WorldRect().center()));
+            const Card* first = stack->GetFirstUpCard();
+            EXPECT_TRUE(FocusOn(stack, first));
+            EXPECT_TRUE(
+                keys_->FocusFrame()->WorldRect().Contains(first->node()->WorldRect().center()));
+        }
+    }
 }
 
 TEST_P(KeyboardPlayTest, EscapePutsAPickedUpRunBackAndOnlyThenAsksToQuit) {
