@@ -28,6 +28,7 @@
 #include "engine/wall_clock.h"
 #include "foundation/prefs_key.h"
 #include "play/game_manager.h"
+#include "play/keyboard_play.h"
 #include "play/solver_at_table.h"
 #include "play/table_scene.h"
 #include "player/data_login_gift.h"
@@ -474,6 +475,17 @@ std::vector<Shot> Shots(engine::Engine& engine, TableScene& scene) {
              if (help && help->Mark()) help->Mark()->state = [help] { return help->MarkState(); };
              return std::string();
          }},
+        {"table_keyboard",
+         [&scene]() -> std::string {
+             KeyboardPlay* keys = scene.keys;
+             if (!keys) return "the table has no keyboard play";
+             // The first column's top card picked up, the frame two columns on.
+             keys->ShowFrame();
+             keys->Press();
+             keys->Move(KeyboardPlay::Direction::Right);
+             keys->Move(KeyboardPlay::Direction::Right);
+             return {};
+         }},
 
         {"start_box", [ui] { return Shown(ui->Show<UIStartGameBox>(), "UIStartGameBox"); }},
         {"options", [show] { return show("UIOption"); }},
@@ -673,6 +685,7 @@ GalleryResult RunGallery(engine::Engine& engine, TableScene& scene, const Galler
         }
         if (shot.close) shot.close();
         CloseAll(engine, scene.ui);
+        if (scene.keys) scene.keys->HideFrame();
     };
     std::vector<Shot> shots = Shots(engine, scene);
     AddAdShots(engine, shots);
