@@ -15,10 +15,12 @@ void BM_SolveDeal(benchmark::State& state) {
     solver::Budget budget;
     budget.maxSeconds = 2;
     std::uint64_t i = 0, states = 0, decided = 0, n = 0, solved = 0, moves = 0;
+    double decideSeconds = 0;
     for (auto _ : state) {
         auto p = solver::Position::FromDeal(solver::RandomDeal(77, i++ % 64), draw);
         solver::SolveResult r = solver::Solve(*p, budget);
         states += r.states;
+        decideSeconds += r.decideSeconds;
         decided += r.outcome != solver::Outcome::kUndecided;
         if (r.outcome == solver::Outcome::kSolved) ++solved, moves += r.moves.size();
         ++n;
@@ -29,6 +31,8 @@ void BM_SolveDeal(benchmark::State& state) {
     state.counters["decided"] = static_cast<double>(decided) / static_cast<double>(n);
     state.counters["moves"] =  // mean length of the solutions
         solved ? static_cast<double>(moves) / static_cast<double>(solved) : 0.0;
+    // Mean processor milliseconds until the verdict, before the line is shortened.
+    state.counters["decide_ms"] = 1000 * decideSeconds / static_cast<double>(n);
 }
 BENCHMARK(BM_SolveDeal)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(64);
 
