@@ -46,15 +46,21 @@ struct Table {
     }
 };
 
+// Arg 1: pictures drawn at another size keep a scaled copy; 0: SDL scales them every frame.
 void BM_DrawTheSettledTable(benchmark::State& state) {
     Table table;
+    table.offscreen.renderer()->keepScaledCopies = state.range(0) != 0;
     for (auto _ : state) table.offscreen.Render(table.headless.engine());
     state.counters["quads"] = table.offscreen.renderer()->QuadsDrawn();
+    state.counters["made"] = static_cast<double>(table.offscreen.renderer()->ScaledCopiesMade());
+    state.counters["scaled copies"] =
+        static_cast<double>(table.offscreen.renderer()->ScaledCopies());
 }
-BENCHMARK(BM_DrawTheSettledTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawTheSettledTable)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_StepAndDrawWithAll52CardsMoving(benchmark::State& state) {
     Table table;
+    table.offscreen.renderer()->keepScaledCopies = state.range(0) != 0;
     int frame = 0;
     float dx = 40.0f;
     for (auto _ : state) {
@@ -66,6 +72,6 @@ void BM_StepAndDrawWithAll52CardsMoving(benchmark::State& state) {
         table.offscreen.Render(table.headless.engine());
     }
 }
-BENCHMARK(BM_StepAndDrawWithAll52CardsMoving)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepAndDrawWithAll52CardsMoving)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

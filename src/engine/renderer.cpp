@@ -55,6 +55,71 @@ Renderer::Renderer(SDL_Renderer* sdl, Fonts& fonts) : sdl_(sdl), text_(fonts) {
     blitUpright_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
+SDL_Texture* Renderer::ScaledCopy(uint64_t id, SDL_Texture* source, const SDL_Rect& src, int width,
+                                  int height) {
+    const ScaledKey key{id, src.x, src.y, src.w, src.h, width, height};
+    if (auto it = scaled_.find(key); it != scaled_.end()) {
+        it->second.lastFrame = frames_;
+        return it->second.texture;
+    }
+    Uint32 format = 0;
+    if (SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
+    SDL_Texture* copy = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_TARGET, width, height);
+    if (!copy) return nullptr;
+    // The source's pixels scaled as they are (colour, alpha and all), with nothing under them.
+    SDL_Texture* target = SDL_GetRenderTarget(sdl_);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(source, &blend);
+    bool made = SDL_SetRenderTarget(sdl_, copy) == 0;
+    if (made) {
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
+        SDL_RenderClear(sdl_);
+        SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(source, 255, 255, 255);
+        SDL_SetTextureAlphaMod(source, 255);
+        const SDL_Rect whole{0, 0, width, height};
+        made = SDL_RenderCopy(sdl_, source, &src, &whole) == 0;
+        SDL_SetTextureBlendMode(source, blend);
+    }
+    SDL_SetRenderTarget(sdl_, target);
+    if (currentClip_) SDL_RenderSetClipRect(sdl_, &*currentClip_);
+    else SDL_RenderSetClipRect(sdl_, nullptr);
+    if (!made) {
+        SDL_DestroyTexture(copy);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+    const size_t bytes = static_cast<size_t>(width) * height * 4;
+    scaled_[key] = Scaled{copy, frames_, bytes};
+    scaledBytes_ += bytes;
+    ++scaledMade_;
+    return copy;
+}
+
+void Renderer::TrimScaledCopies() {
+    auto drop = [this](std::map<ScaledKey, Scaled>::iterator it) {
+        SDL_DestroyTexture(it->second.texture);
+        scaledBytes_ -= it->second.bytes;
+        return scaled_.erase(it);
+    };
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        auto owner = textures_.find(it->first.texture);
+        it = owner == textures_.end() || owner->second.owner.expired() ? drop(it) : std::next(it);
+    }
+    size_t drawn = 0;
+    for (const auto& [key, copy] : scaled_)
+        if (copy.lastFrame == frames_) drawn += copy.bytes;
+    if (scaledBytes_ <= drawn + scaledCopyBudget) return;
+    std::vector<std::pair<uint64_t, ScaledKey>> idle;
+    for (const auto& [key, copy] : scaled_)
+        if (copy.lastFrame != frames_) idle.emplace_back(copy.lastFrame, key);
+    std::sort(idle.begin(), idle.end());
+    for (const auto& [frame, key] : idle) {
+        if (scaledBytes_ <= drawn + scaledCopyBudget) break;
+        drop(scaled_.find(key));
+    }
+}
+
 bool Renderer::Blit(const std::shared_ptr<Texture>& texture, SDL_FPoint topLeft,
                     SDL_FPoint bottomRight, Rect uv, SDL_Color color) {
     const SDL_FRect dst{topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y};
@@ -62,7 +127,11 @@ bool Renderer::Blit(const std::shared_ptr<Texture>& texture, SDL_FPoint topLeft,
     if (!texture) {
         Flush();
         SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+        // An opaque colour blended gives the colour itself; SDL fills it many times faster
+        // unblended.
+        if (color.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
         SDL_RenderFillRectF(sdl_, &dst);
+        if (color.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
         return true;
     }
     SDL_Texture* gpu = Upload(texture);
@@ -74,12 +143,23 @@ bool Renderer::Blit(const std::shared_ptr<Texture>& texture, SDL_FPoint topLeft,
         static_cast<int>(std::lround(uv.w * tw)), static_cast<int>(std::lround(uv.h * th))};
     if (src.w <= 0 || src.h <= 0) return false;
     Flush();
+    const int width = static_cast<int>(std::lround(dst.w));
+    const int height = static_cast<int>(std::lround(dst.h));
+    SDL_Rect from = src;
+    if (keepScaledCopies && (width != src.w || height != src.h) && width > 0 && height > 0 &&
+        dst.x == std::round(dst.x) && dst.y == std::round(dst.y) && dst.w == width &&
+        dst.h == height) {
+        if (SDL_Texture* copy = ScaledCopy(texture->id, gpu, src, width, height)) {
+            gpu = copy;
+            from = {0, 0, width, height};
+        }
+    }
     SDL_SetTextureColorMod(gpu, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(gpu, color.a);
     // An opaque picture drawn unfaded is copied, not blended.
     const bool copy = color.a == 255 && textures_[texture->id].opaque;
     if (copy) SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(sdl_, gpu, &src, &dst);
+    SDL_RenderCopyF(sdl_, gpu, &from, &dst);
     if (copy) SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(gpu, 255, 255, 255);  // the triangles bring their own colour
     SDL_SetTextureAlphaMod(gpu, 255);
@@ -87,6 +167,7 @@ bool Renderer::Blit(const std::shared_ptr<Texture>& texture, SDL_FPoint topLeft,
 }
 
 Renderer::~Renderer() {
+    for (auto& [key, copy] : scaled_) SDL_DestroyTexture(copy.texture);
     for (auto& [id, cached] : textures_)
         if (cached.texture) SDL_DestroyTexture(cached.texture);
 }
@@ -206,6 +287,7 @@ void Renderer::Draw(Engine& engine) {
         DrawTree(node, canvas ? canvas->scaleFactor() : 1.0f, screen.size());
     }
     text_.EndFrame();
+    TrimScaledCopies();
     if (++frames_ % 60 == 0) Sweep();
 }
 

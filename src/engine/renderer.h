@@ -14,6 +14,7 @@
 // GPU copies of textures are made on first use and kept per renderer while the texture lives.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -58,15 +59,40 @@ public:
     // Writes them as PNG (false and logged on failure).
     bool SaveFramePng(const std::string& file) const;
 
+    // Drawing in software, a picture drawn at another size than its pixels is scaled once into
+    // a copy of the size it is drawn at, and that copy is blended in every later frame (SDL would
+    // otherwise scale it, through temporary surfaces, in every frame). The copies are what SDL's
+    // own scaling produces, so the frame is the same pixel for pixel; false scales every time.
+    bool keepScaledCopies = true;
+    // The copies kept take at most this many bytes beyond those drawn in the last frame.
+    size_t scaledCopyBudget = 16u << 20;
+
     // Statistics of the last Draw: quads sent and textures on the GPU.
     int QuadsDrawn() const { return quads_; }
     size_t TexturesCached() const { return textures_.size(); }
+    // Scaled copies kept, and their pixel bytes.
+    size_t ScaledCopies() const { return scaled_.size(); }
+    size_t ScaledCopyBytes() const { return scaledBytes_; }
+    // Scaled copies made so far.
+    uint64_t ScaledCopiesMade() const { return scaledMade_; }
 
 private:
     struct Cached {
         std::weak_ptr<Texture> owner;
         SDL_Texture* texture = nullptr;
         bool opaque = false;
+    };
+    // A picture's rectangle drawn at a size: one scaled copy.
+    struct ScaledKey {
+        uint64_t texture = 0;
+        int x = 0, y = 0, w = 0, h = 0;  // the source rectangle in texture pixels
+        int width = 0, height = 0;       // the size drawn
+        auto operator<=>(const ScaledKey&) const = default;
+    };
+    struct Scaled {
+        SDL_Texture* texture = nullptr;
+        uint64_t lastFrame = 0;
+        size_t bytes = 0;
     };
     struct Frame {
         Vec2 pointScale{1, 1};  // output pixels per screen point
@@ -91,6 +117,12 @@ private:
               Rect uv, SDL_Color color);
     SDL_FPoint ToScreen(Vec2 world) const;
     SDL_Texture* Upload(const std::shared_ptr<Texture>& texture);
+    // The copy of `src` of `source` scaled to width x height, made on first use; nullptr when
+    // it cannot be made (the caller then scales as it draws).
+    SDL_Texture* ScaledCopy(uint64_t id, SDL_Texture* source, const SDL_Rect& src, int width,
+                            int height);
+    // Drops copies of textures gone, then the least recently drawn beyond the budget.
+    void TrimScaledCopies();
     void Flush();
     void SetClip(const std::optional<SDL_Rect>& clip);
     void Sweep();
@@ -99,6 +131,9 @@ private:
     TextRenderer text_;
     Frame frame_;
     std::unordered_map<uint64_t, Cached> textures_;
+    std::map<ScaledKey, Scaled> scaled_;
+    size_t scaledBytes_ = 0;
+    uint64_t scaledMade_ = 0;
     // Batched geometry for one texture and one clip.
     SDL_Texture* batchTexture_ = nullptr;
     std::vector<SDL_Vertex> batch_;
