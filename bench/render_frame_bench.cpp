@@ -46,21 +46,35 @@ struct Table {
     }
 };
 
-// Arg 1: pictures drawn at another size keep a scaled copy; 0: SDL scales them every frame.
+// Args: pictures drawn at another size keep a scaled copy (1) or are scaled by SDL every frame
+// (0); the unchanged beginning of the frame is kept drawn (1) or every command is drawn (0).
+void Configure(Table& table, const benchmark::State& state) {
+    table.offscreen.renderer()->keepScaledCopies = state.range(0) != 0;
+    table.offscreen.renderer()->keepUnchangedLayer = state.range(1) != 0;
+}
+
+void Count(Table& table, benchmark::State& state) {
+    const engine::Renderer& renderer = *table.offscreen.renderer();
+    state.counters["quads"] = renderer.QuadsDrawn();
+    state.counters["scaled copies"] = static_cast<double>(renderer.ScaledCopies());
+    state.counters["layer rebuilds"] = static_cast<double>(renderer.LayerRebuilds());
+}
+
 void BM_DrawTheSettledTable(benchmark::State& state) {
     Table table;
-    table.offscreen.renderer()->keepScaledCopies = state.range(0) != 0;
+    Configure(table, state);
     for (auto _ : state) table.offscreen.Render(table.headless.engine());
-    state.counters["quads"] = table.offscreen.renderer()->QuadsDrawn();
-    state.counters["made"] = static_cast<double>(table.offscreen.renderer()->ScaledCopiesMade());
-    state.counters["scaled copies"] =
-        static_cast<double>(table.offscreen.renderer()->ScaledCopies());
+    Count(table, state);
 }
-BENCHMARK(BM_DrawTheSettledTable)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawTheSettledTable)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_StepAndDrawWithAll52CardsMoving(benchmark::State& state) {
     Table table;
-    table.offscreen.renderer()->keepScaledCopies = state.range(0) != 0;
+    Configure(table, state);
     int frame = 0;
     float dx = 40.0f;
     for (auto _ : state) {
@@ -71,7 +85,35 @@ void BM_StepAndDrawWithAll52CardsMoving(benchmark::State& state) {
         table.headless->Step(1.0f / 60.0f);
         table.offscreen.Render(table.headless.engine());
     }
+    Count(table, state);
 }
-BENCHMARK(BM_StepAndDrawWithAll52CardsMoving)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepAndDrawWithAll52CardsMoving)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+// One card carried to and fro every frame, as in a drag.
+void BM_StepAndDrawOneCardMoving(benchmark::State& state) {
+    Table table;
+    Configure(table, state);
+    Card* card = nullptr;
+    for (Card* c : table.scene.board->cards)
+        if (c) card = c;
+    const engine::Vec3 home = card->node()->localPosition();
+    int frame = 0;
+    for (auto _ : state) {
+        const float dx = static_cast<float>(frame++ % 40) * 3.0f;
+        card->node()->SetLocalPosition({home.x + dx, home.y - dx, home.z});
+        table.headless->Step(1.0f / 60.0f);
+        table.offscreen.Render(table.headless.engine());
+    }
+    Count(table, state);
+}
+BENCHMARK(BM_StepAndDrawOneCardMoving)
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -34,6 +34,7 @@ void OffscreenRenderer::Resize(int width, int height) {
         return;
     }
     renderer_ = std::make_unique<Renderer>(sdl_, fonts_);
+    renderer_->outputFormat = surface_->format->format;
 }
 
 void OffscreenRenderer::Render(Engine& engine) {

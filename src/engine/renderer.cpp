@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/components.h"
 #include "engine/engine.h"
@@ -55,12 +56,12 @@ Renderer::Renderer(SDL_Renderer* sdl, Fonts& fonts) : sdl_(sdl), text_(fonts) {
     blitUpright_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
-SDL_Texture* Renderer::ScaledCopy(uint64_t id, SDL_Texture* source, const SDL_Rect& src, int width,
-                                  int height) {
+const Renderer::Scaled* Renderer::ScaledCopy(uint64_t id, SDL_Texture* source, const SDL_Rect& src,
+                                             int width, int height) {
     const ScaledKey key{id, src.x, src.y, src.w, src.h, width, height};
     if (auto it = scaled_.find(key); it != scaled_.end()) {
         it->second.lastFrame = frames_;
-        return it->second.texture;
+        return &it->second;
     }
     Uint32 format = 0;
     if (SDL_QueryTexture(source, &format, nullptr, nullptr, nullptr) != 0) return nullptr;
@@ -82,18 +83,17 @@ SDL_Texture* Renderer::ScaledCopy(uint64_t id, SDL_Texture* source, const SDL_Re
         SDL_SetTextureBlendMode(source, blend);
     }
     SDL_SetRenderTarget(sdl_, target);
-    if (currentClip_) SDL_RenderSetClipRect(sdl_, &*currentClip_);
-    else SDL_RenderSetClipRect(sdl_, nullptr);
     if (!made) {
         SDL_DestroyTexture(copy);
         return nullptr;
     }
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
     const size_t bytes = static_cast<size_t>(width) * height * 4;
-    scaled_[key] = Scaled{copy, frames_, bytes};
+    Scaled& entry = scaled_[key];
+    entry = Scaled{copy, Texture::NextId(), frames_, bytes};
     scaledBytes_ += bytes;
     ++scaledMade_;
-    return copy;
+    return &entry;
 }
 
 void Renderer::TrimScaledCopies() {
@@ -126,12 +126,14 @@ bool Renderer::Blit(const std::shared_ptr<Texture>& texture, SDL_FPoint topLeft,
     if (dst.w <= 0 || dst.h <= 0) return false;  // mirrored: the triangles handle it
     if (!texture) {
         Flush();
-        SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+        Command fill;
+        fill.kind = Command::Kind::Fill;
+        fill.color = color;
         // An opaque colour blended gives the colour itself; SDL fills it many times faster
         // unblended.
-        if (color.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-        SDL_RenderFillRectF(sdl_, &dst);
-        if (color.a == 255) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        fill.blend = color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        fill.dst = dst;
+        Emit(fill);
         return true;
     }
     SDL_Texture* gpu = Upload(texture);
@@ -145,28 +147,170 @@ bool Renderer::Blit(const std::shared_ptr<Texture>& texture, SDL_FPoint topLeft,
     Flush();
     const int width = static_cast<int>(std::lround(dst.w));
     const int height = static_cast<int>(std::lround(dst.h));
-    SDL_Rect from = src;
+    Command draw;
+    draw.kind = Command::Kind::Copy;
+    draw.texture = gpu;
+    draw.textureId = texture->id;
+    draw.src = src;
+    draw.dst = dst;
+    draw.color = color;
     if (keepScaledCopies && (width != src.w || height != src.h) && width > 0 && height > 0 &&
         dst.x == std::round(dst.x) && dst.y == std::round(dst.y) && dst.w == width &&
         dst.h == height) {
-        if (SDL_Texture* copy = ScaledCopy(texture->id, gpu, src, width, height)) {
-            gpu = copy;
-            from = {0, 0, width, height};
+        if (const Scaled* copy = ScaledCopy(texture->id, gpu, src, width, height)) {
+            draw.texture = copy->texture;
+            draw.textureId = copy->id;
+            draw.src = {0, 0, width, height};
         }
     }
-    SDL_SetTextureColorMod(gpu, color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(gpu, color.a);
     // An opaque picture drawn unfaded is copied, not blended.
-    const bool copy = color.a == 255 && textures_[texture->id].opaque;
-    if (copy) SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_NONE);
-    SDL_RenderCopyF(sdl_, gpu, &from, &dst);
-    if (copy) SDL_SetTextureBlendMode(gpu, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(gpu, 255, 255, 255);  // the triangles bring their own colour
-    SDL_SetTextureAlphaMod(gpu, 255);
+    const bool opaque = color.a == 255 && textures_[texture->id].opaque;
+    draw.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    Emit(draw);
     return true;
 }
 
+void Renderer::Emit(Command command) {
+    command.clipped = currentClip_.has_value();
+    if (currentClip_) command.clip = *currentClip_;
+    list_.commands.push_back(command);
+}
+
+bool Renderer::Same(const DrawList& a, const Command& x, const DrawList& b, const Command& y) {
+    auto rect = [](const SDL_Rect& p, const SDL_Rect& q) {
+        return p.x == q.x && p.y == q.y && p.w == q.w && p.h == q.h;
+    };
+    if (x.kind != y.kind || x.clipped != y.clipped || (x.clipped && !rect(x.clip, y.clip)) ||
+        x.blend != y.blend || x.texture != y.texture || x.textureId != y.textureId ||
+        std::memcmp(&x.color, &y.color, sizeof x.color) != 0)
+        return false;
+    switch (x.kind) {
+        case Command::Kind::Clear: return true;
+        case Command::Kind::Fill: return std::memcmp(&x.dst, &y.dst, sizeof x.dst) == 0;
+        case Command::Kind::Copy:
+            return rect(x.src, y.src) && std::memcmp(&x.dst, &y.dst, sizeof x.dst) == 0;
+        case Command::Kind::Triangles:
+            return x.vertexCount == y.vertexCount &&
+                   std::memcmp(a.vertices.data() + x.firstVertex, b.vertices.data() + y.firstVertex,
+                               sizeof(SDL_Vertex) * x.vertexCount) == 0;
+    }
+    return false;
+}
+
+size_t Renderer::CommonStart(const DrawList& a, const DrawList& b, size_t limit) {
+    limit = std::min({limit, a.commands.size(), b.commands.size()});
+    size_t i = 0;
+    while (i < limit && Same(a, a.commands[i], b, b.commands[i])) ++i;
+    return i;
+}
+
+void Renderer::Execute(const DrawList& list, size_t from, size_t to) {
+    bool first = true, clipped = false;
+    SDL_Rect clip{0, 0, 0, 0};
+    for (size_t i = from; i < to; ++i) {
+        const Command& c = list.commands[i];
+        if (first || c.clipped != clipped ||
+            (c.clipped && (c.clip.x != clip.x || c.clip.y != clip.y || c.clip.w != clip.w ||
+                           c.clip.h != clip.h))) {
+            SDL_RenderSetClipRect(sdl_, c.clipped ? &c.clip : nullptr);
+            first = false;
+            clipped = c.clipped;
+            clip = c.clip;
+        }
+        switch (c.kind) {
+            case Command::Kind::Clear:
+                SDL_SetRenderDrawColor(sdl_, c.color.r, c.color.g, c.color.b, c.color.a);
+                SDL_RenderClear(sdl_);
+                break;
+            case Command::Kind::Fill:
+                SDL_SetRenderDrawColor(sdl_, c.color.r, c.color.g, c.color.b, c.color.a);
+                SDL_SetRenderDrawBlendMode(sdl_, c.blend);
+                SDL_RenderFillRectF(sdl_, &c.dst);
+                SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+                break;
+            case Command::Kind::Copy:
+                SDL_SetTextureColorMod(c.texture, c.color.r, c.color.g, c.color.b);
+                SDL_SetTextureAlphaMod(c.texture, c.color.a);
+                SDL_SetTextureBlendMode(c.texture, c.blend);
+                SDL_RenderCopyF(sdl_, c.texture, &c.src, &c.dst);
+                SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+                SDL_SetTextureAlphaMod(c.texture, 255);
+                break;
+            case Command::Kind::Triangles:
+                SDL_RenderGeometry(sdl_, c.texture, list.vertices.data() + c.firstVertex,
+                                   static_cast<int>(c.vertexCount), nullptr, 0);
+                break;
+        }
+    }
+}
+
+void Renderer::DropLayer() {
+    if (layer_) SDL_DestroyTexture(layer_);
+    layer_ = nullptr;
+    layerCount_ = 0;
+    layerList_.Clear();
+}
+
+void Renderer::Finish() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
+    list_.width = w;
+    list_.height = h;
+    const size_t n = list_.commands.size();
+    drawn_ = n;
+    layerUsed_ = 0;
+    const bool layered = keepUnchangedLayer && blitUpright_ && outputFormat != 0 &&
+                         SDL_GetRenderTarget(sdl_) == nullptr;
+    if (!layered) {
+        DropLayer();
+        Execute(list_, 0, n);
+        std::swap(previous_, list_);
+        return;
+    }
+    // Fewer unchanged commands than this are drawn directly: copying the picture would cost
+    // about as much as drawing them.
+    constexpr size_t kLeast = 4;
+    // The picture is drawn anew when this many more commands than it holds have stood still.
+    constexpr size_t kRegrow = 8;
+    if (layer_ && (layerList_.width != w || layerList_.height != h)) DropLayer();
+    const bool fits =
+        layer_ && layerCount_ > 0 && CommonStart(list_, layerList_, layerCount_) == layerCount_;
+    const size_t stable =
+        previous_.width == w && previous_.height == h ? CommonStart(list_, previous_, n) : 0;
+    if ((!fits || stable >= layerCount_ + kRegrow) && stable >= kLeast) {
+        if (!layer_) {
+            layer_ = SDL_CreateTexture(sdl_, outputFormat, SDL_TEXTUREACCESS_TARGET, w, h);
+            if (layer_) SDL_SetTextureBlendMode(layer_, SDL_BLENDMODE_NONE);
+        }
+        if (layer_ && SDL_SetRenderTarget(sdl_, layer_) == 0) {
+            Execute(list_, 0, stable);
+            SDL_SetRenderTarget(sdl_, nullptr);
+            layerList_ = list_;
+            layerCount_ = stable;
+            ++layerRebuilds_;
+        } else {
+            spdlog::warn("renderer: cannot keep the unchanged part of the frame: {}",
+                         SDL_GetError());
+            DropLayer();
+            keepUnchangedLayer = false;
+        }
+    } else if (!fits) {
+        DropLayer();
+    }
+    if (layer_ && layerCount_ > 0) {
+        SDL_RenderSetClipRect(sdl_, nullptr);
+        SDL_RenderCopy(sdl_, layer_, nullptr, nullptr);
+        Execute(list_, layerCount_, n);
+        layerUsed_ = layerCount_;
+    } else {
+        Execute(list_, 0, n);
+    }
+    std::swap(previous_, list_);
+}
+
 Renderer::~Renderer() {
+    DropLayer();
     for (auto& [key, copy] : scaled_) SDL_DestroyTexture(copy.texture);
     for (auto& [id, cached] : textures_)
         if (cached.texture) SDL_DestroyTexture(cached.texture);
@@ -213,8 +357,14 @@ SDL_FPoint Renderer::ToScreen(Vec2 world) const {
 
 void Renderer::Flush() {
     if (batch_.empty()) return;
-    SDL_RenderGeometry(sdl_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr,
-                       0);
+    Command triangles;
+    triangles.kind = Command::Kind::Triangles;
+    triangles.texture = batchTexture_;
+    triangles.textureId = batchTextureId_;
+    triangles.firstVertex = static_cast<uint32_t>(list_.vertices.size());
+    triangles.vertexCount = static_cast<uint32_t>(batch_.size());
+    list_.vertices.insert(list_.vertices.end(), batch_.begin(), batch_.end());
+    Emit(triangles);
     batch_.clear();
 }
 
@@ -226,17 +376,17 @@ void Renderer::SetClip(const std::optional<SDL_Rect>& clip) {
     if (same(clip, currentClip_)) return;
     Flush();
     currentClip_ = clip;
-    if (clip) SDL_RenderSetClipRect(sdl_, &*clip);
-    else SDL_RenderSetClipRect(sdl_, nullptr);
 }
 
 void Renderer::Triangles(const std::shared_ptr<Texture>& texture,
                          const std::vector<SDL_Vertex>& vertices) {
     SDL_Texture* gpu = texture ? Upload(texture) : nullptr;
     if (texture && gpu == nullptr) return;
-    if (gpu != batchTexture_) {
+    const uint64_t id = texture ? texture->id : 0;
+    if (gpu != batchTexture_ || id != batchTextureId_) {
         Flush();
         batchTexture_ = gpu;
+        batchTextureId_ = id;
     }
     batch_.insert(batch_.end(), vertices.begin(), vertices.end());
 }
@@ -268,10 +418,14 @@ void Renderer::Quad(const std::shared_ptr<Texture>& texture, const Matrix& world
 
 void Renderer::Draw(Engine& engine) {
     const Screen& screen = engine.GetScreen();
-    SDL_SetRenderDrawColor(sdl_, ToSdl(clearColor, 1).r, ToSdl(clearColor, 1).g,
-                           ToSdl(clearColor, 1).b, 255);
-    SDL_RenderSetClipRect(sdl_, nullptr);
-    SDL_RenderClear(sdl_);
+    list_.Clear();
+    recording_ = true;
+    currentClip_.reset();
+    Command clear;
+    clear.kind = Command::Kind::Clear;
+    clear.color = ToSdl(clearColor, 1);
+    clear.color.a = 255;
+    Emit(clear);
     quads_ = 0;
 
     Node* root = engine.Root();
@@ -286,6 +440,8 @@ void Renderer::Draw(Engine& engine) {
         const Canvas* canvas = node->GetComponent<Canvas>();
         DrawTree(node, canvas ? canvas->scaleFactor() : 1.0f, screen.size());
     }
+    recording_ = false;
+    Finish();
     text_.EndFrame();
     TrimScaledCopies();
     if (++frames_ % 60 == 0) Sweep();
@@ -298,11 +454,17 @@ void Renderer::DrawTree(Node* node, float canvasScale, Vec2 screenSize) {
     frame_.pointScale = {screenSize.x > 0 ? outW / screenSize.x : 1.0f,
                          screenSize.y > 0 ? outH / screenSize.y : 1.0f};
     float parentAlpha = node->parent() ? GroupAlpha(node->parent()) : 1.0f;
+    // Drawn by itself (not inside Draw), the tree's commands are carried out at once.
+    const bool alone = !recording_;
+    if (alone) list_.Clear();
     currentClip_.reset();
-    SDL_RenderSetClipRect(sdl_, nullptr);
     DrawNode(node, parentAlpha, canvasScale, std::nullopt);
     Flush();
     SetClip(std::nullopt);
+    if (alone) {
+        Execute(list_, 0, list_.commands.size());
+        list_.Clear();
+    }
 }
 
 void Renderer::DrawNode(Node* node, float parentAlpha, float canvasScale,

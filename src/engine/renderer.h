@@ -12,6 +12,14 @@
 // than points (a high-density window), the renderer scales.
 //
 // GPU copies of textures are made on first use and kept per renderer while the texture lives.
+//
+// A frame is first written down as a list of drawing commands (clear, fill, copy, triangles,
+// each with its clip), then carried out. Drawing in software, the commands that did not change
+// since the frame before (the longest common beginning of the two lists: the backdrop and the
+// cards at rest, when only a dragged card or the clock's text changes) are kept drawn in a
+// picture of the output's size and pixel format; a frame whose list begins the same way copies
+// that picture and draws only the rest. The same commands on the same pixels in the same order,
+// so the frame is what drawing every command would give, pixel for pixel.
 
 #include <cstdint>
 #include <map>
@@ -67,6 +75,13 @@ public:
     // The copies kept take at most this many bytes beyond those drawn in the last frame.
     size_t scaledCopyBudget = 16u << 20;
 
+    // Keeps the unchanged beginning of the frame drawn (software drawing with a known output
+    // format only); false draws every command in every frame.
+    bool keepUnchangedLayer = true;
+    // The output's pixel format (the window's, or the surface drawn on): the kept picture has
+    // the same, so copying it gives the very pixels. 0 (unknown) keeps nothing.
+    Uint32 outputFormat = 0;
+
     // Statistics of the last Draw: quads sent and textures on the GPU.
     int QuadsDrawn() const { return quads_; }
     size_t TexturesCached() const { return textures_.size(); }
@@ -75,6 +90,11 @@ public:
     size_t ScaledCopyBytes() const { return scaledBytes_; }
     // Scaled copies made so far.
     uint64_t ScaledCopiesMade() const { return scaledMade_; }
+    // Commands of the last Draw, and how many of them came from the kept picture.
+    size_t CommandsDrawn() const { return drawn_; }
+    size_t CommandsFromLayer() const { return layerUsed_; }
+    // Times the kept picture was drawn anew.
+    uint64_t LayerRebuilds() const { return layerRebuilds_; }
 
 private:
     struct Cached {
@@ -91,12 +111,36 @@ private:
     };
     struct Scaled {
         SDL_Texture* texture = nullptr;
+        uint64_t id = 0;  // the copy's own identity
         uint64_t lastFrame = 0;
         size_t bytes = 0;
     };
     struct Frame {
         Vec2 pointScale{1, 1};  // output pixels per screen point
         float outputHeight = 0;
+    };
+    // One drawing command as it is carried out.
+    struct Command {
+        enum class Kind : uint8_t { Clear, Fill, Copy, Triangles };
+        Kind kind = Kind::Clear;
+        bool clipped = false;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_Color color{0, 0, 0, 0};
+        SDL_Texture* texture = nullptr;
+        uint64_t textureId = 0;  // what the texture shows: ids are never reused
+        SDL_Rect clip{0, 0, 0, 0};
+        SDL_Rect src{0, 0, 0, 0};
+        SDL_FRect dst{0, 0, 0, 0};
+        uint32_t firstVertex = 0, vertexCount = 0;
+    };
+    struct DrawList {
+        std::vector<Command> commands;
+        std::vector<SDL_Vertex> vertices;
+        int width = 0, height = 0;
+        void Clear() {
+            commands.clear();
+            vertices.clear();
+        }
     };
 
     void DrawNode(Node* node, float parentAlpha, float canvasScale, std::optional<SDL_Rect> clip);
@@ -119,13 +163,22 @@ private:
     SDL_Texture* Upload(const std::shared_ptr<Texture>& texture);
     // The copy of `src` of `source` scaled to width x height, made on first use; nullptr when
     // it cannot be made (the caller then scales as it draws).
-    SDL_Texture* ScaledCopy(uint64_t id, SDL_Texture* source, const SDL_Rect& src, int width,
-                            int height);
+    const Scaled* ScaledCopy(uint64_t id, SDL_Texture* source, const SDL_Rect& src, int width,
+                             int height);
     // Drops copies of textures gone, then the least recently drawn beyond the budget.
     void TrimScaledCopies();
     void Flush();
     void SetClip(const std::optional<SDL_Rect>& clip);
     void Sweep();
+    void Emit(Command command);
+    // Carries out commands [from, to) of `list` on the current target.
+    void Execute(const DrawList& list, size_t from, size_t to);
+    // Carries out the frame's list, through the kept picture where it can.
+    void Finish();
+    // How many commands the two lists begin with alike.
+    static size_t CommonStart(const DrawList& a, const DrawList& b, size_t limit);
+    static bool Same(const DrawList& a, const Command& x, const DrawList& b, const Command& y);
+    void DropLayer();
 
     SDL_Renderer* sdl_;
     TextRenderer text_;
@@ -136,8 +189,17 @@ private:
     uint64_t scaledMade_ = 0;
     // Batched geometry for one texture and one clip.
     SDL_Texture* batchTexture_ = nullptr;
+    uint64_t batchTextureId_ = 0;
     std::vector<SDL_Vertex> batch_;
     std::optional<SDL_Rect> currentClip_;
+    // The frame being written down, the one before it, and what the kept picture holds.
+    DrawList list_, previous_, layerList_;
+    SDL_Texture* layer_ = nullptr;
+    size_t layerCount_ = 0;  // commands of layerList_ drawn in layer_
+    size_t layerUsed_ = 0;
+    size_t drawn_ = 0;
+    uint64_t layerRebuilds_ = 0;
+    bool recording_ = false;
     int quads_ = 0;
     uint64_t frames_ = 0;
     bool blitUpright_ = false;  // software drawing: upright quads are copied

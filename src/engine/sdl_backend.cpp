@@ -72,6 +72,15 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
     }
     w->renderer_ = std::make_unique<Renderer>(w->sdl_, w->fonts_);
     w->renderer_->releasePixelsOnUpload = true;
+    // A software renderer draws on the window's own pixels, in the window's format.
+    if (SDL_RendererInfo info{};
+        SDL_GetRendererInfo(w->sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        if (SDL_Surface* surface = SDL_GetWindowSurface(w->window_))
+            w->renderer_->outputFormat = surface->format->format;
+        spdlog::debug("window: software drawing in {} (window format {})",
+                      SDL_GetPixelFormatName(w->renderer_->outputFormat),
+                      SDL_GetPixelFormatName(SDL_GetWindowPixelFormat(w->window_)));
+    }
     SDL_Window* raw = w->window_;
     engine.GetScreen().resizeHandler = [raw](int width, int height) {
         SDL_SetWindowSize(raw, width, height);

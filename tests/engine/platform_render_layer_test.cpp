@@ -1,0 +1,249 @@
+// Drawing in software through the kept picture of the frame's unchanged beginning and through
+// scaled copies gives, frame after frame, the very pixels of drawing every command with SDL
+// scaling each picture: over a drag, a flip, a fade, a clip, a turn and a text change.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/components.h"
+#include "engine/headless.h"
+#include "engine/headless_backend.h"
+#include "engine/png.h"
+
+namespace {
+
+using engine::Color;
+using engine::Node;
+using engine::Vec2;
+
+// A picture whose pixels are set by a function of (x, y), y counted from the top row.
+template <class F>
+std::shared_ptr<engine::Texture> MakeTexture(int w, int h, F rgba) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const SDL_Color c = rgba(x, y);
+            const Uint32 v = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
+            std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, &v, 4);
+        }
+    return engine::TextureFromSurface(s);
+}
+
+std::shared_ptr<engine::Sprite> Piece(const std::shared_ptr<engine::Texture>& texture,
+                                      engine::Rect rect) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->texture = texture;
+    sprite->rect = rect;
+    return sprite;
+}
+
+// Pixels where two frames differ, and the first of them.
+std::string Differences(const SDL_Surface& a, const SDL_Surface& b) {
+    if (a.w != b.w || a.h != b.h) return "sizes differ";
+    int count = 0, fx = -1, fy = -1;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w; ++x)
+            if (std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch + 4 * x,
+                            static_cast<const Uint8*>(b.pixels) + y * b.pitch + 4 * x, 4) != 0) {
+                if (count++ == 0) fx = x, fy = y;
+            }
+    if (count == 0) return "";
+    return std::to_string(count) + " pixels differ, the first at " + std::to_string(fx) + "," +
+           std::to_string(fy);
+}
+
+// A 300x200 screen over a 150x100 canvas, so every picture is drawn at twice its units: a
+// backdrop, a row of cards cut from one atlas (soft, partly transparent edges), a dimmed strip,
+// a clipped panel, a turned badge, a text and a card on top.
+class KeptLayer : public ::testing::Test {
+protected:
+    KeptLayer() : headless_(300, 200) {
+        canvas_ = headless_->CreateCanvas("Canvas", {150, 100}, 0.0f);
+        Node* root = canvas_->node();
+        auto backdrop = MakeTexture(37, 23, [](int x, int y) {
+            return SDL_Color{Uint8(x * 7), Uint8(y * 11), Uint8(90 + x * y % 50), 255};
+        });
+        Node* bg = Add("Backdrop", root, {0, 0}, {0, 0});
+        bg->anchorMin = {0, 0};
+        bg->anchorMax = {1, 1};
+        bg->AddComponent<engine::Image>()->sprite = engine::WholeSprite(backdrop, "bg");
+
+        atlas_ = MakeTexture(64, 40, [](int x, int y) {
+            const int edge = std::min({x % 16, 15 - x % 16, y, 39 - y});
+            return SDL_Color{Uint8(200 + x), Uint8(40 * (x / 16)), Uint8(y * 6),
+                             Uint8(edge >= 3 ? 255 : 60 + edge * 60)};
+        });
+        for (int i = 0; i < 4; ++i) {
+            auto* card = Add("Card", root, {23, 31}, {-55.0f + i * 19.0f, 10.0f - i * 3.0f})
+                             ->AddComponent<engine::Image>();
+            card->sprite = Face(i);
+            cards_.push_back(card);
+        }
+        auto* strip = Add("Dim", root, {150, 14}, {0, -35})->AddComponent<engine::Image>();
+        strip->color = {0, 0, 0, 0.45f};
+
+        panel_ = Add("Panel", root, {40, 30}, {50, 20});
+        panel_->AddComponent<engine::Image>()->color = {0.9f, 0.9f, 0.8f, 1};
+        panel_->AddComponent<engine::Mask>();
+        group_ = panel_->AddComponent<engine::CanvasGroup>();
+        inside_ = Add("Inside", panel_, {30, 20}, {12, -8});
+        inside_->AddComponent<engine::Image>()->sprite = Face(2);
+
+        badge_ = Add("Badge", root, {16, 16}, {-50, -30});
+        badge_->AddComponent<engine::Image>()->sprite = Face(3);
+        badge_->localRotation = 30.0f;
+
+        label_ = Add("Label", root, {80, 16}, {20, 40})->AddComponent<engine::Text>();
+        label_->text = "00:00";
+        label_->fontSize = 12;
+        label_->color = {1, 1, 0.6f, 1};
+
+        top_ = Add("Top", root, {23, 31}, {0, 0});
+        top_->AddComponent<engine::Image>()->sprite = Face(1);
+    }
+
+    Node* Add(const char* name, Node* parent, Vec2 size, Vec2 pos) {
+        Node* n = headless_->CreateNode(name, parent);
+        n->sizeDelta = size;
+        n->anchoredPosition = pos;
+        return n;
+    }
+    std::shared_ptr<engine::Sprite> Face(int i) const {
+        return Piece(atlas_, {16.0f * i, 0, 16, 40});
+    }
+
+    // Steps a frame, draws it both ways and compares them.
+    void Frame(const std::string& what) {
+        SCOPED_TRACE(what);
+        headless_.Run(1);
+        kept_.Render(headless_.engine());
+        full_.Render(headless_.engine());
+        if (!configured_) {  // the renderers exist once they have drawn
+            full_.renderer()->keepUnchangedLayer = false;
+            full_.renderer()->keepScaledCopies = !sdlScales_;
+            configured_ = true;
+            full_.Render(headless_.engine());
+        }
+        auto a = kept_.renderer()->ReadPixels();
+        auto b = full_.renderer()->ReadPixels();
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(Differences(*a, *b), "");
+        fromLayer_.push_back(kept_.renderer()->CommandsFromLayer());
+        drawn_.push_back(kept_.renderer()->CommandsDrawn());
+    }
+
+    engine::HeadlessEngine headless_;
+    engine::OffscreenRenderer kept_, full_;
+    bool configured_ = false;
+    bool sdlScales_ = false;  // the full redraw lets SDL scale every picture as it draws
+    engine::Canvas* canvas_ = nullptr;
+    std::shared_ptr<engine::Texture> atlas_;
+    std::vector<engine::Image*> cards_;
+    Node *panel_ = nullptr, *inside_ = nullptr, *badge_ = nullptr, *top_ = nullptr;
+    engine::CanvasGroup* group_ = nullptr;
+    engine::Text* label_ = nullptr;
+    std::vector<size_t> fromLayer_, drawn_;
+};
+
+TEST_F(KeptLayer, EveryFrameIsTheFullRedrawPixelForPixel) {
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"nothing changes", [] {}},
+        {"nothing changes again", [] {}},
+        {"the top card is dragged",
+         [&] {
+             top_->anchoredPosition += Vec2{3.5f, -2.25f};
+         }},
+        {"and dragged on",
+         [&] {
+             top_->anchoredPosition += Vec2{4, 1};
+         }},
+        {"over the panel",
+         [&] {
+             top_->anchoredPosition = {45, 18};
+         }},
+        {"partly off the screen",
+         [&] {
+             top_->anchoredPosition = {70, 45};
+         }},
+        {"a card under it turns over", [&] { cards_[1]->sprite = Face(3); }},
+        {"and narrows as it turns",
+         [&] {
+             cards_[1]->node()->localScale = {0.4f, 1};
+         }},
+        {"and widens again",
+         [&] {
+             cards_[1]->node()->localScale = {1, 1};
+         }},
+        {"the first card moves",
+         [&] {
+             cards_[0]->node()->anchoredPosition += Vec2{1, 1};
+         }},
+        {"the clock's text changes", [&] { label_->text = "00:01"; }},
+        {"the panel fades", [&] { group_->alpha = 0.5f; }},
+        {"its content slides in the clip",
+         [&] {
+             inside_->anchoredPosition += Vec2{-6, 5};
+         }},
+        {"the badge turns", [&] { badge_->localRotation = 55.0f; }},
+        {"a card is put away", [&] { cards_[2]->node()->SetActive(false); }},
+        {"a card is dimmed",
+         [&] {
+             cards_[3]->color = {0.5f, 0.5f, 0.5f, 0.7f};
+         }},
+        {"the top card goes under the row", [&] { top_->SetAsFirstSibling(); }},
+        {"nothing changes at the end", [] {}},
+        {"nor after it", [] {}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Frame(step.what);
+    }
+    ASSERT_EQ(fromLayer_.size(), steps.size());
+    // The kept picture was used: while only the top card moved, everything under it came
+    // from the picture, and once nothing changes, the whole frame does.
+    EXPECT_GT(drawn_[3], 10u);
+    EXPECT_EQ(fromLayer_[3], drawn_[3] - 1);
+    EXPECT_EQ(fromLayer_.back(), drawn_.back());
+    EXPECT_GT(kept_.renderer()->ScaledCopies(), 0u);
+}
+
+// SDL's own scaling of a picture that a clip cuts samples it afresh from the cut, so there the
+// copy scaled whole and then cut is compared only with itself above; everywhere else the
+// copies give SDL's own pixels.
+TEST_F(KeptLayer, ScaledCopiesGiveTheScaledPixelsOfSdl) {
+    sdlScales_ = true;
+    inside_->SetActive(false);
+    Frame("first");
+    for (int i = 0; i < 6; ++i) {
+        top_->anchoredPosition += Vec2{7.25f, 3.5f};
+        cards_[1]->node()->localScale = {1.0f - 0.15f * i, 1};
+        Frame("a drag and a flip, frame " + std::to_string(i));
+    }
+    EXPECT_GT(kept_.renderer()->ScaledCopies(), 5u);
+}
+
+TEST_F(KeptLayer, ACommandThatChangesUnderTheKeptPictureIsDrawnAnew) {
+    Frame("first");
+    Frame("again: kept whole");
+    const uint64_t rebuilds = kept_.renderer()->LayerRebuilds();
+    // A backdrop pixel that changes colour only through the tint: the picture must not be
+    // copied with the old colour.
+    cards_[0]->color = {1, 0.2f, 0.2f, 1};
+    Frame("the first card tinted");
+    EXPECT_LT(kept_.renderer()->CommandsFromLayer(), kept_.renderer()->CommandsDrawn());
+    Frame("the tint stays");
+    Frame("and is kept");
+    EXPECT_GT(kept_.renderer()->LayerRebuilds(), rebuilds);
+    EXPECT_EQ(kept_.renderer()->CommandsFromLayer(), kept_.renderer()->CommandsDrawn());
+}
+
+}  // namespace
