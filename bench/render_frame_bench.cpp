@@ -58,6 +58,7 @@ void Count(Table& table, benchmark::State& state) {
     state.counters["quads"] = renderer.QuadsDrawn();
     state.counters["scaled copies"] = static_cast<double>(renderer.ScaledCopies());
     state.counters["layer rebuilds"] = static_cast<double>(renderer.LayerRebuilds());
+    state.counters["scaled KiB"] = static_cast<double>(renderer.ScaledCopyBytes() / 1024);
 }
 
 void BM_DrawTheSettledTable(benchmark::State& state) {

@@ -370,6 +370,8 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
             spdlog::error("no window could be opened (no display?); try --headless");
             return 1;
         }
+        // The interface atlas is mostly space between its pictures: only the pictures are kept.
+        resources.cutPagesBelow = 0.75;
         const engine::Color clear = window->clearColor;
         window->clearColor = firstColor;
         window->Draw();  // nothing but the colour: the scene is not built yet
@@ -386,6 +388,10 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
             if (const auto* canvas = child->GetComponent<engine::Canvas>())
                 resources.displayScale =
                     std::max(resources.displayScale, static_cast<double>(canvas->scaleFactor()));
+        // The atlases the table needs are decoded on worker threads while the cover shows, so
+        // that no frame waits for a decode; their pixels reach the frame thread as posted calls.
+        resources.DecodeInBackground(
+            [&engine](std::function<void()> call) { engine.Post(std::move(call)); });
         int frame = 0;
         bool woken = false;  // this frame ends a sleep
         while (true) {
@@ -411,6 +417,7 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
                 window->WaitForEvent(demand.wakeIn);
             }
         }
+        resources.StopBackgroundDecoding();  // before the engine it posts to goes
     }
     // Leaving is a pause for the game: whatever it keeps on pause (the game in progress) is
     // stored before the store's last save below.

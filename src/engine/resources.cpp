@@ -3,6 +3,10 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -23,11 +27,112 @@ std::string LastPart(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+// Cuts every decoded, unreduced page whose sprites cover less than `share` of it into a texture
+// per sprite (exact pixel copies), so that nothing holds the page any more.
+void CutSparsePages(std::vector<std::shared_ptr<Sprite>>& sprites, double share) {
+    std::map<const Texture*, double> covered;
+    for (const auto& s : sprites) covered[s->texture.get()] += double(s->rect.w) * s->rect.h;
+    auto whole = [](float v) { return v == std::floor(v); };
+    for (auto& sprite : sprites) {
+        const Texture& page = *sprite->texture;
+        const Rect r = sprite->rect;
+        if (!page.pixels || page.pixels->w != page.width || page.pixels->h != page.height ||
+            page.pixels->format->format != SDL_PIXELFORMAT_RGBA32 ||
+            covered[&page] >= share * page.width * page.height || !whole(r.x) || !whole(r.y) ||
+            !whole(r.w) || !whole(r.h))
+            continue;
+        SDL_Surface* piece = SDL_CreateRGBSurfaceWithFormat(
+            0, static_cast<int>(r.w), static_cast<int>(r.h), 32, SDL_PIXELFORMAT_RGBA32);
+        if (!piece) continue;
+        const int bytes = static_cast<int>(r.w) * 4;
+        for (int y = 0; y < piece->h; ++y)
+            std::memcpy(static_cast<uint8_t*>(piece->pixels) + y * piece->pitch,
+                        static_cast<const uint8_t*>(page.pixels->pixels) +
+                            (static_cast<int>(r.y) + y) * page.pixels->pitch +
+                            static_cast<int>(r.x) * 4,
+                        bytes);
+        auto texture = std::make_shared<Texture>();
+        texture->width = piece->w;
+        texture->height = piece->h;
+        texture->pixels = ShareSurface(piece);
+        sprite->texture = std::move(texture);
+        sprite->rect = {0, 0, r.w, r.h};
+    }
+}
+
 }  // namespace
 
 Node* Prefab::Instantiate(Node* parent) const { return factory ? factory(parent) : nullptr; }
 
-Resources::Resources(std::vector<fs::path> roots) : roots_(std::move(roots)) {}
+Resources::Resources(std::vector<fs::path> roots)
+    : roots_(std::move(roots)), background_(std::make_unique<Background>()) {}
+
+Resources::~Resources() { StopBackgroundDecoding(); }
+
+void Resources::DecodeInBackground(Poster post) {
+    std::lock_guard lock(background_->mutex);
+    background_->post = std::move(post);
+}
+
+void Resources::StopBackgroundDecoding() {
+    std::vector<std::thread> workers;
+    {
+        std::lock_guard lock(background_->mutex);
+        background_->post = nullptr;
+        workers.swap(background_->workers);
+    }
+    for (std::thread& worker : workers) worker.join();
+}
+
+std::shared_ptr<Texture> Resources::LoadPage(const fs::path& file, double keep) {
+    auto reduced = [keep](std::shared_ptr<Texture> texture) {
+        if (texture && keep < 1.0) ReducePixels(*texture, keep);
+        return texture;
+    };
+    {
+        std::lock_guard lock(background_->mutex);
+        if (!background_->post) return reduced(LoadTexture(file));
+    }
+    if (auto it = textures_.find(file); it != textures_.end())
+        if (auto alive = it->second.lock()) return alive;
+    auto bytes = ReadFile(file);
+    if (!bytes) return nullptr;
+    const std::optional<PictureSize> size = PictureHeaderSize(*bytes);
+    if (!size || size->width <= 0 || size->height <= 0 || size->width > kMaxPictureSide ||
+        size->height > kMaxPictureSide || size->width * size->height > kMaxPicturePixels) {
+        auto texture = reduced(DecodeTexture(*bytes));  // refused as ever, with its warning
+        if (texture) textures_[file] = texture;
+        return texture;
+    }
+    auto texture = std::make_shared<Texture>();
+    texture->width = static_cast<int>(size->width);
+    texture->height = static_cast<int>(size->height);
+    textures_[file] = texture;
+    std::lock_guard lock(background_->mutex);
+    ++backgroundDecodes_;
+    background_->workers.emplace_back([state = background_.get(), bytes = std::move(*bytes),
+                                       target = std::weak_ptr<Texture>(texture), keep,
+                                       name = file.string()] {
+        std::shared_ptr<Texture> decoded = DecodeTexture(bytes);
+        if (decoded && keep < 1.0) ReducePixels(*decoded, keep);
+        std::lock_guard lock(state->mutex);
+        if (!state->post) return;
+        state->post([decoded, target, name] {
+            auto texture = target.lock();
+            if (!texture) return;
+            if (!decoded || decoded->width != texture->width ||
+                decoded->height != texture->height) {
+                spdlog::warn(
+                    "resources: atlas page {} could not be decoded; its sprites stay "
+                    "empty",
+                    name);
+                return;
+            }
+            texture->pixels = decoded->pixels;
+        });
+    });
+    return texture;
+}
 
 std::optional<fs::path> Resources::Resolve(std::string_view path,
                                            const std::vector<std::string>& extensions) const {
@@ -128,8 +233,7 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAtlas(const fs::path& manife
             pages.push_back(nullptr);
             continue;
         }
-        auto texture = LoadTexture(manifest.parent_path() / page.get<std::string>());
-        if (texture && keep < 1.0) ReducePixels(*texture, keep);
+        auto texture = LoadPage(manifest.parent_path() / page.get<std::string>(), keep);
         if (!texture)
             spdlog::warn("resources: atlas {} page {} cannot be read", manifest.string(),
                          page.get<std::string>());
@@ -169,6 +273,7 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAtlas(const fs::path& manife
                          e.what());
         }
     }
+    if (cutPagesBelow > 0.0) CutSparsePages(sprites, cutPagesBelow);
     spdlog::debug("resources: atlas \"{}\" with {} sprites", path, sprites.size());
     return sprites;
 }

@@ -16,6 +16,12 @@
 // sprites are drawn largest; with displayScale set, the pages keep only the pixels the display
 // shows (ReducePixels), while sprite rectangles stay in the manifest's pixels.
 //
+// Atlas pages can be decoded off the calling thread: once DecodeInBackground has been given a
+// way to post calls to the frame thread, an atlas answers its sprites at once, over textures that
+// have their size (read from the picture's header) but no pixels yet; a worker thread decodes
+// and reduces each page, and the posted call hands the pixels to the texture. Until then the
+// sprites draw nothing. A page whose header cannot be read is decoded at once, as without it.
+//
 // Views ("Prefabs/...") are C++ factories registered under their path; instantiating one builds
 // the node tree under a parent.
 
@@ -24,9 +30,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/sprite.h"
@@ -50,12 +58,30 @@ struct TextAsset {
 class Resources {
 public:
     explicit Resources(std::vector<std::filesystem::path> roots);
+    ~Resources();
+    Resources(const Resources&) = delete;
+    Resources& operator=(const Resources&) = delete;
+
+    // Posts a call to run on the frame thread (Engine::Post); callable from any thread.
+    using Poster = std::function<void(std::function<void()>)>;
+    // Atlas pages loaded from now on are decoded on worker threads, their pixels handed over
+    // through `post`.
+    void DecodeInBackground(Poster post);
+    // Waits for the decodes under way (their results are dropped) and decodes at once from now
+    // on. Call it before whatever `post` reaches goes away; the destructor calls it too.
+    void StopBackgroundDecoding();
+    // Pages handed to worker threads so far.
+    uint64_t BackgroundDecodes() const { return backgroundDecodes_; }
 
     const std::vector<std::filesystem::path>& Roots() const { return roots_; }
 
     // Screen pixels per reference unit of the display the pictures are for (the canvas scale);
     // 0 keeps every atlas page at its full size. Pages loaded before a change keep theirs.
     double displayScale = 0.0;
+    // A page kept whole (not reduced) whose sprites cover less than this share of it is cut into
+    // a texture per sprite, and the page itself is let go: the space between the sprites then
+    // takes no memory. Each sprite's rectangle is then its whole texture. 0 never cuts.
+    double cutPagesBelow = 0.0;
 
     // The first existing file path + ext for ext in `extensions` ("" = the path as given).
     std::optional<std::filesystem::path> Resolve(std::string_view path,
@@ -86,6 +112,8 @@ public:
 private:
     std::optional<std::string> ReadFile(const std::filesystem::path& file);
     std::shared_ptr<Texture> LoadTexture(const std::filesystem::path& file);
+    // An atlas page: decoded (and reduced to `keep`) on a worker thread when one is set up.
+    std::shared_ptr<Texture> LoadPage(const std::filesystem::path& file, double keep);
     std::vector<std::shared_ptr<Sprite>> LoadAtlas(const std::filesystem::path& manifest,
                                                    std::string_view path);
 
@@ -94,6 +122,14 @@ private:
     // Textures by file, reused while something still holds them.
     std::map<std::filesystem::path, std::weak_ptr<Texture>> textures_;
     uint64_t filesRead_ = 0;
+    // Background decoding: the poster and the workers, shared with nothing else.
+    struct Background {
+        std::mutex mutex;
+        Poster post;
+        std::vector<std::thread> workers;
+    };
+    std::unique_ptr<Background> background_;
+    uint64_t backgroundDecodes_ = 0;
 };
 
 }  // namespace engine

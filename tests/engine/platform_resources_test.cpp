@@ -7,12 +7,17 @@
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/claiming_png.h"
 #include "common/temp_dir.h"
@@ -426,4 +431,142 @@ TEST_F(PlatformResources, SpriteNamesComeFromTheManifestWithoutDecodingAPage) {
     for (const auto& s : res.LoadAll("Texture/A")) loaded.push_back(s->name);
     EXPECT_EQ(res.FilesRead(), 3u) << "loading reads the manifest and decodes its page";
     EXPECT_EQ(loaded, (std::vector<std::string>{"one", "two"}));
+}
+
+namespace {
+
+// Calls posted from worker threads, run when the test says.
+class PostedCalls {
+public:
+    engine::Resources::Poster Poster() {
+        return [this](std::function<void()> call) {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(std::move(call));
+            arrived_.notify_all();
+        };
+    }
+    // Waits (boundedly) until `count` calls have come, then runs them; false if they did not.
+    bool RunWhen(size_t count) {
+        std::unique_lock lock(mutex_);
+        if (!arrived_.wait_for(lock, std::chrono::seconds(20),
+                               [&] { return calls_.size() >= count; }))
+            return false;
+        auto calls = std::move(calls_);
+        calls_.clear();
+        lock.unlock();
+        for (auto& call : calls) call();
+        return true;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::vector<std::function<void()>> calls_;
+};
+
+}  // namespace
+
+TEST_F(PlatformResources, AtlasPagesDecodedInTheBackgroundArriveAsPostedCalls) {
+    WritePng(root_ / "Texture/D_0.png", 64, 64, 9, 200, 30);
+    WriteText(root_ / "Texture/D.json",
+              R"({"pages": ["D_0.png"], "pixelsPerUnit": 2,
+                  "sprites": [{"name": "s", "page": 0, "x": 32, "y": 0, "w": 32, "h": 16}]})");
+    // A page whose header is sound but whose pixels are cut short.
+    WriteText(root_ / "Texture/B_0.png", kxtest::ClaimingPng(200, 200));
+    WriteText(root_ / "Texture/B.json",
+              R"({"pages": ["B_0.png"],
+                  "sprites": [{"name": "b", "page": 0, "x": 0, "y": 0, "w": 100, "h": 100}]})");
+    WritePng(root_ / "Texture/N_0.png", 8, 8, 1, 2, 3);
+    WriteText(root_ / "Texture/N.json",
+              R"({"pages": ["N_0.png"],
+                  "sprites": [{"name": "n", "page": 0, "x": 0, "y": 0, "w": 8, "h": 8}]})");
+
+    PostedCalls posted;
+    engine::Resources res({root_.path()});
+    res.displayScale = 0.5;
+    res.DecodeInBackground(posted.Poster());
+    auto sprites = res.LoadAll("Texture/D");
+    auto broken = res.LoadAll("Texture/B");
+    ASSERT_EQ(sprites.size(), 1u);
+    ASSERT_EQ(broken.size(), 1u);
+    const auto& texture = sprites[0]->texture;
+    // At once: the size from the header, no pixels; the same page again is the same texture.
+    EXPECT_EQ(texture->width, 64);
+    EXPECT_EQ(texture->height, 64);
+    EXPECT_EQ(texture->pixels, nullptr);
+    EXPECT_EQ(res.LoadAll("Texture/D")[0]->texture, texture);
+    EXPECT_EQ(res.BackgroundDecodes(), 2u);
+
+    ASSERT_TRUE(posted.RunWhen(2));
+    ASSERT_NE(texture->pixels, nullptr);
+    EXPECT_EQ(texture->pixels->w, 16) << "reduced on the worker to what the display shows";
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRGBA(static_cast<const Uint32*>(texture->pixels->pixels)[5], texture->pixels->format, &r,
+                &g, &b, &a);
+    EXPECT_EQ((std::array<int, 4>{r, g, b, a}), (std::array<int, 4>{9, 200, 30, 255}));
+    EXPECT_EQ(broken[0]->texture->pixels, nullptr);
+    EXPECT_TRUE(Logged("B_0.png could not be decoded"));
+
+    // Stopped: pages are decoded at once again.
+    res.StopBackgroundDecoding();
+    auto now = res.LoadAll("Texture/N");
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0]->texture->pixels, nullptr);
+    EXPECT_EQ(res.BackgroundDecodes(), 2u);
+}
+
+TEST_F(PlatformResources, ASparsePageIsCutIntoATexturePerSpriteWithItsPixels) {
+    // A 32x16 page, left half red, right half blue; three sprites cover a quarter of it.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 32, 16, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+    const SDL_Rect right{16, 0, 16, 16};
+    SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 128));
+    ASSERT_TRUE(engine::SavePng(s, root_ / "Texture/S_0.png"));
+    SDL_FreeSurface(s);
+    WriteText(root_ / "Texture/S.json",
+              R"({"pages": ["S_0.png"],
+                  "sprites": [{"name": "red", "page": 0, "x": 2, "y": 3, "w": 4, "h": 5},
+                              {"name": "edge", "page": 0, "x": 14, "y": 0, "w": 4, "h": 8,
+                               "border": [1, 2, 1, 2]},
+                              {"name": "blue", "page": 0, "x": 24, "y": 8, "w": 8, "h": 8}]})");
+    WritePng(root_ / "Texture/F_0.png", 8, 8, 1, 2, 3);
+    WriteText(root_ / "Texture/F.json",
+              R"({"pages": ["F_0.png"],
+                  "sprites": [{"name": "a", "page": 0, "x": 0, "y": 0, "w": 8, "h": 4},
+                              {"name": "b", "page": 0, "x": 0, "y": 4, "w": 8, "h": 4}]})");
+    engine::Resources res({root_.path()});
+    res.cutPagesBelow = 0.75;
+    auto sprites = res.LoadAll("Texture/S");
+    ASSERT_EQ(sprites.size(), 3u);
+    auto pixel = [](const engine::Sprite& sprite, int x, int y) {
+        const SDL_Surface& p = *sprite.texture->pixels;
+        const auto* row = static_cast<const Uint8*>(p.pixels) + y * p.pitch + 4 * x;
+        return std::array<int, 4>{row[0], row[1], row[2], row[3]};
+    };
+    struct Case {
+        int sprite;
+        int w, h;
+        int x, y;
+        std::array<int, 4> rgba;
+    };
+    const Case cases[] = {
+        {0, 4, 5, 0, 0, {255, 0, 0, 255}}, {0, 4, 5, 3, 4, {255, 0, 0, 255}},
+        {1, 4, 8, 1, 7, {255, 0, 0, 255}}, {1, 4, 8, 2, 0, {0, 0, 255, 128}},
+        {2, 8, 8, 7, 7, {0, 0, 255, 128}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << sprites[c.sprite]->name << " at " << c.x << "," << c.y);
+        const engine::Sprite& sprite = *sprites[c.sprite];
+        EXPECT_EQ(sprite.texture->width, c.w);
+        EXPECT_EQ(sprite.texture->pixels->h, c.h);
+        EXPECT_EQ(sprite.rect, (engine::Rect{0, 0, float(c.w), float(c.h)}));
+        EXPECT_EQ(pixel(sprite, c.x, c.y), c.rgba);
+    }
+    EXPECT_NE(sprites[0]->texture, sprites[2]->texture);
+    EXPECT_FLOAT_EQ(sprites[1]->border[1], 2);
+    // A page its sprites fill stays one shared page.
+    auto full = res.LoadAll("Texture/F");
+    ASSERT_EQ(full.size(), 2u);
+    EXPECT_EQ(full[0]->texture, full[1]->texture);
+    EXPECT_EQ(full[1]->rect, (engine::Rect{0, 4, 8, 4}));
 }
