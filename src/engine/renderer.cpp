@@ -245,6 +245,53 @@ void Renderer::Execute(const DrawList& list, size_t from, size_t to) {
     }
 }
 
+SDL_Rect Renderer::Extent(const DrawList& list, const Command& c, int width, int height) {
+    SDL_Rect box{0, 0, width, height};
+    if (c.kind == Command::Kind::Fill || c.kind == Command::Kind::Copy) {
+        const int x0 = static_cast<int>(std::floor(c.dst.x)),
+                  y0 = static_cast<int>(std::floor(c.dst.y));
+        box = {x0, y0, static_cast<int>(std::ceil(c.dst.x + c.dst.w)) - x0,
+               static_cast<int>(std::ceil(c.dst.y + c.dst.h)) - y0};
+    } else if (c.kind == Command::Kind::Triangles && c.vertexCount > 0) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (uint32_t i = 0; i < c.vertexCount; ++i) {
+            const SDL_FPoint p = list.vertices[c.firstVertex + i].position;
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        // A pixel whose centre any triangle covers; one more on each side for rounding.
+        box = {static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+               static_cast<int>(std::ceil(x1 - x0)) + 3, static_cast<int>(std::ceil(y1 - y0)) + 3};
+    }
+    if (c.clipped && c.kind != Command::Kind::Clear) {
+        SDL_Rect cut{0, 0, 0, 0};
+        if (SDL_IntersectRect(&box, &c.clip, &cut) != SDL_TRUE) return {0, 0, 0, 0};
+        box = cut;
+    }
+    return box;
+}
+
+SDL_Rect Renderer::ChangedSince(size_t stable, int width, int height) const {
+    // Pixels that no command after the common beginning touches, in this frame or the one
+    // before, come from that beginning alone and are as they were.
+    SDL_Rect area{0, 0, 0, 0};
+    auto add = [&](const DrawList& list) {
+        for (size_t i = stable; i < list.commands.size(); ++i) {
+            const SDL_Rect box = Extent(list, list.commands[i], width, height);
+            if (box.w <= 0 || box.h <= 0) continue;
+            if (area.w <= 0 || area.h <= 0) area = box;
+            else SDL_UnionRect(&area, &box, &area);
+        }
+    };
+    add(list_);
+    add(previous_);
+    const SDL_Rect output{0, 0, width, height};
+    SDL_Rect inside{0, 0, 0, 0};
+    if (area.w > 0 && area.h > 0 && SDL_IntersectRect(&area, &output, &inside) == SDL_TRUE)
+        return inside;
+    return {0, 0, 0, 0};
+}
+
 void Renderer::DropLayer() {
     if (layer_) SDL_DestroyTexture(layer_);
     layer_ = nullptr;
@@ -262,6 +309,11 @@ void Renderer::Finish() {
     layerUsed_ = 0;
     const bool layered = keepUnchangedLayer && blitUpright_ && outputFormat != 0 &&
                          SDL_GetRenderTarget(sdl_) == nullptr;
+    const bool sameSize = previous_.width == w && previous_.height == h;
+    const size_t stable = sameSize ? CommonStart(list_, previous_, n) : 0;
+    changed_ = sameSize && !previous_.commands.empty()
+                   ? std::optional<SDL_Rect>(ChangedSince(stable, w, h))
+                   : std::nullopt;
     if (!layered) {
         DropLayer();
         Execute(list_, 0, n);
@@ -276,8 +328,6 @@ void Renderer::Finish() {
     if (layer_ && (layerList_.width != w || layerList_.height != h)) DropLayer();
     const bool fits =
         layer_ && layerCount_ > 0 && CommonStart(list_, layerList_, layerCount_) == layerCount_;
-    const size_t stable =
-        previous_.width == w && previous_.height == h ? CommonStart(list_, previous_, n) : 0;
     if ((!fits || stable >= layerCount_ + kRegrow) && stable >= kLeast) {
         if (!layer_) {
             layer_ = SDL_CreateTexture(sdl_, outputFormat, SDL_TEXTUREACCESS_TARGET, w, h);

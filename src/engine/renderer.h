@@ -93,6 +93,9 @@ public:
     // Commands of the last Draw, and how many of them came from the kept picture.
     size_t CommandsDrawn() const { return drawn_; }
     size_t CommandsFromLayer() const { return layerUsed_; }
+    // The part of the output the last Draw may have changed from the Draw before it (empty: no
+    // pixel changed); nullopt when that is not known (the first frame, a new size): all of it.
+    const std::optional<SDL_Rect>& ChangedArea() const { return changed_; }
     // Times the kept picture was drawn anew.
     uint64_t LayerRebuilds() const { return layerRebuilds_; }
 
@@ -179,6 +182,10 @@ private:
     static size_t CommonStart(const DrawList& a, const DrawList& b, size_t limit);
     static bool Same(const DrawList& a, const Command& x, const DrawList& b, const Command& y);
     void DropLayer();
+    // The output pixels a command may touch (its clip applied).
+    static SDL_Rect Extent(const DrawList& list, const Command& c, int width, int height);
+    // The box around what the commands after the first `stable` touch, now or in the frame before.
+    SDL_Rect ChangedSince(size_t stable, int width, int height) const;
 
     SDL_Renderer* sdl_;
     TextRenderer text_;
@@ -198,6 +205,7 @@ private:
     size_t layerCount_ = 0;  // commands of layerList_ drawn in layer_
     size_t layerUsed_ = 0;
     size_t drawn_ = 0;
+    std::optional<SDL_Rect> changed_;
     uint64_t layerRebuilds_ = 0;
     bool recording_ = false;
     int quads_ = 0;

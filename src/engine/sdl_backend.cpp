@@ -75,8 +75,10 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
     // A software renderer draws on the window's own pixels, in the window's format.
     if (SDL_RendererInfo info{};
         SDL_GetRendererInfo(w->sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
-        if (SDL_Surface* surface = SDL_GetWindowSurface(w->window_))
+        if (SDL_Surface* surface = SDL_GetWindowSurface(w->window_)) {
             w->renderer_->outputFormat = surface->format->format;
+            w->windowSurface_ = true;
+        }
         spdlog::debug("window: software drawing in {} (window format {})",
                       SDL_GetPixelFormatName(w->renderer_->outputFormat),
                       SDL_GetPixelFormatName(SDL_GetWindowPixelFormat(w->window_)));
@@ -131,11 +133,19 @@ void Window::PumpEvents() {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_DISPLAY_CHANGED: SyncScreen(); break;
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                        SyncScreen();
+                        presentWhole_ = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN: presentWhole_ = true; break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                     case SDL_WINDOWEVENT_MINIMIZED: engine_.SetPaused(true); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    case SDL_WINDOWEVENT_RESTORED: engine_.SetPaused(false); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                        engine_.SetPaused(false);
+                        presentWhole_ = true;
+                        break;
                     case SDL_WINDOWEVENT_CLOSE: engine_.Quit(); break;
                     default: break;
                 }
@@ -167,7 +177,18 @@ void Window::Draw() {
     renderer_->Draw(engine_);
 }
 
-void Window::Present() { SDL_RenderPresent(sdl_); }
+void Window::Present() {
+    // Drawing on the window's own pixels, only the part the frame changed is sent to the
+    // display, unless the display may have lost the window's picture.
+    const std::optional<SDL_Rect>& area = renderer_->ChangedArea();
+    if (windowSurface_ && !presentWhole_ && area) {
+        SDL_RenderFlush(sdl_);
+        if (area->w > 0 && area->h > 0) SDL_UpdateWindowSurfaceRects(window_, &*area, 1);
+        return;
+    }
+    SDL_RenderPresent(sdl_);
+    presentWhole_ = false;
+}
 
 void Window::PaceFrame() {
     int fps = engine_.GetTime().targetFrameRate;

@@ -61,6 +61,9 @@ private:
     Fonts fonts_;
     std::unique_ptr<Renderer> renderer_;
     bool vsync_ = false;
+    // Software drawing on the window's surface: a frame can show just the part it changed.
+    bool windowSurface_ = false;
+    bool presentWhole_ = true;
     Uint64 frameStart_ = 0;
     // The event type a posted call pushes to wake the loop.
     Uint32 wakeEvent_ = 0;

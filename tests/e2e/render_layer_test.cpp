@@ -1,11 +1,14 @@
 // The real table drawn in software through the kept picture of each frame's unchanged beginning
 // is, frame after frame, what drawing every command gives: over the deal, a drag of a card and
-// back, and a draw from the stock (the card turns over on its way).
+// back, and a draw from the stock (the card turns over on its way); and what changes from one
+// frame to the next lies inside the area the window would send to the display.
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "common/temp_dir.h"
@@ -20,12 +23,18 @@ namespace fs = std::filesystem;
 
 const fs::path kAssets = fs::path(KX_BINARY_DIR) / "assets";
 
+// Row y of two frames is alike (checked once, at its first pixel x = 0).
+bool SameRow(const SDL_Surface& a, const SDL_Surface& b, int y, int x) {
+    return x == 0 && std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch,
+                                 static_cast<const Uint8*>(b.pixels) + y * b.pitch, 4 * a.w) == 0;
+}
+
 // Pixels where two frames differ, and the first of them.
 std::string Differences(const SDL_Surface& a, const SDL_Surface& b) {
     if (a.w != b.w || a.h != b.h) return "sizes differ";
     int count = 0, fx = -1, fy = -1;
     for (int y = 0; y < a.h; ++y)
-        for (int x = 0; x < a.w; ++x)
+        for (int x = 0; x < a.w && !SameRow(a, b, y, x); ++x)
             if (std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch + 4 * x,
                             static_cast<const Uint8*>(b.pixels) + y * b.pitch + 4 * x, 4) != 0 &&
                 count++ == 0)
@@ -33,6 +42,20 @@ std::string Differences(const SDL_Surface& a, const SDL_Surface& b) {
     if (count == 0) return "";
     return std::to_string(count) + " pixels differ, the first at " + std::to_string(fx) + "," +
            std::to_string(fy);
+}
+
+// Pixels that differ between two frames outside `area`.
+int Outside(const SDL_Surface& a, const SDL_Surface& b, const SDL_Rect& area) {
+    int count = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w && !SameRow(a, b, y, x); ++x) {
+            const SDL_Point p{x, y};
+            if (!SDL_PointInRect(&p, &area) &&
+                std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch + 4 * x,
+                            static_cast<const Uint8*>(b.pixels) + y * b.pitch + 4 * x, 4) != 0)
+                ++count;
+        }
+    return count;
 }
 
 class TableRenderLayer : public ::testing::Test {
@@ -54,6 +77,11 @@ protected:
         auto b = full_.renderer()->ReadPixels();
         ASSERT_TRUE(a && b);
         EXPECT_EQ(Differences(*a, *b), "") << phase << ", frame " << frames_;
+        // What changed since the frame before lies in the area the window would send.
+        const std::optional<SDL_Rect>& area = kept_.renderer()->ChangedArea();
+        if (last_ && area)
+            EXPECT_EQ(Outside(*last_, *a, *area), 0) << phase << ", frame " << frames_;
+        last_ = a;
         ++frames_;
         if (kept_.renderer()->CommandsFromLayer() > 0) ++layered_;
     }
@@ -62,6 +90,7 @@ protected:
     FixedDeals deals_{SeededOrder(11)};
     engine::Resources resources_{{kAssets}};
     engine::OffscreenRenderer kept_, full_;
+    std::shared_ptr<SDL_Surface> last_;
     int frames_ = 0, layered_ = 0;
 };
 

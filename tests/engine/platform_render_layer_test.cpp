@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,12 +44,18 @@ std::shared_ptr<engine::Sprite> Piece(const std::shared_ptr<engine::Texture>& te
     return sprite;
 }
 
+// Row y of two frames is alike (checked once, at its first pixel x = 0).
+bool SameRow(const SDL_Surface& a, const SDL_Surface& b, int y, int x) {
+    return x == 0 && std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch,
+                                 static_cast<const Uint8*>(b.pixels) + y * b.pitch, 4 * a.w) == 0;
+}
+
 // Pixels where two frames differ, and the first of them.
 std::string Differences(const SDL_Surface& a, const SDL_Surface& b) {
     if (a.w != b.w || a.h != b.h) return "sizes differ";
     int count = 0, fx = -1, fy = -1;
     for (int y = 0; y < a.h; ++y)
-        for (int x = 0; x < a.w; ++x)
+        for (int x = 0; x < a.w && !SameRow(a, b, y, x); ++x)
             if (std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch + 4 * x,
                             static_cast<const Uint8*>(b.pixels) + y * b.pitch + 4 * x, 4) != 0) {
                 if (count++ == 0) fx = x, fy = y;
@@ -55,6 +63,20 @@ std::string Differences(const SDL_Surface& a, const SDL_Surface& b) {
     if (count == 0) return "";
     return std::to_string(count) + " pixels differ, the first at " + std::to_string(fx) + "," +
            std::to_string(fy);
+}
+
+// Pixels that differ between two frames outside `area`.
+int Outside(const SDL_Surface& a, const SDL_Surface& b, const SDL_Rect& area) {
+    int count = 0;
+    for (int y = 0; y < a.h; ++y)
+        for (int x = 0; x < a.w && !SameRow(a, b, y, x); ++x) {
+            const SDL_Point p{x, y};
+            if (SDL_PointInRect(&p, &area)) continue;
+            if (std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch + 4 * x,
+                            static_cast<const Uint8*>(b.pixels) + y * b.pitch + 4 * x, 4) != 0)
+                ++count;
+        }
+    return count;
 }
 
 // A 300x200 screen over a 150x100 canvas, so every picture is drawn at twice its units: a
@@ -133,6 +155,13 @@ protected:
         auto b = full_.renderer()->ReadPixels();
         ASSERT_TRUE(a && b);
         EXPECT_EQ(Differences(*a, *b), "");
+        // Every pixel that changed since the frame before lies in the area said to change.
+        const std::optional<SDL_Rect>& area = kept_.renderer()->ChangedArea();
+        if (last_ && area)
+            EXPECT_EQ(Outside(*last_, *a, *area), 0)
+                << "area " << area->x << "," << area->y << " " << area->w << "x" << area->h;
+        areas_.push_back(area ? area->w * area->h : a->w * a->h);
+        last_ = a;
         fromLayer_.push_back(kept_.renderer()->CommandsFromLayer());
         drawn_.push_back(kept_.renderer()->CommandsDrawn());
     }
@@ -148,6 +177,8 @@ protected:
     engine::CanvasGroup* group_ = nullptr;
     engine::Text* label_ = nullptr;
     std::vector<size_t> fromLayer_, drawn_;
+    std::shared_ptr<SDL_Surface> last_;
+    std::vector<int> areas_;  // pixels of each frame's changed area
 };
 
 TEST_F(KeptLayer, EveryFrameIsTheFullRedrawPixelForPixel) {
@@ -213,6 +244,9 @@ TEST_F(KeptLayer, EveryFrameIsTheFullRedrawPixelForPixel) {
     EXPECT_GT(drawn_[3], 10u);
     EXPECT_EQ(fromLayer_[3], drawn_[3] - 1);
     EXPECT_EQ(fromLayer_.back(), drawn_.back());
+    // A drag changes about the card's own place; a frame like the one before changes nothing.
+    EXPECT_LT(areas_[3], 300 * 200 / 4);
+    EXPECT_EQ(areas_.back(), 0);
     EXPECT_GT(kept_.renderer()->ScaledCopies(), 0u);
 }
 
