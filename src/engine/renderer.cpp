@@ -272,11 +272,18 @@ SDL_Rect Renderer::Extent(const DrawList& list, const Command& c, int width, int
 }
 
 SDL_Rect Renderer::ChangedSince(size_t stable, int width, int height) const {
-    // Pixels that no command after the common beginning touches, in this frame or the one
-    // before, come from that beginning alone and are as they were.
+    // The two frames begin with `stable` commands alike and may end alike too. A pixel that no
+    // command between touches, in this frame or the one before, is touched by the same commands
+    // in the same order in both, so it is as it was.
+    const size_t now = list_.commands.size(), before = previous_.commands.size();
+    size_t end = 0;
+    while (
+        stable + end < std::min(now, before) &&
+        Same(list_, list_.commands[now - 1 - end], previous_, previous_.commands[before - 1 - end]))
+        ++end;
     SDL_Rect area{0, 0, 0, 0};
     auto add = [&](const DrawList& list) {
-        for (size_t i = stable; i < list.commands.size(); ++i) {
+        for (size_t i = stable; i + end < list.commands.size(); ++i) {
             const SDL_Rect box = Extent(list, list.commands[i], width, height);
             if (box.w <= 0 || box.h <= 0) continue;
             if (area.w <= 0 || area.h <= 0) area = box;

@@ -184,7 +184,8 @@ private:
     void DropLayer();
     // The output pixels a command may touch (its clip applied).
     static SDL_Rect Extent(const DrawList& list, const Command& c, int width, int height);
-    // The box around what the commands after the first `stable` touch, now or in the frame before.
+    // The box around what the commands between the beginning (`stable` commands) and the end
+    // the two frames share touch, now or in the frame before.
     SDL_Rect ChangedSince(size_t stable, int width, int height) const;
 
     SDL_Renderer* sdl_;
