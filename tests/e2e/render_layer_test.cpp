@@ -79,8 +79,9 @@ protected:
         EXPECT_EQ(Differences(*a, *b), "") << phase << ", frame " << frames_;
         // What changed since the frame before lies in the area the window would send.
         const std::optional<SDL_Rect>& area = kept_.renderer()->ChangedArea();
-        if (last_ && area)
+        if (last_ && area) {
             EXPECT_EQ(Outside(*last_, *a, *area), 0) << phase << ", frame " << frames_;
+        }
         last_ = a;
         ++frames_;
         if (kept_.renderer()->CommandsFromLayer() > 0) ++layered_;

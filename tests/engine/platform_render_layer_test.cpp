@@ -157,9 +157,10 @@ protected:
         EXPECT_EQ(Differences(*a, *b), "");
         // Every pixel that changed since the frame before lies in the area said to change.
         const std::optional<SDL_Rect>& area = kept_.renderer()->ChangedArea();
-        if (last_ && area)
+        if (last_ && area) {
             EXPECT_EQ(Outside(*last_, *a, *area), 0)
                 << "area " << area->x << "," << area->y << " " << area->w << "x" << area->h;
+        }
         areas_.push_back(area ? area->w * area->h : a->w * a->h);
         last_ = a;
         fromLayer_.push_back(kept_.renderer()->CommandsFromLayer());
