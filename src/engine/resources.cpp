@@ -115,6 +115,8 @@ std::shared_ptr<Texture> Resources::LoadPage(const fs::path& file, double keep) 
                                        name = file.string()] {
         std::shared_ptr<Texture> decoded = DecodeTexture(bytes);
         if (decoded && keep < 1.0) ReducePixels(*decoded, keep);
+        // SDL keeps per-thread state (its error text) for a thread it did not start.
+        SDL_TLSCleanup();
         std::lock_guard lock(state->mutex);
         if (!state->post) return;
         state->post([decoded, target, name] {
