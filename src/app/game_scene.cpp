@@ -7,6 +7,7 @@
 #include "app/ad_layer.h"
 #include "app/ad_placements.h"
 #include "app/game_analytics.h"
+#include "app/more_games.h"
 #include "app/online_services.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
@@ -52,6 +53,8 @@ TableScene BuildGameScene(engine::Engine& engine, const std::filesystem::path& d
     BackdropLoader::SetPersistentDataPath(dataDir);
     OnlineServices* online = OnlineServices::Make(engine, dataDir);
     TableSceneOptions options;
+    if (engine.resources && !engine.resources->Roots().empty())
+        LoadMoreGamesCatalogue(engine.resources->Roots().front());
     if (withAds && engine.web && engine.resources && !engine.resources->Roots().empty()) {
         adConfig = std::make_unique<AdConfigSetup>(
             ReadRemoteConfigSettings(engine.resources->Roots().front(), dataDir), *engine.web);
