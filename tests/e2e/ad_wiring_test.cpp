@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "ads/ad_fixture.h"
 #include "ads/ad_overlay.h"
@@ -122,7 +124,15 @@ TEST_F(AdWiring, ThePlusOfferGivesThePowerUpOnlyForAVideoWatchedToItsEnd) {
         ASSERT_TRUE(overlay_->IsShowing()) << "the video runs in the game's overlay";
         Play(c.watchSeconds - 1.0);
         ASSERT_TRUE(overlay_->PressClose());
-        Play(2);
+        // The network answers from its own thread: give it real time to deliver a reward (up
+        // to 5 s on a loaded machine), and half a second to show that none comes.
+        const auto deadline = std::chrono::steady_clock::now() +
+                              std::chrono::milliseconds(c.wandsAfter > 0 ? 5000 : 500);
+        do {
+            Play(0.25);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        } while (std::chrono::steady_clock::now() < deadline &&
+                 (c.wandsAfter == 0 || player->MagicWandCount != c.wandsAfter));
         EXPECT_EQ(player->MagicWandCount, c.wandsAfter);
         if (auto* gift = OpenView<UIGetMagicWand>(UIGetMagicWand::kMagicWandAsset))
             Tap(gift->okButton);
