@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ads/ad_overlay.h"
 #include "ads/ad_sdk.h"
 #include "ads/game_ad_helper.h"
 #include "ads/self_ad_link.h"
@@ -12,6 +13,7 @@
 #include "app/ad_config_setup.h"
 #include "app/game_analytics.h"
 #include "app/online_services.h"
+#include "engine/engine.h"
 #include "foundation/kx_log.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_option.h"
@@ -22,6 +24,17 @@ namespace {
 
 KX::AdLogicManager* Bootstrap() {
     return KX::AdLogicManager::Exists() ? KX::AdLogicManager::Instance() : nullptr;
+}
+
+// A full-window ad of the network takes the back key before anything under it: the key closes
+// the ad where its close button is offered (a video closed early earns nothing) and reaches
+// nothing else while the ad shows.
+bool BackKeyToShownAd() {
+    engine::Node* root = engine::Current().Root();
+    KX::AdOverlay* overlay = root ? root->GetComponentInChildren<KX::AdOverlay>(true) : nullptr;
+    if (!overlay || !overlay->IsShowing()) return false;
+    overlay->PressClose();
+    return true;
 }
 
 void RecommendEvent(const std::string& name, const std::string& id) {
@@ -62,6 +75,7 @@ void AddAdPlacements(TableAdHooks& ads, const DataRemoteConfig* remoteValues) {
     };
     ads.showGiftIcon = ShowOptionsGiftIcon;
     ads.closeSelfAdDialog = [] {
+        if (BackKeyToShownAd()) return true;
         KX::AdLogicManager* bootstrap = Bootstrap();
         return bootstrap && bootstrap->CloseSelfAdDialog();
     };

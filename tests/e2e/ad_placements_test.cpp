@@ -312,4 +312,28 @@ TEST_F(AdPlacements, TheBackKeyClosesASelfPromotionViewFirstThenTheTopViewThenAs
     EXPECT_TRUE(quit->IsActive());
 }
 
+TEST_F(AdPlacements, TheBackKeyClosesAShownAdBeforeAnyViewUnderIt) {
+    Launch("full_mode=0;times=1");
+    if (HasFatalFailure()) return;
+    auto* option = Open<UIOption>(UIOption::kAssetName);
+    ASSERT_NE(option, nullptr);
+    bool rewarded = false;
+    ads_.showRewardedVideo([&rewarded](bool done) { rewarded = done; });
+    Play(1.0);
+    ASSERT_TRUE(overlay_->IsShowing());
+
+    auto back = [this] {
+        run_->Headless()->GetInput().QueueKeyDown(SDLK_ESCAPE, 0, false);
+        run_->Headless().RunFor(1.5);
+    };
+    back();
+    EXPECT_FALSE(overlay_->IsShowing()) << "the back key closes the video";
+    EXPECT_TRUE(option->IsActive()) << "and reaches nothing under it";
+    EXPECT_EQ(UIManager::Instance()->GetUIView<UIMessageBox>(), nullptr);
+    Play(2.0);
+    EXPECT_FALSE(rewarded) << "a video closed early earns nothing";
+    back();
+    EXPECT_FALSE(option->IsActive()) << "then the view under it closes";
+}
+
 }  // namespace
