@@ -14,6 +14,7 @@ struct MsgType {
     static constexpr const char* UI_Menu_NewGame = "UI_Menu_NewGame";
     static constexpr const char* UI_Menu_NewWinableGame = "UI_Menu_NewWinableGame";
     static constexpr const char* UI_Menu_Undo = "UI_Menu_Undo";
+    static constexpr const char* UI_Menu_Redo = "UI_Menu_Redo";
     static constexpr const char* UI_Menu_Replay = "UI_Menu_Replay";
     static constexpr const char* UI_Menu_Hit = "UI_Menu_Hit";
     static constexpr const char* UI_Menu_DailyGame =
@@ -42,6 +43,7 @@ struct MsgType {
         UI_Menu_NewGame,
         UI_Menu_NewWinableGame,
         UI_Menu_Undo,
+        UI_Menu_Redo,
         UI_Menu_Replay,
         UI_Menu_Hit,
         UI_Menu_DailyGame,

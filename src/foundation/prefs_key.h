@@ -8,6 +8,7 @@ struct PrefsKey {
     static constexpr const char* GameData_CardState = "GameData_CardState";
     static constexpr const char* GameData_RandomCards = "GameData_RandomCards";
     static constexpr const char* GameData_Records = "GameData_Records";
+    static constexpr const char* GameData_Redo = "GameData_Redo";
     static constexpr const char* GameData_Win = "GameData_Win";
     static constexpr const char* GameData_Score = "GameData_Score";
     static constexpr const char* GameData_Step = "GameData_Step";

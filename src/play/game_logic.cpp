@@ -278,7 +278,10 @@ bool GameLogic::Restore(const SavedGame& saved) {
         for (size_t i = 0; i < g->cardState.size(); ++i) board_.cards[i]->Load(g->cardState[i]);
     if (!g->stacks.empty() && g->stacks.size() == board_.stacks.size())
         for (size_t i = 0; i < g->stacks.size(); ++i) board_.stacks[i]->Load(g->stacks[i]);
-    if (records_) records_->Load(g->records);
+    if (records_) {
+        records_->Load(g->records);
+        records_->LoadRedo(g->redo);
+    }
     isWin = g->win;
     date = g->date;
     gType = g->type;
@@ -299,7 +302,10 @@ void GameLogic::Save() {
     for (const Stack* s : board_.stacks) g.stacks.push_back(s->GetSaveData());
     for (const Card* c : board_.cards) g.cardState.push_back(c->GetSaveState());
     g.randomCards = GetRandomCardIds();
-    if (records_) g.records = records_->GetSaveData();
+    if (records_) {
+        g.records = records_->GetSaveData();
+        g.redo = records_->GetRedoSaveData();
+    }
     g.win = isWin;
     if (score_) {
         g.score = score_->GetScore();

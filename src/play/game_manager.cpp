@@ -268,6 +268,7 @@ void GameManager::Listen(const char* name, std::function<void(const Message&)> h
 void GameManager::AddListener() {
     RemoveListener();
     Listen(MsgType::UI_Menu_Undo, [this](const Message&) { HandleEventUndo(); });
+    Listen(MsgType::UI_Menu_Redo, [this](const Message&) { HandleEventRedo(); });
     Listen(MsgType::UI_Menu_Hit, [this](const Message&) { HandleEventHint(); });
     Listen(MsgType::UI_Menu_Replay, [this](const Message&) { HandleEventReplayGame(); });
     Listen(MsgType::UI_Menu_NewGame, [this](const Message&) { HandleEventNewGame(); });
@@ -379,7 +380,11 @@ bool GameManager::HandleShortcut(int key, uint16_t mod) {
         case SDLK_r: PostAfterAsking(MsgType::UI_Menu_Replay, "menu.confirmReplay"); return true;
         case SDLK_z:
             if (!ctrl) return false;
-            bus->PostMessage(MsgType::UI_Menu_Undo);
+            bus->PostMessage((mod & KMOD_SHIFT) ? MsgType::UI_Menu_Redo : MsgType::UI_Menu_Undo);
+            return true;
+        case SDLK_y:
+            if (!ctrl) return false;
+            bus->PostMessage(MsgType::UI_Menu_Redo);
             return true;
         case SDLK_h: bus->PostMessage(MsgType::UI_Menu_Hit); return true;
         case SDLK_a: {
@@ -577,13 +582,27 @@ bool GameManager::IsBusyOrOver() const {
 
 void GameManager::HandleEventUndo() {
     if (IsBusyOrOver()) return;
-    if (!records_->Undo()) return;
+    if (!records_->Undo(score_.GetScore(), score_.GetStep())) return;
     logic_->CheckForAutoCompleteButton();
     board_.PlaySound(kUndoSound);
     gameController->StopAllHint();
     score_.Undo();
     StoreProgress();
     if (services_.analytics) services_.analytics->Undo(FaceDownTableauCards());
+}
+
+void GameManager::HandleEventRedo() {
+    if (IsBusyOrOver()) return;
+    const std::optional<RecordList::Counters> before = records_->Redo();
+    if (!before) return;
+    // The redo puts the table back where it was before the undo, so the score and the step
+    // count go back with it: the undo's charge and its step are returned, undo + redo is neutral.
+    score_.score = before->score;
+    score_.step = before->step;
+    logic_->CheckForAutoCompleteButton();
+    board_.PlaySound(kUndoSound);
+    gameController->StopAllHint();
+    StoreProgress();
 }
 
 void GameManager::HandleEventHint() {
@@ -629,6 +648,8 @@ void GameManager::HandleShuffle() {
     }
     ShowTouchMask(true);
     gameController->StopAllHint();
+    // The shuffle swaps cards between stacks: an undone move could not be made again.
+    records_->ClearRedo();
     gameController->ShuffleCards([this] { ShowTouchMask(false); });
     if (p) p->AddShuffleCount(-1);
     logic_->AddUseShuffleCount();

@@ -171,6 +171,8 @@ public:
 
     // ---- handlers
     void HandleEventUndo();
+    // Makes the last undone move again (Ctrl+Shift+Z, Ctrl+Y).
+    void HandleEventRedo();
     void HandleEventHint();
     void HandleEventReplayGame();
     void HandleEventNewGame();
@@ -189,8 +191,9 @@ public:
     void HandleEventGameDealComplete();
     // The back key: closes the topmost view, otherwise asks whether to quit.
     void HandleBackKey();
-    // A desktop key: N, R, Ctrl+Z, H, A, W, S post the menu's messages, D starts the demo. True
-    // when handled. N and R first ask (askToConfirm) while a game with moves is in progress, as they throw it away.
+    // A desktop key: N, R, Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y (redo), H, A, W, S post the menu's
+    // messages, D starts the demo. True when handled. N and R first ask (askToConfirm) while a
+    // game with moves is in progress, as they throw it away.
     bool HandleShortcut(int key, uint16_t mod);
     // A game is on the table, not won, and at least one move has been made in it.
     bool HasMovesInProgress() const;

@@ -89,12 +89,14 @@ void GameSaveData::Save() const {
     const std::string stateText = JoinInts(cardState);
     const std::string randomText = JoinInts(randomCards);
     const std::string recordsText = RecordsToJson(records);
+    const std::string redoText = RedoToJson(redo);
     if (stacksText.empty() || stateText.empty() || randomText.empty()) return;
 
     KXPlayerPrefs::SetString(PrefsKey::GameData_Stacks, stacksText);
     KXPlayerPrefs::SetString(PrefsKey::GameData_CardState, stateText);
     KXPlayerPrefs::SetString(PrefsKey::GameData_RandomCards, randomText);
     KXPlayerPrefs::SetString(PrefsKey::GameData_Records, recordsText);
+    KXPlayerPrefs::SetString(PrefsKey::GameData_Redo, redoText);
     KXPlayerPrefs::SetInt(PrefsKey::GameData_Win, isWin ? 1 : 0);
     KXPlayerPrefs::SetInt(PrefsKey::GameData_Score, score);
     KXPlayerPrefs::SetInt(PrefsKey::GameData_Step, step);
@@ -117,6 +119,7 @@ bool GameSaveData::LoadFromPrefs() {
     const std::string stateText = KXPlayerPrefs::GetString(PrefsKey::GameData_CardState);
     const std::string randomText = KXPlayerPrefs::GetString(PrefsKey::GameData_RandomCards);
     const std::string recordsText = KXPlayerPrefs::GetString(PrefsKey::GameData_Records);
+    const std::string redoText = KXPlayerPrefs::GetString(PrefsKey::GameData_Redo);
     if (stacksText.empty() || stateText.empty() || randomText.empty()) return false;
 
     stacks = ParseList<std::vector<std::vector<int>>>(PrefsKey::GameData_Stacks, stacksText)
@@ -128,6 +131,10 @@ bool GameSaveData::LoadFromPrefs() {
     records.clear();
     if (!recordsText.empty())
         if (auto r = RecordsFromJson(recordsText)) records = std::move(*r);
+    // A damaged redo list costs only the redo (RedoFromJson logs it); the game is kept.
+    redo.clear();
+    if (!redoText.empty())
+        if (auto r = RedoFromJson(redoText)) redo = std::move(*r);
 
     isWin = KXPlayerPrefs::GetInt(PrefsKey::GameData_Win, 0) == 1;
     score = KXPlayerPrefs::GetInt(PrefsKey::GameData_Score, 0);
@@ -162,6 +169,7 @@ SavedGame GameSaveData::ToSavedGame() const {
     g.cardState = cardState;
     g.randomCards = randomCards;
     g.records = records;
+    g.redo = redo;
     g.win = isWin;
     g.score = score;
     g.step = step;
@@ -178,6 +186,7 @@ GameSaveData GameSaveData::FromSavedGame(const SavedGame& g) {
     d.cardState = g.cardState;
     d.randomCards = g.randomCards;
     d.records = g.records;
+    d.redo = g.redo;
     d.isWin = g.win;
     d.score = g.score;
     d.step = g.step;
@@ -194,7 +203,7 @@ std::string GameSaveData::ToString() const {
            " levelCode=" + std::to_string(levelCode) + " date=" + FormatSaveDate(date) +
            " type=" + std::to_string(static_cast<int>(type)) + " stacks=" + json(stacks).dump() +
            " cardState=" + JoinInts(cardState) + " randomCards=" + JoinInts(randomCards) +
-           " records=" + std::to_string(records.size());
+           " records=" + std::to_string(records.size()) + " redo=" + std::to_string(redo.size());
 }
 
 std::optional<SavedGame> GameSaveHelper::LoadGame() {

@@ -1,6 +1,6 @@
 #pragma once
 // The saved game: the whole table of a game in progress (where every card lies, which cards are
-// face up, the deal order, the undo history, score, steps, time, type, date and deal code) kept in
+// face up, the deal order, the undo and redo history, score, steps, time, type, date and deal code) kept in
 // the preference store under the "GameData_*" keys, and the helper that the game logic stores
 // and restores it through.
 
@@ -41,6 +41,8 @@ public:
     std::vector<int> cardState;
     std::vector<int> randomCards;
     std::vector<RecordSaveData> records;
+    // Empty when the store holds none (a game saved before redo existed) or a damaged one.
+    std::vector<RedoSaveData> redo;
 
     // Writes the record (nothing when the table lists are empty) and flushes the store.
     void Save() const;

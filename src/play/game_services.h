@@ -76,6 +76,7 @@ struct SavedGame {
     std::vector<int> cardState;            // per card id: 0 face down, 1 face up, 2 hidden
     std::vector<int> randomCards;          // the deal order
     std::vector<RecordSaveData> records;
+    std::vector<RedoSaveData> redo;  // the undone moves that can be made again
     bool win = false;
     int score = 0;
     int step = 0;
