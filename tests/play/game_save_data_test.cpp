@@ -272,3 +272,40 @@ TEST_F(GameSaveDataTest, ATableThatIsNotWholeIsRefused) {
         EXPECT_TRUE(log.Contains("the saved game is ignored"));
     }
 }
+
+TEST_F(GameSaveDataTest, RedoListRoundTripsAndAnOldOrDamagedOneOnlyLosesTheRedo) {
+    GameSaveData saved = Sample();
+    saved.redo = {
+        RedoSaveData{RecordSaveData{{38}, {4}, {0}, {12}}, {0}, {1}, 120, 41},
+        RedoSaveData{RecordSaveData{{1, 2}, {11, 12}, {0, 1}, {}}, {12, 13}, {0, 0}, 9, 3}};
+    saved.Save();
+    Open();
+    std::optional<GameSaveData> loaded = GameSaveData::Load();
+    ASSERT_TRUE(loaded);
+    ExpectSame(*loaded, saved);
+    EXPECT_EQ(loaded->redo, saved.redo);
+
+    struct Case {
+        const char* name;
+        const char* text;  // nullptr: no redo key at all, as a game saved before redo existed
+        bool warned;
+    } cases[] = {
+        {"a game saved without a redo list", nullptr, false},
+        {"not json", "[{\"cards\":", true},
+        {"an entry without destinations", R"([{"cards":[1],"origins":[0],"score":1,"step":1}])",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs_->DeleteAll();
+        saved.Save();
+        if (c.text) KXPlayerPrefs::SetString(PrefsKey::GameData_Redo, c.text);
+        else KXPlayerPrefs::DeleteKey(PrefsKey::GameData_Redo);
+        KXLogCapture log;
+        loaded = GameSaveData::Load();
+        ASSERT_TRUE(loaded);  // the game itself is kept
+        EXPECT_TRUE(loaded->redo.empty());
+        ExpectSame(*loaded, saved);
+        EXPECT_EQ(log.Contains(KXLog::Level::Warning, "redo"), c.warned);
+    }
+}
