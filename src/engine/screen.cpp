@@ -15,6 +15,11 @@ DeviceOrientation Screen::deviceOrientation() const {
     return static_cast<DeviceOrientation>(static_cast<int>(orientation()));
 }
 
+void Screen::SetTitle(const std::string& title) {
+    title_ = title;
+    if (titleHandler) titleHandler(title_);
+}
+
 void Screen::RequestOrientation(ScreenOrientation o) {
     bool portrait = o == ScreenOrientation::Portrait || o == ScreenOrientation::PortraitUpsideDown;
     bool landscape =

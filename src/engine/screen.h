@@ -2,6 +2,7 @@
 // The window stands for the device screen: its size, density, safe area and orientation.
 
 #include <functional>
+#include <string>
 
 #include "engine/math.h"
 #include "engine/signal.h"
@@ -47,12 +48,19 @@ public:
     // Set by the backend: resize the window to (width, height).
     std::function<void(int width, int height)> resizeHandler;
 
+    // The window's title: kept here (what headless runs show), and handed to the backend's
+    // handler when there is one.
+    void SetTitle(const std::string& title);
+    const std::string& Title() const { return title_; }
+    std::function<void(const std::string& title)> titleHandler;
+
     // ---- for the backend
     void SetSize(int width, int height);
     void SetDpi(float dpi) { dpi_ = dpi; }
     Signal<int, int> onSizeChanged;
 
 private:
+    std::string title_ = "Solitaire";
     int width_ = 720;
     int height_ = 1280;
     float dpi_ = 96.0f;

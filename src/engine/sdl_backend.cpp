@@ -84,6 +84,9 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
                       SDL_GetPixelFormatName(SDL_GetWindowPixelFormat(w->window_)));
     }
     SDL_Window* raw = w->window_;
+    engine.GetScreen().titleHandler = [raw](const std::string& title) {
+        SDL_SetWindowTitle(raw, title.c_str());
+    };
     engine.GetScreen().resizeHandler = [raw](int width, int height) {
         SDL_SetWindowSize(raw, width, height);
     };
@@ -103,6 +106,7 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
 Window::~Window() {
     engine_.SetPostedHandler(nullptr);
     engine_.GetScreen().resizeHandler = nullptr;
+    engine_.GetScreen().titleHandler = nullptr;
     renderer_.reset();
     if (sdl_) SDL_DestroyRenderer(sdl_);
     if (window_) SDL_DestroyWindow(window_);

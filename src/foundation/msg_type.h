@@ -15,6 +15,7 @@ struct MsgType {
     static constexpr const char* UI_Menu_NewWinableGame = "UI_Menu_NewWinableGame";
     static constexpr const char* UI_Menu_Undo = "UI_Menu_Undo";
     static constexpr const char* UI_Menu_Redo = "UI_Menu_Redo";
+    static constexpr const char* UI_Menu_DealNumber = "UI_Menu_DealNumber";  // int: deal number
     static constexpr const char* UI_Menu_Replay = "UI_Menu_Replay";
     static constexpr const char* UI_Menu_Hit = "UI_Menu_Hit";
     static constexpr const char* UI_Menu_DailyGame =
@@ -44,6 +45,7 @@ struct MsgType {
         UI_Menu_NewWinableGame,
         UI_Menu_Undo,
         UI_Menu_Redo,
+        UI_Menu_DealNumber,
         UI_Menu_Replay,
         UI_Menu_Hit,
         UI_Menu_DailyGame,

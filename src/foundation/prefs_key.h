@@ -18,6 +18,7 @@ struct PrefsKey {
     static constexpr const char* GameData_Difficulty = "GameData_Difficulty";
     static constexpr const char* GameData_Type = "GameData_Type";
     static constexpr const char* GameData_LevelCode = "GameData_LevelCode";
+    static constexpr const char* GameData_DealNumber = "GameData_DealNumber";
 
     // Player progress.
     static constexpr const char* Player_Daily_TotoalCrown = "allTimeCrown";

@@ -56,11 +56,14 @@ void GameLogic::NewGame(GameType gameType, const engine::CivilTime& when) {
 
     std::vector<CardData> chosen =
         deal && !deal->cardIds.empty() ? GetCardDatas(deal->cardIds) : std::vector<CardData>{};
+    dealNumber = 0;
     if (chosen.size() == static_cast<size_t>(cardid::kDeckSize)) {
         randoms = std::move(chosen);
         if (needRandom) {
+            // A shuffled deal is a numbered one: the deck in card order, shuffled by its number.
             deal->code = kShuffledLevelCode;
-            Randomize(randoms);
+            dealNumber = FreshDealNumber();
+            randoms = GetCardDatas(DealOrder(dealNumber));
         }
         levelCode = deal->code;
         KXLog::Info("NewGame level code:{} ,needRandom: {} ,gameType: {}", levelCode,
@@ -77,9 +80,10 @@ void GameLogic::NewGame(GameType gameType, const engine::CivilTime& when) {
                 "game");
             gType = GameType::Normal;
         }
-        randoms = board_.GetCardDataList();
-        Randomize(randoms);
+        dealNumber = FreshDealNumber();
+        randoms = GetCardDatas(DealOrder(dealNumber));
     }
+    if (dealNumber) KXLog::Info("NewGame deal number {}", dealNumber);
 
     Redeal();
 
@@ -97,16 +101,75 @@ bool GameLogic::ShouldRandomLevelCardIds(GameType gameType, int difficulty) {
     return !winning;
 }
 
-void GameLogic::Randomize(std::vector<CardData>& array) {
-    std::mt19937 rng(
-        static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+bool GameLogic::NewNumberedGame(uint32_t number, const engine::CivilTime& when) {
+    if (board_.currentGame && board_.currentGame->IsAutoPlay()) return false;
+    if (number < 1 || number > kMaxDealNumber) {
+        KXLog::Warning("Deal number {} is not between 1 and {}; nothing is dealt", number,
+                       kMaxDealNumber);
+        return false;
+    }
+    gType = GameType::Normal;
+    date = when;
+    diffculty = board_.GetSettingDifficulty();
+    board_.SetGameDifficulty(diffculty);
+    randoms = GetCardDatas(DealOrder(number));
+    dealNumber = number;
+    levelCode = kShuffledLevelCode;
+    KXLog::Info("NewGame deal number {} (asked for), draw {}", number, diffculty);
+    Redeal();
+    if (analytics) {
+        analytics->LevelStart(diffculty, levelCode, gType);
+        analytics->PlayerStepLevelStart();
+        analytics->FreeGameStart();
+    }
+    return true;
+}
+
+uint32_t GameLogic::FreshDealNumber() {
+    // splitmix64's finaliser spreads the clock's low bits over the whole number.
+    uint64_t z =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) +
+        0x9e3779b97f4a7c15ULL;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    z ^= z >> 31;
+    return static_cast<uint32_t>(z % kMaxDealNumber) + 1;
+}
+
+uint32_t GameLogic::DrawBelow(std::mt19937& rng, uint32_t bound) {
+    // The largest multiple of bound that fits in 2^32; draws at or above it are thrown away, so
+    // every remainder is equally likely.
+    const uint64_t range = uint64_t{1} << 32;
+    const uint64_t limit = range - range % bound;
+    uint64_t x = rng();
+    while (x >= limit) x = rng();
+    return static_cast<uint32_t>(x % bound);
+}
+
+std::vector<int> GameLogic::DealOrder(uint32_t number) const {
+    std::vector<CardData> deck;
+    for (int id = 0; id < cardid::kDeckSize; ++id) deck.push_back(cardid::Data(id));
+    std::mt19937 rng(number);
+    Randomize(deck, rng);
+    std::vector<int> ids;
+    ids.reserve(deck.size());
+    for (const CardData& d : deck) ids.push_back(d.id);
+    return ids;
+}
+
+uint32_t GameLogic::Randomize(std::vector<CardData>& array) {
+    const uint32_t number = FreshDealNumber();
+    std::mt19937 rng(number);
     Randomize(array, rng);
+    return number;
 }
 
 void GameLogic::Randomize(std::vector<CardData>& array, std::mt19937& rng) {
     const int n = static_cast<int>(array.size());
     if (n == 0) return;
-    auto draw = [&](int hi) { return std::uniform_int_distribution<int>(0, hi)(rng); };
+    auto draw = [&](int hi) {
+        return static_cast<int>(DrawBelow(rng, static_cast<uint32_t>(hi) + 1));
+    };
     std::swap(array[n - 1], array[draw(n - 1)]);
     for (int i = n - 2; i >= 1; --i) {
         const CardData& fixed = array[i + 1];
@@ -286,6 +349,7 @@ bool GameLogic::Restore(const SavedGame& saved) {
     date = g->date;
     gType = g->type;
     levelCode = g->levelCode;
+    dealNumber = g->dealNumber;
     randoms = GetCardDatas(g->randomCards);
     diffculty = KXPlayerPrefs::GetInt(PrefsKey::GameData_Difficulty, 0);
     return true;
@@ -315,5 +379,6 @@ void GameLogic::Save() {
     g.date = date;
     g.type = gType;
     g.levelCode = levelCode;
+    g.dealNumber = dealNumber;
     saveStore->SaveGame(g);
 }

@@ -37,11 +37,26 @@ public:
     IGameAnalytics* analytics = nullptr;
     IGameSaveStore* saveStore = nullptr;
 
+    // Deal numbers run from 1 to kMaxDealNumber; each names one shuffle of the deck, the same on
+    // every run and every machine: std::mt19937 (fully defined by the language) seeded with the
+    // number, and draws of our own (DrawBelow) rather than a library distribution.
+    static constexpr uint32_t kMaxDealNumber = 999999999;
+    // The deal order of deal `number` (card ids, the first at the bottom of the deal).
+    std::vector<int> DealOrder(uint32_t number) const;
+    // A uniform draw from 0 to bound - 1 (bound > 0), by rejection.
+    static uint32_t DrawBelow(std::mt19937& rng, uint32_t bound);
+    // A new number for a shuffled deal, from the clock.
+    static uint32_t FreshDealNumber();
+
     void NewGame(GameType gameType, const engine::CivilTime& date);
+    // Deals deal `number` (1..kMaxDealNumber) as a normal game in the current draw mode; false
+    // (logged, nothing dealt) for a number out of range.
+    bool NewNumberedGame(uint32_t number, const engine::CivilTime& date);
     void Redeal();
     void ReplayGame();
     void Reset();
-    static void Randomize(std::vector<CardData>& array);
+    // Shuffles with a fresh deal number, which it answers.
+    static uint32_t Randomize(std::vector<CardData>& array);
     static void Randomize(std::vector<CardData>& array, std::mt19937& rng);
     // The data of the board's cards with these ids (unknown ids are left out).
     std::vector<CardData> GetCardDatas(const std::vector<int>& cardIds) const;
@@ -78,6 +93,9 @@ public:
     void Save();
 
     std::vector<CardData> randoms;
+    // The number of the shuffled deal on the table; 0 for a library deal (levelCode names it).
+    uint32_t dealNumber = 0;
+    uint32_t GetDealNumber() const { return dealNumber; }
     bool isWin = false;
     int diffculty = 1;
     int levelCode = 0;

@@ -70,6 +70,30 @@ void GameManager::ResetRecords() {
 
 void GameManager::LoadLatelyGame() {
     if (logic_) logic_->LoadLatelyGame();
+    UpdateWindowTitle();
+}
+
+std::string GameManager::WindowTitle() const {
+    const std::string title = "Solitaire";
+    if (!logic_ || logic_->GetGameState() == GameState::UnStart) return title;
+    // The English pattern stands in where no text table answers.
+    auto label = [this](const char* key, const char* english, uint32_t number) {
+        std::string pattern = Localize(key);
+        if (pattern.empty() || pattern == key) pattern = english;
+        return I18NManager::FormatPattern(pattern, {std::to_string(number)});
+    };
+    if (logic_->GetDealNumber() > 0)
+        return title + " - " + label("title.deal", "Deal {0}", logic_->GetDealNumber());
+    // A shuffled deal saved before deals had numbers has none to show.
+    if (logic_->GetLevelCode() > 0 && logic_->GetLevelCode() != GameLogic::kShuffledLevelCode)
+        return title + " - " +
+               label("title.libraryDeal", "Library deal {0}",
+                     static_cast<uint32_t>(logic_->GetLevelCode()));
+    return title;
+}
+
+void GameManager::UpdateWindowTitle() {
+    if (engine::HasCurrent()) engine::Current().GetScreen().SetTitle(WindowTitle());
 }
 
 void GameManager::PlayerStep(int step) {
@@ -303,6 +327,9 @@ void GameManager::AddListener() {
     Listen(MsgType::UI_MagicWand_Use, [this](const Message&) { HandleMagicWand(); });
     Listen(MsgType::UI_Shuffle_Use, [this](const Message&) { HandleShuffle(); });
     Listen(MsgType::Game_Deal_Complete, [this](const Message&) { HandleEventGameDealComplete(); });
+    Listen(MsgType::Game_StateChange, [this](const Message&) { UpdateWindowTitle(); });
+    Listen(MsgType::UI_Menu_DealNumber,
+           [this](const Message& m) { HandleEventDealNumber(m.Get<int>(0)); });
 }
 
 void GameManager::RemoveListener() {
@@ -375,6 +402,12 @@ bool GameManager::HandleShortcut(int key, uint16_t mod) {
     EventManager* bus = Bus();
     if (!bus) return false;
     const bool ctrl = (mod & KMOD_CTRL) != 0;
+    // Ctrl+D: the deal-by-number dialog (D alone is left to other uses).
+    if (ctrl && key == SDLK_d) {
+        if (hooks.openDealNumber) hooks.openDealNumber();
+        else KXLog::Info("Deal-by-number dialog unavailable");
+        return true;
+    }
     switch (key) {
         case SDLK_n: PostAfterAsking(MsgType::UI_Menu_NewGame, "menu.confirmNewGame"); return true;
         case SDLK_r: PostAfterAsking(MsgType::UI_Menu_Replay, "menu.confirmReplay"); return true;
@@ -472,6 +505,25 @@ void GameManager::HandleEventDailyGame(const engine::CivilTime& date) {
     UpdateStatistics();
     if (PlayerManager* p = Player()) p->SavePlayTime();
     if (logic_) logic_->NewGame(GameType::Daily, date);
+}
+
+void GameManager::HandleEventDealNumber(int number) {
+    if (number < 1 || static_cast<uint32_t>(number) > GameLogic::kMaxDealNumber) {
+        KXLog::Warning("Deal number {} is out of range; nothing is dealt", number);
+        return;
+    }
+    if (IsAutoPlay()) return;
+    isNewGame = true;
+    if (gameController) {
+        gameController->StopAllHint();
+        gameController->StopTimer();
+    }
+    UpdateStatistics();
+    if (PlayerManager* p = Player()) {
+        p->SavePlayTime();
+        p->CheckFirstStart();
+    }
+    if (logic_) logic_->NewNumberedGame(static_cast<uint32_t>(number), engine::Now().Local());
 }
 
 void GameManager::HandleEventReplayGame() {

@@ -39,6 +39,8 @@ struct GameManagerHooks {
     std::function<void(const std::string& text)> showNotice;
     // The game complete screen with the result of the won game.
     std::function<void(const UDGameScore& result)> showGameComplete;
+    // The deal-by-number dialog (Ctrl+D).
+    std::function<void()> openDealNumber;
     // The first-open guide after the first deal.
     std::function<void()> showFirstOpenGuide;
     // The rewarded-video offer for a power-up the player has run out of.
@@ -175,6 +177,9 @@ public:
     void HandleEventRedo();
     void HandleEventHint();
     void HandleEventReplayGame();
+    // Deals deal `number` in the current draw mode (the deal-by-number dialog, --deal); a number
+    // out of range is logged and changes nothing.
+    void HandleEventDealNumber(int number);
     void HandleEventNewGame();
     void HandleEventNewWinableGame();
     void HandleEventAfterCardMove();
@@ -192,9 +197,14 @@ public:
     // The back key: closes the topmost view, otherwise asks whether to quit.
     void HandleBackKey();
     // A desktop key: N, R, Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y (redo), H, A, W, S post the menu's
-    // messages, D starts the demo. True when handled. N and R first ask (askToConfirm) while a
-    // game with moves is in progress, as they throw it away.
+    // messages, D starts the demo, Ctrl+D opens the deal-by-number dialog. True when handled.
+    // N and R first ask (askToConfirm) while a game with moves is in progress, as they throw it
+    // away.
     bool HandleShortcut(int key, uint16_t mod);
+    // "Solitaire - Deal N" for a shuffled deal, "Solitaire - Library deal CODE" for a library
+    // deal, "Solitaire" without a game; UpdateWindowTitle shows it on the window.
+    std::string WindowTitle() const;
+    void UpdateWindowTitle();
     // A game is on the table, not won, and at least one move has been made in it.
     bool HasMovesInProgress() const;
 

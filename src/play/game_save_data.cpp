@@ -104,6 +104,7 @@ void GameSaveData::Save() const {
     KXPlayerPrefs::SetString(PrefsKey::GameData_Date, FormatSaveDate(date));
     KXPlayerPrefs::SetInt(PrefsKey::GameData_Type, static_cast<int>(type));
     KXPlayerPrefs::SetInt(PrefsKey::GameData_LevelCode, levelCode);
+    KXPlayerPrefs::SetInt(PrefsKey::GameData_DealNumber, static_cast<int>(dealNumber));
     KXLog::Info("{} Save {}", Tag, ToString());
     KXPlayerPrefs::Save();
 }
@@ -140,6 +141,8 @@ bool GameSaveData::LoadFromPrefs() {
     score = KXPlayerPrefs::GetInt(PrefsKey::GameData_Score, 0);
     step = KXPlayerPrefs::GetInt(PrefsKey::GameData_Step, 0);
     levelCode = KXPlayerPrefs::GetInt(PrefsKey::GameData_LevelCode, 0);
+    const int number = KXPlayerPrefs::GetInt(PrefsKey::GameData_DealNumber, 0);
+    dealNumber = number > 0 ? static_cast<uint32_t>(number) : 0;
     time = KXPlayerPrefs::GetString(PrefsKey::GameData_Time);
     date = kEmptyDate;
     const std::string dateText = KXPlayerPrefs::GetString(PrefsKey::GameData_Date);
@@ -177,6 +180,7 @@ SavedGame GameSaveData::ToSavedGame() const {
     g.date = date;
     g.type = type;
     g.levelCode = levelCode;
+    g.dealNumber = dealNumber;
     return g;
 }
 
@@ -194,16 +198,18 @@ GameSaveData GameSaveData::FromSavedGame(const SavedGame& g) {
     d.date = g.date;
     d.type = g.type;
     d.levelCode = g.levelCode;
+    d.dealNumber = g.dealNumber;
     return d;
 }
 
 std::string GameSaveData::ToString() const {
     return "isWin=" + std::to_string(isWin) + " score=" + std::to_string(score) +
            " step=" + std::to_string(step) + " time=" + KXLog::Cut(time) +
-           " levelCode=" + std::to_string(levelCode) + " date=" + FormatSaveDate(date) +
-           " type=" + std::to_string(static_cast<int>(type)) + " stacks=" + json(stacks).dump() +
-           " cardState=" + JoinInts(cardState) + " randomCards=" + JoinInts(randomCards) +
-           " records=" + std::to_string(records.size()) + " redo=" + std::to_string(redo.size());
+           " levelCode=" + std::to_string(levelCode) + " dealNumber=" + std::to_string(dealNumber) +
+           " date=" + FormatSaveDate(date) + " type=" + std::to_string(static_cast<int>(type)) +
+           " stacks=" + json(stacks).dump() + " cardState=" + JoinInts(cardState) +
+           " randomCards=" + JoinInts(randomCards) + " records=" + std::to_string(records.size()) +
+           " redo=" + std::to_string(redo.size());
 }
 
 std::optional<SavedGame> GameSaveHelper::LoadGame() {

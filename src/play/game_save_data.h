@@ -35,6 +35,8 @@ public:
     int step = 0;
     std::string time;
     int levelCode = 0;
+    // The shuffled deal's number; 0 for a library deal and for games saved before numbers.
+    uint32_t dealNumber = 0;
     engine::CivilTime date = kEmptyDate;
     GameType type = GameType::Normal;
     std::vector<std::vector<int>> stacks;

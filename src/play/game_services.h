@@ -4,6 +4,7 @@
 // GameLogic by its owner; without one the game logic falls back (random deal, no analytics, no
 // saved game).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,6 +85,7 @@ struct SavedGame {
     engine::CivilTime date;
     GameType type = GameType::Normal;
     int levelCode = 0;
+    uint32_t dealNumber = 0;  // 0: a library deal
 };
 
 class IGameSaveStore {
