@@ -102,12 +102,12 @@ bool GameLogic::ShouldRandomLevelCardIds(GameType gameType, int difficulty) {
 }
 
 bool GameLogic::NewNumberedGame(uint32_t number, const engine::CivilTime& when) {
-    if (board_.currentGame && board_.currentGame->IsAutoPlay()) return false;
     if (number < 1 || number > kMaxDealNumber) {
         KXLog::Warning("Deal number {} is not between 1 and {}; nothing is dealt", number,
                        kMaxDealNumber);
         return false;
     }
+    if (board_.currentGame && board_.currentGame->IsAutoPlay()) return false;
     gType = GameType::Normal;
     date = when;
     diffculty = board_.GetSettingDifficulty();
@@ -146,7 +146,7 @@ uint32_t GameLogic::DrawBelow(std::mt19937& rng, uint32_t bound) {
     return static_cast<uint32_t>(x % bound);
 }
 
-std::vector<int> GameLogic::DealOrder(uint32_t number) const {
+std::vector<int> GameLogic::DealOrder(uint32_t number) {
     std::vector<CardData> deck;
     for (int id = 0; id < cardid::kDeckSize; ++id) deck.push_back(cardid::Data(id));
     std::mt19937 rng(number);

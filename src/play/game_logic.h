@@ -42,7 +42,7 @@ public:
     // number, and draws of our own (DrawBelow) rather than a library distribution.
     static constexpr uint32_t kMaxDealNumber = 999999999;
     // The deal order of deal `number` (card ids, the first at the bottom of the deal).
-    std::vector<int> DealOrder(uint32_t number) const;
+    static std::vector<int> DealOrder(uint32_t number);
     // A uniform draw from 0 to bound - 1 (bound > 0), by rejection.
     static uint32_t DrawBelow(std::mt19937& rng, uint32_t bound);
     // A new number for a shuffled deal, from the clock.
