@@ -28,6 +28,7 @@
 #include "engine/time.h"
 #include "engine/web.h"
 #include "foundation/prefs_key.h"
+#include "play/game_logic.h"
 
 namespace app {
 
@@ -162,6 +163,12 @@ void Describe(CLI::App& cli, Options& options) {
         ->type_name("N")
         ->check(CLI::TypeValidator<int>(""))
         ->check(CLI::Range(1, 1000).description("1 to 1000"));
+    cli.add_option("--deal", options.deal,
+                   "start with deal NUMBER in the current draw mode (the number in the title)")
+        ->type_name("NUMBER")
+        ->check(CLI::TypeValidator<int>(""))
+        ->check(CLI::Range(1, static_cast<int>(GameLogic::kMaxDealNumber))
+                    .description("1 to " + std::to_string(GameLogic::kMaxDealNumber)));
     cli.add_flag("--version", options.version, "print the version and exit");
     cli.add_flag("--no-ads", options.noAds,
                  "run without the ad layer (no ad configuration, networks or ads)");

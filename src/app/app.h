@@ -37,6 +37,8 @@ struct Options {
     // --no-ads: the game without its ad layer (no ad configuration, networks or overlays), to
     // measure what the ad layer costs.
     bool noAds = false;
+    // --deal NUMBER: starts with that numbered deal in the current draw mode; 0: as usual.
+    int deal = 0;
 };
 
 // Parses argv; nullopt and a message in *error when an option is unknown or malformed.

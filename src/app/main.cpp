@@ -8,6 +8,7 @@
 #include "app/gallery.h"
 #include "app/game_scene.h"
 #include "kx_version.h"
+#include "play/game_manager.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
         *options,
         [&](engine::Engine& engine) {
             scene = app::BuildGameScene(engine, dataDir, !options->noAds);
+            if (options->deal > 0 && scene.manager)
+                scene.manager->startDealNumber = static_cast<uint32_t>(options->deal);
             if (options->demo > 0) app::StartDemo(scene, options->demo, &demoStatus);
         },
         [&](engine::Engine& engine, const std::string& language) {

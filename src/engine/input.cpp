@@ -65,14 +65,18 @@ void Guarded(const char* what, F&& f) {
 }  // namespace
 
 void Input::QueuePointerDown(Vec2 point, int button) {
-    queue_.push_back({Kind::Down, point, button, {}});
+    queue_.push_back({Kind::Down, point, button, {}, {}});
 }
-void Input::QueuePointerMove(Vec2 point) { queue_.push_back({Kind::Move, point, 0, {}}); }
+void Input::QueuePointerMove(Vec2 point) { queue_.push_back({Kind::Move, point, 0, {}, {}}); }
 void Input::QueuePointerUp(Vec2 point, int button) {
-    queue_.push_back({Kind::Up, point, button, {}});
+    queue_.push_back({Kind::Up, point, button, {}, {}});
 }
 void Input::QueueKeyDown(SDL_Keycode key, uint16_t mod, bool repeat) {
-    queue_.push_back({Kind::Key, {}, 0, KeyEvent{key, mod, repeat}});
+    queue_.push_back({Kind::Key, {}, 0, KeyEvent{key, mod, repeat}, {}});
+}
+
+void Input::QueueText(std::string utf8) {
+    if (!utf8.empty()) queue_.push_back({Kind::Text, {}, 0, {}, std::move(utf8)});
 }
 
 Node* Input::Raycast(Node* root, Vec2 point) const {
@@ -100,6 +104,7 @@ Node* Input::Raycast(Node* root, Vec2 point) const {
 
 void Input::Dispatch(Node* root, double time) {
     keysThisFrame_.clear();
+    textThisFrame_.clear();
     backThisFrame_ = false;
     auto events = std::move(queue_);
     queue_.clear();
@@ -116,6 +121,10 @@ void Input::Dispatch(Node* root, double time) {
                 if (pointerEnabled) Up(root, e.point, e.button);
                 break;
             case Kind::Key: Key(e.key); break;
+            case Kind::Text:
+                textThisFrame_ += e.text;
+                Guarded("text", [&] { onText.Invoke(e.text); });
+                break;
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <SDL_keycode.h>
@@ -81,6 +82,8 @@ public:
     void QueuePointerMove(Vec2 point);
     void QueuePointerUp(Vec2 point, int button = 0);
     void QueueKeyDown(SDL_Keycode key, uint16_t mod = 0, bool repeat = false);
+    // Text the keyboard typed (UTF-8), after the key press that made it.
+    void QueueText(std::string utf8);
 
     // The input phase: delivers everything queued, in order. `root` is the scene root and
     // `time` the frame's unscaled time (for double clicks).
@@ -98,6 +101,9 @@ public:
 
     // ---- keyboard and back key (Escape or the Android back key)
     Signal<const KeyEvent&> onKeyDown;
+    // The typed text, one call per text event; TextThisFrame is all of it in the last input phase.
+    Signal<const std::string&> onText;
+    const std::string& TextThisFrame() const { return textThisFrame_; }
     Signal<> onBack;
     bool IsBackPressedThisFrame() const { return backThisFrame_; }
     bool GetKeyDown(SDL_Keycode key) const;
@@ -116,12 +122,13 @@ public:
     void Forget(const Node* node);
 
 private:
-    enum class Kind { Down, Move, Up, Key };
+    enum class Kind { Down, Move, Up, Key, Text };
     struct Event {
         Kind kind;
         Vec2 point;
         int button = 0;
         KeyEvent key;
+        std::string text;
     };
     void Down(Node* root, Vec2 p, int button, double time);
     void Move(Node* root, Vec2 p);
@@ -130,6 +137,7 @@ private:
 
     std::vector<Event> queue_;
     std::vector<KeyEvent> keysThisFrame_;
+    std::string textThisFrame_;
     bool backThisFrame_ = false;
     bool down_ = false;
     Vec2 position_{};

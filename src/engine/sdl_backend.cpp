@@ -168,6 +168,9 @@ void Window::PumpEvents() {
             case SDL_KEYDOWN:
                 input.QueueKeyDown(e.key.keysym.sym, e.key.keysym.mod, e.key.repeat != 0);
                 break;
+            // SDL delivers typed text on the desktop without being asked (text input starts
+            // with the video subsystem).
+            case SDL_TEXTINPUT: input.QueueText(e.text.text); break;
             // Anything else (a wake-up for a posted call, the window uncovered) only needs the
             // frame the loop runs after every batch of events.
             default: break;

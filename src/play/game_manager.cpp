@@ -359,6 +359,15 @@ std::string GameManager::LocalizeWith(const std::string& key, const std::string&
 
 void GameManager::AfterLoadingScene() {
     Funnel(3);
+    // A deal asked for at start (--deal) replaces whatever would be on the table.
+    if (startDealNumber > 0) {
+        const int number = static_cast<int>(startDealNumber);
+        startDealNumber = 0;
+        if (logic_) logic_->storedGameRefused = false;
+        KXLog::Info("Starting with deal number {}", number);
+        if (EventManager* bus = Bus()) bus->PostMessageData(MsgType::UI_Menu_DealNumber, number);
+        return;
+    }
     // The store's notice comes after a deal this start makes (once its guide is up, so that the
     // guide does not cover it), otherwise now.
     PlayerManager* player = Player();
@@ -388,6 +397,8 @@ void GameManager::Update(float) {
     if (hooks.stopDemoOnInput && hooks.stopDemoOnInput()) return;
     if (input.IsBackPressedThisFrame() && !(hooks.putBackHeldRun && hooks.putBackHeldRun()))
         HandleBackKey();
+    // Keys typed into a text field are not shortcuts.
+    if (hooks.isTyping && hooks.isTyping()) return;
     for (const engine::KeyEvent& k : input.KeysDownThisFrame())
         if (!k.repeat && k.key != SDLK_ESCAPE && k.key != SDLK_AC_BACK)
             HandleShortcut(k.key, k.mod);

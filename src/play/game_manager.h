@@ -41,6 +41,8 @@ struct GameManagerHooks {
     std::function<void(const UDGameScore& result)> showGameComplete;
     // The deal-by-number dialog (Ctrl+D).
     std::function<void()> openDealNumber;
+    // A text field has the keyboard: no key is a shortcut meanwhile.
+    std::function<bool()> isTyping;
     // The first-open guide after the first deal.
     std::function<void()> showFirstOpenGuide;
     // The rewarded-video offer for a power-up the player has run out of.
@@ -118,6 +120,8 @@ public:
     IDealSource* dealSource = nullptr;
     IWinningDealRule* winningDealRule = nullptr;
     bool isNewGame = false;
+    // Deal number to start with (--deal) instead of the stored or first game; 0: none.
+    uint32_t startDealNumber = 0;
     // The current layout (never "follow the window" once set up).
     bool isLandscape = false;
     // A layout change is running; requests meanwhile are dropped.

@@ -7,6 +7,7 @@
 #include "foundation/data_save_helper.h"
 #include "foundation/event_manager.h"
 #include "foundation/kx_log.h"
+#include "foundation/msg_type.h"
 #include "play/device_orientation_change.h"
 #include "play/keyboard_play.h"
 #include "play/level_manager.h"
@@ -26,6 +27,7 @@
 #include "table/card_game.h"
 #include "table/share_data.h"
 #include "ui/ui_daily.h"
+#include "ui/ui_deal_number.h"
 #include "ui/ui_focus.h"
 #include "ui/ui_game_complete.h"
 #include "ui/ui_get_magic_wand.h"
@@ -426,6 +428,7 @@ void RegisterScreens(GameManager* manager, const Managers& m) {
     UITop::RegisterPrefab(TopHooks(manager));
     UIGameComplete::RegisterPrefab(GameCompleteHooks(manager, m));
     UIMessageBox::RegisterPrefabs();
+    UIDealNumber::RegisterPrefab();
     UIToast::RegisterPrefab();
     UITipGuideHooks guide;
     guide.reportGuide = [a = m.analytics](int page) {
@@ -501,6 +504,15 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
             KXLog::Warning("No message box to ask \"{}\"; going ahead", text);
             if (yes) yes();
         }
+    };
+    h.openDealNumber = [bus = m.events] {
+        UIDealNumber::Show(GameLogic::kMaxDealNumber, [bus](uint32_t number) {
+            if (bus) bus->PostMessageData(MsgType::UI_Menu_DealNumber, static_cast<int>(number));
+        });
+    };
+    h.isTyping = [ui] {
+        const UIDealNumber* dialog = ui->GetUIView<UIDealNumber>();
+        return dialog && dialog->IsActive();
     };
     h.showGameComplete = [ui](const UDGameScore& result) { ui->Show("UIGameComplete", result); };
     h.showFirstOpenGuide = [ui] { ui->Show("UITipGuide", 1); };
