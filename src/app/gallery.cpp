@@ -27,6 +27,7 @@
 #include "engine/text_render.h"
 #include "engine/wall_clock.h"
 #include "foundation/prefs_key.h"
+#include "play/game_logic.h"
 #include "play/game_manager.h"
 #include "play/keyboard_play.h"
 #include "play/solver_at_table.h"
@@ -41,6 +42,7 @@
 #include "table/share_data.h"
 #include "table/stack.h"
 #include "ui/ui_daily.h"
+#include "ui/ui_deal_number.h"
 #include "ui/ui_focus.h"
 #include "ui/ui_game_complete.h"
 #include "ui/ui_get_magic_wand.h"
@@ -449,6 +451,18 @@ std::vector<Shot> Shots(engine::Engine& engine, TableScene& scene) {
                          "UIMessageBox");
         };
     };
+    // The deal-by-number box with `typed` in its field; `submit` presses Deal (which a number
+    // out of range refuses with its message).
+    auto dealNumber = [&engine](const char* typed, bool submit) {
+        return [&engine, typed, submit]() -> std::string {
+            UIDealNumber* box = UIDealNumber::Show(GameLogic::kMaxDealNumber, [](uint32_t) {});
+            if (!box) return Shown(nullptr, UIDealNumber::kAssetName);
+            RunFor(engine, 0.6);
+            box->OnText(typed);
+            if (submit) box->OnDealClick();
+            return {};
+        };
+    };
     const auto [lastYear, lastMonth] = PreviousMonth();
     auto dailyReward = [show, y = lastYear, m = lastMonth](bool medal) {
         return [show, y, m, medal]() {
@@ -524,6 +538,8 @@ std::vector<Shot> Shots(engine::Engine& engine, TableScene& scene) {
         {"message_yes_no", box(UIMessageBoxStyle::YN, "statistice.resetConfirm")},
         {"message_no_yes", box(UIMessageBoxStyle::NY, "statistice.resetConfirm")},
         {"message_quit", box(UIMessageBoxStyle::Quit, "option.quitGame")},
+        {"deal_number", dealNumber("12345", false)},
+        {"deal_number_refused", dealNumber("1234567890", true)},
         {"toast", [] { return Shown(UIToast::Show(ui::Localized("menu.magic_fail")), "UIToast"); },
          0.6},
         {"rate", [] { return Shown(UIRate::Show([] {}), "UIRate"); }},

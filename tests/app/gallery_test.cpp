@@ -63,10 +63,10 @@ TEST(Gallery, EveryScreenInEveryLanguageShowsAllItsPicturesTextsAndGlyphsInsideI
             table[p.shot][language].push_back(p.kind + ": " + p.detail);
     }
     // Portrait and landscape of the table (also with the keyboard's frames), 15 dialogs, pickers and states (one with the keyboard focus), the guide's
-    // 4 pages, 4 message boxes, a toast, rating, more games, 4 gift pop-ups, the winnable mark's
-    // two looks, the win screen, and the ad layer's interstitial, rewarded video, app-open ad
-    // and self-promotion interstitial.
-    EXPECT_EQ(shots, 74u);
+    // 4 pages, 4 message boxes, the deal-by-number box (typing and refusing), a toast, rating,
+    // more games, 4 gift pop-ups, the winnable mark's two looks, the win screen, and the ad
+    // layer's interstitial, rewarded video, app-open ad and self-promotion interstitial.
+    EXPECT_EQ(shots, 78u);
     std::ostringstream report;
     for (const auto& [shot, languages] : table)
         for (const auto& [language, problems] : languages)

@@ -23,6 +23,7 @@
 #include "engine/engine.h"
 #include "engine/node.h"
 #include "engine/preferences.h"
+#include "play/game_logic.h"
 
 extern char** environ;
 
@@ -122,6 +123,23 @@ TEST_F(SolitaireCli, AFirstRunDealsALibraryGameThatTheNextRunKeeps) {
         << "the second run did not restore the game";
 }
 
+TEST_F(SolitaireCli, ANumberedDealIsTheSameOnEveryRun) {
+    // Two runs in two data folders: the deal and the number each one stores are the same, and
+    // are the number's deck order.
+    nlohmann::json expected = GameLogic::DealOrder(4242);
+    for (const char* folder : {"first", "second"}) {
+        SCOPED_TRACE(folder);
+        const fs::path data = dir_ / folder;
+        ASSERT_EQ(RunSolitaire({"--headless", "--frames", "400", "--deal", "4242", "--data-dir",
+                                data.string()}),
+                  0);
+        engine::Preferences store(data / "prefs.sqlite");
+        EXPECT_EQ(store.GetInt("GameData_DealNumber", 0), 4242);
+        EXPECT_EQ(store.GetInt("GameData_Type", -1), 0) << "a numbered deal is a normal game";
+        EXPECT_EQ(store.GetString("GameData_RandomCards"), expected.dump());
+    }
+}
+
 TEST_F(SolitaireCli, BadCommandLinesFailWithoutRunning) {
     struct Case {
         std::vector<std::string> args;
@@ -145,6 +163,11 @@ TEST_F(SolitaireCli, BadCommandLinesFailWithoutRunning) {
         {{"--demo"}, 2},
         {{"--demo", "0"}, 2},
         {{"--demo", "two"}, 2},
+        {{"--deal"}, 2},
+        {{"--deal", "0"}, 2},
+        {{"--deal", "1000000000"}, 2},
+        {{"--deal", "12a"}, 2},
+        {{"--deal", "-3"}, 2},
         {{"--help"}, 0},
         {{"-h"}, 0},
     };

@@ -227,6 +227,38 @@ TEST(CoreInput, EscapeIsTheBackKey) {
     EXPECT_FALSE(h->GetInput().GetKeyDown(SDLK_n));
 }
 
+TEST(CoreInput, TypedTextArrivesInOrderWithTheKeysAndLastsOneFrame) {
+    HeadlessEngine h;
+    std::vector<std::string> events;
+    h->GetInput().onKeyDown.AddListener(
+        [&](const KeyEvent& k) { events.push_back("key " + std::to_string(k.key)); });
+    h->GetInput().onText.AddListener([&](const std::string& t) { events.push_back("text " + t); });
+    h->GetInput().QueueKeyDown(SDLK_4);
+    h->GetInput().QueueText("4");
+    h->GetInput().QueueText("");  // nothing typed: no event
+    h->GetInput().QueueKeyDown(SDLK_2);
+    h->GetInput().QueueText("2é");
+    h.Run(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"key " + std::to_string(SDLK_4), "text 4",
+                                                "key " + std::to_string(SDLK_2), "text 2é"}));
+    EXPECT_EQ(h->GetInput().TextThisFrame(), "42é");
+    h.Run(1);
+    EXPECT_EQ(h->GetInput().TextThisFrame(), "");
+}
+
+TEST(CoreInput, TheWindowTitleIsKeptAndHandedToTheBackend) {
+    HeadlessEngine h;
+    Screen& screen = h->GetScreen();
+    EXPECT_EQ(screen.Title(), "Solitaire");
+    screen.SetTitle("Solitaire - Deal 7");  // no backend handler: only kept
+    EXPECT_EQ(screen.Title(), "Solitaire - Deal 7");
+    std::vector<std::string> shown;
+    screen.titleHandler = [&](const std::string& t) { shown.push_back(t); };
+    screen.SetTitle("Solitaire - Deal 8");
+    EXPECT_EQ(shown, std::vector<std::string>{"Solitaire - Deal 8"});
+    screen.titleHandler = nullptr;
+}
+
 TEST(CoreInput, PressedNodeDestroyedMidDragGetsNoMoreEvents) {
     Scene s;
     Node* a = s.Box("a", {0, 0}, {100, 100});
