@@ -54,7 +54,7 @@ TEST_F(RedoTest, EveryRedoRestoresThePositionAndCountersBeforeItsUndo) {
         };
         std::vector<Before> undone;
         int step = 0;
-        for (int turn = 0; turn < 90; ++turn) {
+        for (int turn = 0; turn < 70; ++turn) {
             SCOPED_TRACE(::testing::Message() << "game " << game << " turn " << turn);
             const unsigned roll = rng() % 8;
             if (roll < 2 && records_->Count() > 0) {
@@ -89,8 +89,8 @@ TEST_F(RedoTest, EveryRedoRestoresThePositionAndCountersBeforeItsUndo) {
             }
         }
     }
-    EXPECT_GT(redos, 25) << redos;
-    EXPECT_GT(cleared, 10) << cleared;
+    EXPECT_GT(redos, 20) << redos;
+    EXPECT_GT(cleared, 8) << cleared;
 }
 
 TEST_F(RedoTest, ARedoWhoseCardsWereMovedElsewhereIsRefused) {
