@@ -291,10 +291,18 @@ std::optional<RecordList::Counters> RecordList::Redo() {
     RedoEntry entry = std::move(redoList.back());
     redoList.pop_back();
     Record& r = entry.record;
-    // The undo left every card it moved on its origin; a card elsewhere means the table changed
-    // under the list, and making the move again would scatter cards.
+    // The undo left every card it moved on its origin (that of the card's oldest layer, for a
+    // card moved in more than one); a card elsewhere means the table changed under the list, and
+    // making the move again would scatter cards.
+    auto oldestLayerOf = [&r](const Card* card) {
+        int oldest = -1;
+        for (size_t k = 0; k < r.cardList.size(); ++k)
+            if (r.cardList[k] == card) oldest = std::max(oldest, r.moveOrder[k]);
+        return oldest;
+    };
     for (size_t i = 0; i < r.cardList.size(); ++i)
-        if (entry.destinations[i] && r.cardList[i]->stack != r.originsStackList[i]) {
+        if (entry.destinations[i] && r.moveOrder[i] == oldestLayerOf(r.cardList[i]) &&
+            r.cardList[i]->stack != r.originsStackList[i]) {
             KXLog::Warning(
                 "Redo: card {} lies on stack {}, not on {} where the undo left it; the redo list "
                 "is dropped",
