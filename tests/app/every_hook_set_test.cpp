@@ -103,12 +103,28 @@ TEST_F(EveryHookSet, TheAppsSceneWiresEveryHookOfEveryScreenAndManager) {
     ASSERT_NE(scene.manager, nullptr);
     ASSERT_NE(scene.loading, nullptr);
 
-    ExpectAllSet(
-        "GameManagerHooks", scene.manager->hooks,
-        {"showToast", "showQuitDialog", "askToConfirm", "showNotice", "showGameComplete",
-         "showFirstOpenGuide", "openRewardVideo", "showMagicWandGift", "localize",
-         "randomOtherBackdrop", "loadCardBack", "playDemo", "stopDemoOnInput", "putBackHeldRun",
-         "closeTopView", "showMenuAndTop", "changeUIOrientation", "funnelStep", "playerStep"});
+    ExpectAllSet("GameManagerHooks", scene.manager->hooks,
+                 {"showToast",
+                  "showQuitDialog",
+                  "askToConfirm",
+                  "showNotice",
+                  "showGameComplete",
+                  "openDealNumber",
+                  "isTyping",
+                  "showFirstOpenGuide",
+                  "openRewardVideo",
+                  "showMagicWandGift",
+                  "localize",
+                  "randomOtherBackdrop",
+                  "loadCardBack",
+                  "playDemo",
+                  "stopDemoOnInput",
+                  "putBackHeldRun",
+                  "closeTopView",
+                  "showMenuAndTop",
+                  "changeUIOrientation",
+                  "funnelStep",
+                  "playerStep"});
     ASSERT_NE(scene.manager->Logic(), nullptr);
     EXPECT_NE(scene.manager->Logic()->analytics, nullptr) << "GameLogic's IGameAnalytics";
     ASSERT_TRUE(SettingManager::Exists());

@@ -369,9 +369,9 @@ TEST_F(SolitaireCli, TheGalleryWritesEveryScreenInBothOrientationsAndRefusesAnUn
         }
         SDL_FreeSurface(png);
     }
-    // 33 screens of the interface and 4 ad overlays, each way.
-    EXPECT_EQ(portrait, 37);
-    EXPECT_EQ(landscape, 37);
+    // 35 screens of the interface and 4 ad overlays, each way.
+    EXPECT_EQ(portrait, 39);
+    EXPECT_EQ(landscape, 39);
     EXPECT_TRUE(fs::exists(pictures / "ad_self_promotion-portrait.png"));
     EXPECT_TRUE(fs::exists(pictures / "table-portrait.png"));
     EXPECT_TRUE(fs::exists(pictures / "daily-landscape.png"));
