@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -105,18 +106,34 @@ protected:
         }
         run_->Headless().Run(3);
     }
-    bool Loaded() {
-        KX::AdSdk* sdk = KX::AdSdk::Exists() ? KX::AdSdk::Instance() : nullptr;
-        for (int i = 0; i < 200 && !(sdk && sdk->IsInterstitialReady() && sdk->IsVideoReady());
-             ++i) {
+    // Frames until `done` holds or `ms` of real time have passed: the network's threads answer
+    // in real time, later on a loaded machine. Answers whether `done` holds.
+    bool PlayUntil(const std::function<bool()>& done, int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
             Play(0.25);
-            sdk = KX::AdSdk::Exists() ? KX::AdSdk::Instance() : nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        return sdk && sdk->IsInterstitialReady() && sdk->IsVideoReady();
+        return done();
     }
+    bool Showing() {
+        return PlayUntil([this] { return overlay_->IsShowing(); }, kShowWaitMs);
+    }
+    bool Loaded() {
+        return PlayUntil(
+            [] {
+                KX::AdSdk* sdk = KX::AdSdk::Exists() ? KX::AdSdk::Instance() : nullptr;
+                return sdk && sdk->IsInterstitialReady() && sdk->IsVideoReady();
+            },
+            10000);
+    }
+    // How long a placement is given to bring its ad up (an ad that must not come is waited for
+    // this long too).
+    static constexpr int kShowWaitMs = 250;
     // Waits out a shown ad and closes it.
     void CloseShownAd() {
         for (int i = 0; i < 40 && overlay_->IsShowing() && !overlay_->PressClose(); ++i) Play(0.5);
+        PlayUntil([this] { return !overlay_->IsShowing(); }, 5000);
         Play(1.0);
     }
 
@@ -139,9 +156,10 @@ protected:
         if (!gate([&wentOn] { wentOn = true; })) wentOn = true;
         out.wentOnAtOnce = wentOn;
         Play(1.0);
-        out.adShown = overlay_->IsShowing();
+        out.adShown = Showing();
         if (out.adShown) {
             CloseShownAd();
+            PlayUntil([&wentOn] { return wentOn; }, 5000);
             EXPECT_TRUE(wentOn) << "the game goes on once the ad has closed";
         }
         return out;
@@ -150,7 +168,7 @@ protected:
     Outcome Close(UIView* view) {
         view->Hide();
         Play(1.5);
-        Outcome out{overlay_->IsShowing(), true};
+        Outcome out{Showing(), true};
         if (out.adShown) CloseShownAd();
         return out;
     }
@@ -243,9 +261,10 @@ TEST_F(AdPlacements, EveryInterstitialPlacementAsksThePacingAndVideosAreNotPaced
                  bool finished = false;
                  ads_.showRewardedVideo([&finished](bool done) { finished = done; });
                  Play(1.0);
-                 Outcome out{overlay_->IsShowing(), true};
+                 Outcome out{Showing(), true};
                  Play(7.0);  // watched to its end
                  CloseShownAd();
+                 PlayUntil([&finished] { return finished; }, 5000);
                  EXPECT_TRUE(finished);
                  return out;
              },
@@ -320,7 +339,7 @@ TEST_F(AdPlacements, TheBackKeyClosesAShownAdBeforeAnyViewUnderIt) {
     bool rewarded = false;
     ads_.showRewardedVideo([&rewarded](bool done) { rewarded = done; });
     Play(1.0);
-    ASSERT_TRUE(overlay_->IsShowing());
+    ASSERT_TRUE(Showing());
 
     auto back = [this] {
         run_->Headless()->GetInput().QueueKeyDown(SDLK_ESCAPE, 0, false);
