@@ -66,10 +66,13 @@ TEST(EventManagerTest, RemovedHandlerNoLongerRunsAndMessageDataTypes) {
     EXPECT_FALSE(shown);
 }
 
-TEST(MsgTypeTest, TwentyFourDistinctNamesEachItsOwnValue) {
+TEST(MsgTypeTest, TwentySixDistinctNamesEachItsOwnValue) {
     std::set<std::string> names(std::begin(MsgType::All), std::end(MsgType::All));
-    EXPECT_EQ(names.size(), 24u);
+    EXPECT_EQ(names.size(), 26u);
+    EXPECT_EQ(std::size(MsgType::All), 26u);
     EXPECT_EQ(std::string(MsgType::UI_Menu_NewWinableGame), "UI_Menu_NewWinableGame");
+    EXPECT_EQ(std::string(MsgType::UI_Menu_Redo), "UI_Menu_Redo");
+    EXPECT_EQ(std::string(MsgType::UI_Menu_DealNumber), "UI_Menu_DealNumber");
 }
 
 class MessengerTest : public ::testing::Test {
