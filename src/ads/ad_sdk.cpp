@@ -49,6 +49,16 @@ std::string Unescape(const std::string& text) {
 
 // ---- start-up
 
+AdSdk::~AdSdk() {
+    // The ad objects go before the queue: removing an object's network listener waits for a
+    // delivery in flight, which may still post here (a retry, an event). Once they are gone no
+    // other thread posts, and a late post no longer wakes an engine that may be going too.
+    engine_.store(nullptr, std::memory_order_release);
+    currentBanner = nullptr;
+    selfAdWrapper.reset();
+    adList.clear();
+}
+
 void AdSdk::Init(engine::Node* canvas, AdCreateAdItemCallback createAdItem, bool autoShowBanner) {
     if (isInited) {
         kLog.Debug("[3053] AdSdk Already init ads!");

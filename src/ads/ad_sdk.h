@@ -51,6 +51,7 @@ using BoolCallback = std::function<void(bool)>;
 class AdSdk : public Singleton<AdSdk> {
 public:
     static constexpr const char* TAG = "[KX.AdSdk]";
+    ~AdSdk() override;
     // Seconds between two checks of the configuration, and the check that reports it missing.
     static constexpr double kConfigPollSeconds = 0.2;
     static constexpr int kConfigErrorCheck = 100;
