@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/components.h"
+#include "engine/resources.h"
 
 namespace engine {
 
@@ -124,6 +125,16 @@ Canvas* Engine::CreateCanvas(std::string name, Vec2 referenceResolution, float m
     return c;
 }
 
+void Engine::FollowDisplay() {
+    if (!resources || resources->displayScale <= 0.0) return;
+    float scale = 0.0f;
+    for (auto& child : root_->children())
+        if (auto* c = child->GetComponent<Canvas>(); c && c->enabled())
+            scale = std::max(scale, c->scaleFactor());
+    const double wait = resources->FollowDisplayScale(scale, time_.unscaledTime);
+    if (wait != std::numeric_limits<double>::infinity()) RequestFrameIn(wait);
+}
+
 void Engine::FitCanvases() {
     for (auto& child : root_->children())
         if (auto* c = child->GetComponent<Canvas>(); c && c->enabled()) c->Fit(screen_);
@@ -218,6 +229,7 @@ void Engine::RunFrame(float unscaledDt) {
     scheduler_.SetFrame(time_.frameCount, time_.time, time_.unscaledTime);
     tweens_.SetFrame(time_.frameCount);
     FitCanvases();
+    FollowDisplay();
 
     // 1. input
     input_.Dispatch(root_.get(), time_.unscaledTime);

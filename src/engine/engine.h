@@ -121,6 +121,8 @@ public:
 
 private:
     void RunFrame(float unscaledDt);
+    // Tells the resources the scale the canvases need, so that pictures follow a resize.
+    void FollowDisplay();
     void DestroyPending();
     void CollectComponents(Node* node, std::vector<Component*>& out) const;
     // An active, enabled component under `node` that has not had its Start yet.

@@ -104,7 +104,8 @@ void Renderer::TrimScaledCopies() {
     };
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         auto owner = textures_.find(it->first.texture);
-        it = owner == textures_.end() || owner->second.owner.expired() ? drop(it) : std::next(it);
+        it = owner == textures_.end() || owner->second.Stale(owner->first) ? drop(it)
+                                                                           : std::next(it);
     }
     size_t drawn = 0;
     for (const auto& [key, copy] : scaled_)
@@ -394,12 +395,13 @@ SDL_Texture* Renderer::Upload(const std::shared_ptr<Texture>& texture) {
         SDL_SetTextureScaleMode(gpu, SDL_ScaleModeLinear);
     }
     textures_[texture->id] = Cached{texture, gpu, opaque};
+    uploaded_ = true;
     return gpu;
 }
 
 void Renderer::Sweep() {
     for (auto it = textures_.begin(); it != textures_.end();) {
-        if (it->second.owner.expired()) {
+        if (it->second.Stale(it->first)) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = textures_.erase(it);
         } else {
@@ -500,8 +502,9 @@ void Renderer::Draw(Engine& engine) {
     recording_ = false;
     Finish();
     text_.EndFrame();
+    if (++frames_ % 60 == 0 || uploaded_) Sweep();
+    uploaded_ = false;
     TrimScaledCopies();
-    if (++frames_ % 60 == 0) Sweep();
 }
 
 void Renderer::DrawTree(Node* node, float canvasScale, Vec2 screenSize) {

@@ -104,6 +104,11 @@ private:
         std::weak_ptr<Texture> owner;
         SDL_Texture* texture = nullptr;
         bool opaque = false;
+        // Its picture is gone, or has taken other pixels under a new id.
+        bool Stale(uint64_t id) const {
+            auto alive = owner.lock();
+            return !alive || alive->id != id;
+        }
     };
     // A picture's rectangle drawn at a size: one scaled copy.
     struct ScaledKey {
@@ -173,6 +178,8 @@ private:
     void Flush();
     void SetClip(const std::optional<SDL_Rect>& clip);
     void Sweep();
+    // A picture was uploaded this frame: one that took new pixels leaves its old copy behind.
+    bool uploaded_ = false;
     void Emit(Command command);
     // Carries out commands [from, to) of `list` on the current target.
     void Execute(const DrawList& list, size_t from, size_t to);

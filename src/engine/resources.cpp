@@ -5,9 +5,11 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <system_error>
 
@@ -60,6 +62,21 @@ void CutSparsePages(std::vector<std::shared_ptr<Sprite>>& sprites, double share)
     }
 }
 
+// The halvings ReducePixels makes of a page of width x height keeping `keep` of it (the same
+// rule, worked out on the sizes alone).
+int HalvingsFor(int width, int height, double keep) {
+    constexpr double kLeeway = 0.95;
+    if (keep >= 1.0 || width <= 0 || height <= 0) return 0;
+    int w = width, h = height, halvings = 0;
+    while (w / 2 >= 1 && h / 2 >= 1 &&
+           std::min((w / 2) / double(width), (h / 2) / double(height)) >= keep * kLeeway) {
+        w /= 2;
+        h /= 2;
+        ++halvings;
+    }
+    return halvings;
+}
+
 }  // namespace
 
 Node* Prefab::Instantiate(Node* parent) const { return factory ? factory(parent) : nullptr; }
@@ -108,32 +125,84 @@ std::shared_ptr<Texture> Resources::LoadPage(const fs::path& file, double keep) 
     texture->width = static_cast<int>(size->width);
     texture->height = static_cast<int>(size->height);
     textures_[file] = texture;
+    if (!DecodeLater(*bytes, texture, keep, file.string(), false)) {
+        // The workers were stopped meanwhile: decode at once.
+        auto decoded = reduced(DecodeTexture(*bytes));
+        if (decoded) texture->pixels = decoded->pixels;
+    }
+    return texture;
+}
+
+bool Resources::DecodeLater(std::string& bytes, const std::shared_ptr<Texture>& target, double keep,
+                            std::string name, bool replace) {
     std::lock_guard lock(background_->mutex);
+    if (!background_->post) return false;
     ++backgroundDecodes_;
-    background_->workers.emplace_back([state = background_.get(), bytes = std::move(*bytes),
-                                       target = std::weak_ptr<Texture>(texture), keep,
-                                       name = file.string()] {
+    background_->workers.emplace_back([state = background_.get(), bytes = std::move(bytes),
+                                       target = std::weak_ptr<Texture>(target), keep,
+                                       name = std::move(name), replace] {
         std::shared_ptr<Texture> decoded = DecodeTexture(bytes);
         if (decoded && keep < 1.0) ReducePixels(*decoded, keep);
         // SDL keeps per-thread state (its error text) for a thread it did not start.
         SDL_TLSCleanup();
         std::lock_guard lock(state->mutex);
         if (!state->post) return;
-        state->post([decoded, target, name] {
+        state->post([decoded, target, name, replace] {
             auto texture = target.lock();
             if (!texture) return;
             if (!decoded || decoded->width != texture->width ||
                 decoded->height != texture->height) {
-                spdlog::warn(
-                    "resources: atlas page {} could not be decoded; its sprites stay "
-                    "empty",
-                    name);
+                spdlog::warn("resources: atlas page {} could not be decoded; its sprites {}", name,
+                             replace ? "keep their pixels" : "stay empty");
                 return;
             }
             texture->pixels = decoded->pixels;
+            if (replace) texture->id = Texture::NextId();
         });
     });
-    return texture;
+    return true;
+}
+
+double Resources::FollowDisplayScale(double scale, double now) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    if (displayScale <= 0.0 || scale <= 0.0) return kNever;
+    if (scale != wantedScale_) {
+        wantedScale_ = scale;
+        wantedSince_ = now;
+    }
+    if (wantedScale_ == displayScale) return kNever;
+    const double left = wantedSince_ + kSettleSeconds - now;
+    if (left > 0.0) return left;
+    displayScale = wantedScale_;
+    RescalePages();
+    return kNever;
+}
+
+void Resources::RescalePages() {
+    std::erase_if(densePages_, [](const DensePage& p) { return p.texture.expired(); });
+    for (DensePage& page : densePages_) {
+        auto texture = page.texture.lock();
+        const double keep = displayScale / page.perUnit;
+        if (HalvingsFor(texture->width, texture->height, keep) ==
+            HalvingsFor(texture->width, texture->height, page.keep))
+            continue;
+        page.keep = keep;
+        auto bytes = ReadFile(page.file);
+        if (!bytes) continue;  // logged; the page keeps the pixels it has
+        ++rescales_;
+        spdlog::debug("resources: atlas page {} decoded again for a display scale of {}",
+                      page.file.string(), displayScale);
+        if (DecodeLater(*bytes, texture, keep, page.file.string(), true)) continue;
+        std::shared_ptr<Texture> decoded = DecodeTexture(*bytes);
+        if (!decoded || decoded->width != texture->width || decoded->height != texture->height) {
+            spdlog::warn("resources: atlas page {} could not be decoded again; it keeps its pixels",
+                         page.file.string());
+            continue;
+        }
+        if (keep < 1.0) ReducePixels(*decoded, keep);
+        texture->pixels = decoded->pixels;
+        texture->id = Texture::NextId();
+    }
 }
 
 std::optional<fs::path> Resources::Resolve(std::string_view path,
@@ -223,8 +292,9 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAtlas(const fs::path& manife
     }
 
     double keep = 1.0;  // the share of the page pixels the display needs
+    double perUnit = 0.0;
     if (displayScale > 0.0 && doc.contains("pixelsPerUnit") && doc["pixelsPerUnit"].is_number()) {
-        const double perUnit = doc["pixelsPerUnit"].get<double>();
+        perUnit = doc["pixelsPerUnit"].get<double>();
         if (perUnit > 0.0) keep = displayScale / perUnit;
     }
     std::vector<std::shared_ptr<Texture>> pages;
@@ -235,7 +305,13 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAtlas(const fs::path& manife
             pages.push_back(nullptr);
             continue;
         }
-        auto texture = LoadPage(manifest.parent_path() / page.get<std::string>(), keep);
+        const fs::path file = manifest.parent_path() / page.get<std::string>();
+        auto texture = LoadPage(file, keep);
+        // Pages that state their density follow the display from now on.
+        if (texture && perUnit > 0.0 &&
+            std::none_of(densePages_.begin(), densePages_.end(),
+                         [&](const DensePage& p) { return p.texture.lock() == texture; }))
+            densePages_.push_back({file, texture, perUnit, keep});
         if (!texture)
             spdlog::warn("resources: atlas {} page {} cannot be read", manifest.string(),
                          page.get<std::string>());

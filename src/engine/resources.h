@@ -22,6 +22,13 @@
 // and reduces each page, and the posted call hands the pixels to the texture. Until then the
 // sprites draw nothing. A page whose header cannot be read is decoded at once, as without it.
 //
+// Following the display: FollowDisplayScale is told, every frame, the scale the display needs
+// now. Once that has stayed put for kSettleSeconds of the clock, every loaded page that states
+// its density and would now keep another number of halvings (it shows too few pixels, or more
+// than twice what is needed) is decoded again at the new scale, the same way as it was first
+// (on a worker thread when there is one). Its texture keeps its old pixels until the new ones
+// are handed over; it then takes a new id, so that a renderer uploads it afresh.
+//
 // Views ("Prefabs/...") are C++ factories registered under their path; instantiating one builds
 // the node tree under a parent.
 
@@ -76,8 +83,18 @@ public:
     const std::vector<std::filesystem::path>& Roots() const { return roots_; }
 
     // Screen pixels per reference unit of the display the pictures are for (the canvas scale);
-    // 0 keeps every atlas page at its full size. Pages loaded before a change keep theirs.
+    // 0 keeps every atlas page at its full size and follows nothing. Pages loaded before a
+    // change keep theirs until FollowDisplayScale reloads them.
     double displayScale = 0.0;
+
+    // How long the display's scale must stay put before pages are reloaded at it.
+    static constexpr double kSettleSeconds = 0.4;
+    // The scale the display needs at clock time `now` (seconds). Does nothing while
+    // displayScale is 0. Answers the clock seconds after which it wants to be called again to
+    // finish a settle (infinity when nothing waits).
+    double FollowDisplayScale(double scale, double now);
+    // Pages decoded again for a new display scale so far.
+    uint64_t Rescales() const { return rescales_; }
     // A page kept whole (not reduced) whose sprites cover less than this share of it is cut into
     // a texture per sprite, and the page itself is let go: the space between the sprites then
     // takes no memory. Each sprite's rectangle is then its whole texture. 0 never cuts.
@@ -114,6 +131,13 @@ private:
     std::shared_ptr<Texture> LoadTexture(const std::filesystem::path& file);
     // An atlas page: decoded (and reduced to `keep`) on a worker thread when one is set up.
     std::shared_ptr<Texture> LoadPage(const std::filesystem::path& file, double keep);
+    // Decodes `bytes` reduced to `keep` and gives the pixels to `target`, on a worker thread
+    // when one is set up (taking the bytes; false, leaving them, when there is none);
+    // `replace` gives the texture a new id.
+    bool DecodeLater(std::string& bytes, const std::shared_ptr<Texture>& target, double keep,
+                     std::string name, bool replace);
+    // Decodes the tracked pages again whose halvings the current displayScale changes.
+    void RescalePages();
     std::vector<std::shared_ptr<Sprite>> LoadAtlas(const std::filesystem::path& manifest,
                                                    std::string_view path);
 
@@ -130,6 +154,17 @@ private:
     };
     std::unique_ptr<Background> background_;
     uint64_t backgroundDecodes_ = 0;
+    // Pages that state their density, with the share of their pixels they were reduced to.
+    struct DensePage {
+        std::filesystem::path file;
+        std::weak_ptr<Texture> texture;
+        double perUnit = 0.0;
+        double keep = 1.0;
+    };
+    std::vector<DensePage> densePages_;
+    double wantedScale_ = 0.0;  // the latest scale FollowDisplayScale was told
+    double wantedSince_ = 0.0;  // clock time it was first told so
+    uint64_t rescales_ = 0;
 };
 
 }  // namespace engine
