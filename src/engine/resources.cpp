@@ -140,16 +140,17 @@ bool Resources::DecodeLater(std::string& bytes, const std::shared_ptr<Texture>& 
     ++backgroundDecodes_;
     background_->workers.emplace_back([state = background_.get(), bytes = std::move(bytes),
                                        target = std::weak_ptr<Texture>(target), keep,
-                                       name = std::move(name), replace] {
+                                       name = std::move(name), replace, id = target->id] {
         std::shared_ptr<Texture> decoded = DecodeTexture(bytes);
         if (decoded && keep < 1.0) ReducePixels(*decoded, keep);
         // SDL keeps per-thread state (its error text) for a thread it did not start.
         SDL_TLSCleanup();
         std::lock_guard lock(state->mutex);
         if (!state->post) return;
-        state->post([decoded, target, name, replace] {
+        state->post([decoded, target, name, replace, id] {
             auto texture = target.lock();
-            if (!texture) return;
+            // A first decode overtaken by a later one at another scale is dropped.
+            if (!texture || (!replace && texture->id != id)) return;
             if (!decoded || decoded->width != texture->width ||
                 decoded->height != texture->height) {
                 spdlog::warn("resources: atlas page {} could not be decoded; its sprites {}", name,
