@@ -173,23 +173,13 @@ void KeyboardPlay::Move(Direction direction) {
             return;
         }
     }
-    // Then to the nearest place that way: distance along it, and off it counted twice.
+    // Then to the nearest place that way.
     const engine::Vec2 from = PlaceRect(place_).center();
     int best = -1;
     float bestScore = std::numeric_limits<float>::max();
     for (int place : kPlaces) {
         if (place == place_) continue;
-        const engine::Vec2 to = PlaceRect(place).center();
-        const float dx = to.x - from.x, dy = to.y - from.y;
-        float along = 0, across = 0;
-        switch (direction) {
-            case Direction::Left: along = -dx, across = std::fabs(dy); break;
-            case Direction::Right: along = dx, across = std::fabs(dy); break;
-            case Direction::Up: along = dy, across = std::fabs(dx); break;
-            case Direction::Down: along = -dy, across = std::fabs(dx); break;
-        }
-        if (along <= 1.0f) continue;
-        const float score = along + 2.0f * across;
+        const float score = DirectionScore(from, PlaceRect(place).center(), direction);
         if (score < bestScore) {
             bestScore = score;
             best = place;

@@ -14,6 +14,7 @@
 
 #include "engine/input.h"
 #include "engine/node.h"
+#include "ui/ui_focus.h"
 
 class Card;
 class Stack;
@@ -39,7 +40,7 @@ public:
     // Puts a picked-up run back where it lies; true when one was held.
     bool PutBack();
 
-    enum class Direction { Left, Right, Up, Down };
+    using Direction = UIFocus::Direction;
     // The keys' actions, for the frame's keys and for tests.
     void ShowFrame();
     void HideFrame();

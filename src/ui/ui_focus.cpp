@@ -139,6 +139,20 @@ void UIFocus::Next(bool backwards) {
     PlaceRing();
 }
 
+float DirectionScore(engine::Vec2 from, engine::Vec2 to, UIFocus::Direction direction) {
+    using Direction = UIFocus::Direction;
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    float along = 0, across = 0;
+    switch (direction) {
+        case Direction::Left: along = -dx, across = std::fabs(dy); break;
+        case Direction::Right: along = dx, across = std::fabs(dy); break;
+        case Direction::Up: along = dy, across = std::fabs(dx); break;
+        case Direction::Down: along = -dy, across = std::fabs(dx); break;
+    }
+    if (along <= 1.0f) return std::numeric_limits<float>::infinity();
+    return along + 2.0f * across;
+}
+
 void UIFocus::Move(Direction direction) {
     Settle();
     if (!visible_ || !focused_) {
@@ -151,18 +165,7 @@ void UIFocus::Move(Direction direction) {
     float bestScore = std::numeric_limits<float>::max();
     for (engine::Component* c : FocusablesUnder(scope_)) {
         if (c == focused_) continue;
-        const engine::Vec2 to = c->node()->WorldRect().center();
-        const float dx = to.x - from.x, dy = to.y - from.y;
-        // Distance along the direction, and off it counted twice: the nearest in line wins.
-        float along = 0, across = 0;
-        switch (direction) {
-            case Direction::Left: along = -dx, across = std::fabs(dy); break;
-            case Direction::Right: along = dx, across = std::fabs(dy); break;
-            case Direction::Up: along = dy, across = std::fabs(dx); break;
-            case Direction::Down: along = -dy, across = std::fabs(dx); break;
-        }
-        if (along <= 1.0f) continue;
-        const float score = along + 2.0f * across;
+        const float score = DirectionScore(from, c->node()->WorldRect().center(), direction);
         if (score < bestScore) {
             bestScore = score;
             best = c;

@@ -55,3 +55,8 @@ private:
     bool visible_ = false;
     engine::Node* ring_ = nullptr;
 };
+
+// How well `to` answers a move from `from` towards `direction`: the distance along it, with the
+// distance off it counted twice, so the nearest in line scores lowest; infinity when `to` does
+// not lie that way.
+float DirectionScore(engine::Vec2 from, engine::Vec2 to, UIFocus::Direction direction);

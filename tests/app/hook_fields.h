@@ -55,362 +55,92 @@ std::vector<Field> Fields(const T& hooks) {
     constexpr std::size_t n = FieldCount<T>();
     static_assert(n >= 1 && n <= 24, "Fields handles aggregates of 1 to 24 fields");
     std::vector<Field> out;
-    auto visit = [&out](const auto& field) { out.push_back(Describe(field)); };
+    // Structured bindings need the count spelled out, one branch per size.
+    auto visit = [&out](const auto&... field) { (out.push_back(Describe(field)), ...); };
     if constexpr (n == 1) {
         auto& [f0] = hooks;
         visit(f0);
     } else if constexpr (n == 2) {
         auto& [f0, f1] = hooks;
-        visit(f0);
-        visit(f1);
+        visit(f0, f1);
     } else if constexpr (n == 3) {
         auto& [f0, f1, f2] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
+        visit(f0, f1, f2);
     } else if constexpr (n == 4) {
         auto& [f0, f1, f2, f3] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
+        visit(f0, f1, f2, f3);
     } else if constexpr (n == 5) {
         auto& [f0, f1, f2, f3, f4] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
+        visit(f0, f1, f2, f3, f4);
     } else if constexpr (n == 6) {
         auto& [f0, f1, f2, f3, f4, f5] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
+        visit(f0, f1, f2, f3, f4, f5);
     } else if constexpr (n == 7) {
         auto& [f0, f1, f2, f3, f4, f5, f6] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
+        visit(f0, f1, f2, f3, f4, f5, f6);
     } else if constexpr (n == 8) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7);
     } else if constexpr (n == 9) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8);
     } else if constexpr (n == 10) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9);
     } else if constexpr (n == 11) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10);
     } else if constexpr (n == 12) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11);
     } else if constexpr (n == 13) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
-        visit(f12);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12);
     } else if constexpr (n == 14) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
-        visit(f12);
-        visit(f13);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13);
     } else if constexpr (n == 15) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
-        visit(f12);
-        visit(f13);
-        visit(f14);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14);
     } else if constexpr (n == 16) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
-        visit(f12);
-        visit(f13);
-        visit(f14);
-        visit(f15);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15);
     } else if constexpr (n == 17) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
-        visit(f12);
-        visit(f13);
-        visit(f14);
-        visit(f15);
-        visit(f16);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16);
     } else if constexpr (n == 18) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17] =
             hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
-        visit(f12);
-        visit(f13);
-        visit(f14);
-        visit(f15);
-        visit(f16);
-        visit(f17);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17);
     } else if constexpr (n == 19) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17,
                f18] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
-        visit(f12);
-        visit(f13);
-        visit(f14);
-        visit(f15);
-        visit(f16);
-        visit(f17);
-        visit(f18);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18);
     } else if constexpr (n == 20) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18,
                f19] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
-        visit(f12);
-        visit(f13);
-        visit(f14);
-        visit(f15);
-        visit(f16);
-        visit(f17);
-        visit(f18);
-        visit(f19);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18,
+              f19);
     } else if constexpr (n == 21) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18,
                f19, f20] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
-        visit(f12);
-        visit(f13);
-        visit(f14);
-        visit(f15);
-        visit(f16);
-        visit(f17);
-        visit(f18);
-        visit(f19);
-        visit(f20);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18,
+              f19, f20);
     } else if constexpr (n == 22) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18,
                f19, f20, f21] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
-        visit(f12);
-        visit(f13);
-        visit(f14);
-        visit(f15);
-        visit(f16);
-        visit(f17);
-        visit(f18);
-        visit(f19);
-        visit(f20);
-        visit(f21);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18,
+              f19, f20, f21);
     } else if constexpr (n == 23) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18,
                f19, f20, f21, f22] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
-        visit(f12);
-        visit(f13);
-        visit(f14);
-        visit(f15);
-        visit(f16);
-        visit(f17);
-        visit(f18);
-        visit(f19);
-        visit(f20);
-        visit(f21);
-        visit(f22);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18,
+              f19, f20, f21, f22);
     } else if constexpr (n == 24) {
         auto& [f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18,
                f19, f20, f21, f22, f23] = hooks;
-        visit(f0);
-        visit(f1);
-        visit(f2);
-        visit(f3);
-        visit(f4);
-        visit(f5);
-        visit(f6);
-        visit(f7);
-        visit(f8);
-        visit(f9);
-        visit(f10);
-        visit(f11);
-        visit(f12);
-        visit(f13);
-        visit(f14);
-        visit(f15);
-        visit(f16);
-        visit(f17);
-        visit(f18);
-        visit(f19);
-        visit(f20);
-        visit(f21);
-        visit(f22);
-        visit(f23);
+        visit(f0, f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12, f13, f14, f15, f16, f17, f18,
+              f19, f20, f21, f22, f23);
     }
     return out;
 }

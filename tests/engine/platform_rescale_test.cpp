@@ -22,6 +22,7 @@
 #include "engine/headless_backend.h"
 #include "engine/png.h"
 #include "engine/resources.h"
+#include "posted_calls.h"
 
 namespace {
 
@@ -45,38 +46,7 @@ void WriteAtlas(const fs::path& root) {
                     {"name": "b", "page": 0, "x": 128, "y": 0, "w": 128, "h": 128}]})";
 }
 
-// Calls posted from worker threads, held until the test runs them.
-class PostedCalls {
-public:
-    engine::Resources::Poster Poster() {
-        return [this](std::function<void()> call) {
-            std::lock_guard lock(mutex_);
-            calls_.push_back(std::move(call));
-            arrived_.notify_all();
-        };
-    }
-    // Waits (boundedly) until `count` calls have come, then runs them; false if they did not.
-    bool RunWhen(size_t count) {
-        std::unique_lock lock(mutex_);
-        if (!arrived_.wait_for(lock, std::chrono::seconds(20),
-                               [&] { return calls_.size() >= count; }))
-            return false;
-        auto calls = std::move(calls_);
-        calls_.clear();
-        lock.unlock();
-        for (auto& call : calls) call();
-        return true;
-    }
-    size_t Waiting() {
-        std::lock_guard lock(mutex_);
-        return calls_.size();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<std::function<void()>> calls_;
-};
+using kxtest::PostedCalls;
 
 // A square window over a 100x100 canvas showing the two sprites as cards of 40x40 units; the
 // display scale is taken from the canvas after the first frame, as the app does.

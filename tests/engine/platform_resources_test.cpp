@@ -23,6 +23,7 @@
 #include "common/temp_dir.h"
 #include "engine/node.h"
 #include "engine/png.h"
+#include "posted_calls.h"
 
 namespace {
 
@@ -435,34 +436,7 @@ TEST_F(PlatformResources, SpriteNamesComeFromTheManifestWithoutDecodingAPage) {
 
 namespace {
 
-// Calls posted from worker threads, run when the test says.
-class PostedCalls {
-public:
-    engine::Resources::Poster Poster() {
-        return [this](std::function<void()> call) {
-            std::lock_guard lock(mutex_);
-            calls_.push_back(std::move(call));
-            arrived_.notify_all();
-        };
-    }
-    // Waits (boundedly) until `count` calls have come, then runs them; false if they did not.
-    bool RunWhen(size_t count) {
-        std::unique_lock lock(mutex_);
-        if (!arrived_.wait_for(lock, std::chrono::seconds(20),
-                               [&] { return calls_.size() >= count; }))
-            return false;
-        auto calls = std::move(calls_);
-        calls_.clear();
-        lock.unlock();
-        for (auto& call : calls) call();
-        return true;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    std::vector<std::function<void()>> calls_;
-};
+using kxtest::PostedCalls;
 
 }  // namespace
 
