@@ -7,6 +7,7 @@
 #include "common/temp_dir.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/prefs_key.h"
+#include "player/setting_manager.h"
 #include "scene_fixture.h"
 #include "table/game_controller.h"
 
@@ -17,6 +18,9 @@ protected:
     void Start(bool autoHint) {
         run_ = std::make_unique<SceneRun>(dir_ / "prefs.db", &deals_);
         KXPlayerPrefs::SaveBool(PrefsKey::Setting_AutoHint_1, autoHint);
+        // The winnable mark's background solve posts its verdict whenever it ends, which is a
+        // frame asked for at a moment of its own; these cases are about the clock and the hint.
+        KXPlayerPrefs::SaveBool(SettingManager::kWinIndicatorKey, false);
         ASSERT_TRUE(run_->Settle(20));
         run_->Headless().RunFor(2.0);  // the deal's last sounds
     }
