@@ -22,6 +22,56 @@ constexpr float kButtonRowGap = 12.0f;
 constexpr float kSectionGap = 16.0f;
 constexpr float kSideMargin = 30.0f;
 constexpr engine::Color kRowLine = engine::Color::FromRGBA8(0, 0, 0, 24);
+constexpr int kSwitchFontSize = 30;
+// The row's width the switch and its gap take, right of the label.
+constexpr float kSwitchRoom = 120.0f;
+constexpr float kLabelOverhang = 7.0f;
+constexpr float kLabelLineSpacing = 0.9f;
+// A switch row whose label takes two lines at the row's size is this tall; one-line rows give
+// up height first (down to kMinRowHeight) when the panel cannot hold them all.
+constexpr float kTwoLineRowHeight = 78.0f;
+constexpr float kMinRowHeight = 52.0f;
+// The label's lines are measured a little narrower than drawn, so that a line that only just
+// fits at the reference scale does not break at another.
+constexpr float kMeasureSlack = 6.0f;
+// The portrait panel is taller than the dialogs' usual one and keeps its foot free for the
+// self-promotion gift icon (centred 56 above the panel's edge, 90 high).
+constexpr engine::Vec2 kOptionsPanelPos{0.0f, 10.0f};
+constexpr engine::Vec2 kOptionsPanelSize{650.0f, 1080.0f};
+constexpr float kGiftFoot = 88.0f;
+
+// The height each switch row asks for in a column `width` wide.
+std::vector<float> WantedHeights(const std::vector<engine::Node*>& rows, float width) {
+    std::vector<float> wanted;
+    for (const engine::Node* row : rows) {
+        const engine::Node* label = row->Find("Label");
+        const auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
+        const bool twoLines = text && ui::LineCount(*text, width - kSwitchRoom - kMeasureSlack) > 1;
+        wanted.push_back(twoLines ? kTwoLineRowHeight : kSwitchRowHeight);
+    }
+    return wanted;
+}
+
+// Heights that fit `room`: as wanted when they do; else the one-line rows closed up to what is
+// left (not below kMinRowHeight); else every row in proportion.
+std::vector<float> FitHeights(std::vector<float> heights, float room) {
+    float total = 0.0f, tall = 0.0f;
+    int plain = 0;
+    for (float h : heights) {
+        total += h;
+        if (h > kSwitchRowHeight) tall += h;
+        else ++plain;
+    }
+    if (total <= room || heights.empty()) return heights;
+    if (plain > 0 && (room - tall) / static_cast<float>(plain) >= kMinRowHeight) {
+        const float h = (room - tall) / static_cast<float>(plain);
+        for (float& height : heights)
+            if (height <= kSwitchRowHeight) height = h;
+        return heights;
+    }
+    for (float& height : heights) height *= room / total;
+    return heights;
+}
 
 void Post(const char* message) {
     if (EventManager* bus = EventManager::Instance()) bus->PostMessage(message);
@@ -47,10 +97,14 @@ ui::UIToggleSwitch* AddSwitchRow(engine::Node* content, std::vector<engine::Node
     line->sizeDelta = {0.0f, 2.0f};
     ui::AddImage(line, "", kRowLine)->raycastTarget = false;
     engine::Text* label =
-        ui::MakeLabel(row, "Label", "", {0.0f, 0.0f}, 30, ui::palette::kDarkLabel);
+        ui::MakeLabel(row, "Label", "", {0.0f, 0.0f}, kSwitchFontSize, ui::palette::kDarkLabel);
     ui::Stretch(label->node());
-    label->node()->sizeDelta = {-130.0f, 0.0f};
-    label->node()->anchoredPosition = {-55.0f, 0.0f};
+    // All the row's width but the switch's; a label too long for one line wraps to two at the
+    // row's size, the lines closer together and the box reaching a little past the row's edges
+    // (into the empty space above and below the letters).
+    label->node()->sizeDelta = {-kSwitchRoom, 2 * kLabelOverhang};
+    label->node()->anchoredPosition = {-kSwitchRoom / 2 + 5.0f, 0.0f};
+    label->lineSpacing = kLabelLineSpacing;
     label->alignment = engine::TextAnchor::MiddleLeft;
     ui::BindText(label, key);
     ui::UIToggleSwitch* sw = ui::MakeToggleSwitch(row, name, false, std::move(onChanged));
@@ -175,43 +229,69 @@ void UIOption::Refresh() {
 
 void UIOption::Layout() {
     UIDialog::Layout();
+    if (!isLandscape) PlacePanel(kOptionsPanelPos, kOptionsPanelSize);
+    // A turn of the window while the dialog is up: the gift icon is asked again, since what it
+    // may show depends on the orientation (Refresh asks on every opening).
+    if (IsActive() && hooks.showGiftIcon) hooks.showGiftIcon();
+    // Set here too, as the first layout comes before the first Refresh.
+    if (quitCellGo) quitCellGo->SetActive(hooks.isAndroid);
     const float top = -kTopBarHeight - kFirstRowGap;
-    // The switch rows keep their height while they fit the panel, and close up when not.
+    const float panelHeight = isLandscape ? kLandscapePanelSize.y : kOptionsPanelSize.y;
+    const float bottom = -panelHeight + kFirstRowGap;  // the lowest edge a row may reach
     int shownButtons = 0;
     for (const engine::Node* row : buttonRows) shownButtons += row->activeSelf() ? 1 : 0;
-    const float panelHeight = isLandscape ? kLandscapePanelSize.y : kPortraitPanelSize.y;
-    const float buttonsHeight =
-        isLandscape ? 0.0f : kSectionGap + shownButtons * (kButtonRowHeight + kButtonRowGap);
-    const float room = panelHeight + top - buttonsHeight - kFirstRowGap;
-    const float rowHeight =
-        switchRows.empty()
-            ? kSwitchRowHeight
-            : std::min(kSwitchRowHeight, room / static_cast<float>(switchRows.size()));
+    const float buttonsHeight = shownButtons * (kButtonRowHeight + kButtonRowGap);
     if (isLandscape) {
+        // Two columns: the switches on the left, the buttons on the right. Switches that do not
+        // fit the left column at the height they ask for go on under the buttons; when they fit
+        // nowhere, the left column holds them all, closed up.
         const float columnWidth = kLandscapePanelSize.x * 0.5f - 2 * kSideMargin;
         const float leftX = -kLandscapePanelSize.x * 0.25f;
+        const float underButtons = top - buttonsHeight - kSectionGap;
+        std::vector<float> heights = WantedHeights(switchRows, columnWidth);
+        std::vector<engine::Vec2> places;  // x and top of each row
         float y = top;
-        for (engine::Node* row : switchRows) {
-            PlaceTop(row, leftX, y, columnWidth, rowHeight);
-            y -= rowHeight;
+        bool right = false;
+        for (float h : heights) {
+            if (!right && y - h < bottom) {
+                right = true;
+                y = underButtons;
+            }
+            if (right && y - h < bottom) break;
+            places.push_back({right ? -leftX : leftX, y});
+            y -= h;
         }
+        if (places.size() < switchRows.size()) {
+            heights = FitHeights(std::move(heights), top - bottom);
+            places.clear();
+            y = top;
+            for (float h : heights) {
+                places.push_back({leftX, y});
+                y -= h;
+            }
+        }
+        for (size_t i = 0; i < switchRows.size(); ++i)
+            PlaceTop(switchRows[i], places[i].x, places[i].y, columnWidth, heights[i]);
         y = top;
         for (engine::Node* row : buttonRows) {
             PlaceTop(row, -leftX, y, columnWidth, kButtonRowHeight);
-            y -= kButtonRowHeight + kButtonRowGap;
+            if (row->activeSelf()) y -= kButtonRowHeight + kButtonRowGap;
         }
         return;
     }
-    const float width = kPortraitPanelSize.x - 2 * kSideMargin;
+    // One column: the switches, then the buttons, then the gift icon's foot.
+    const float width = kOptionsPanelSize.x - 2 * kSideMargin;
+    const float room = top - bottom - kGiftFoot - kSectionGap - buttonsHeight;
+    const std::vector<float> heights = FitHeights(WantedHeights(switchRows, width), room);
     float y = top;
-    for (engine::Node* row : switchRows) {
-        PlaceTop(row, 0.0f, y, width, rowHeight);
-        y -= rowHeight;
+    for (size_t i = 0; i < switchRows.size(); ++i) {
+        PlaceTop(switchRows[i], 0.0f, y, width, heights[i]);
+        y -= heights[i];
     }
     y -= kSectionGap;
     for (engine::Node* row : buttonRows) {
         PlaceTop(row, 0.0f, y, width, kButtonRowHeight);
-        y -= kButtonRowHeight + kButtonRowGap;
+        if (row->activeSelf()) y -= kButtonRowHeight + kButtonRowGap;
     }
 }
 

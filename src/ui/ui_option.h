@@ -43,7 +43,8 @@ struct UIOptionHooks {
     std::function<int()> openOptionCount;
     // Asks the ad placements for an interstitial.
     std::function<void()> requestInterstitial;
-    // The self-promotion gift icon's "show your ad icon" (absent on this build by default).
+    // The self-promotion gift icon's "show your ad icon" (absent on this build by default):
+    // asked on every opening and again whenever the window turns while the dialog is up.
     std::function<void()> showGiftIcon;
 };
 

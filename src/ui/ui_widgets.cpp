@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/engine.h"
+#include "engine/fonts.h"
+#include "engine/text_render.h"
 #include "engine/tween.h"
 #include "presentation/i18n_manager.h"
 #include "presentation/res_manager.h"
@@ -59,6 +61,16 @@ engine::Node* MakePanel(engine::Node* parent, std::string name, engine::Vec2 siz
     panel->SetSize(size);
     AddImage(panel, spriteName, palette::kPanel);
     return panel;
+}
+
+int LineCount(const engine::Text& label, float width) {
+    if (label.text.empty() || !label.wrap || width <= 0.0f) return 1;
+    // Faces opened here serve only this measure; the renderer keeps its own.
+    static engine::Fonts fonts;
+    TTF_Font* font = fonts.Get(label.fontFamily, label.language, label.fontSize, label.bold);
+    if (!font) return 1;
+    const auto lines = engine::TextRenderer::BreakLines(font, label.text, static_cast<int>(width));
+    return std::max(1, static_cast<int>(lines.size()));
 }
 
 engine::Text* MakeLabel(engine::Node* parent, std::string name, std::string text, engine::Vec2 size,

@@ -51,6 +51,9 @@ engine::Node* MakePanel(engine::Node* parent, std::string name, engine::Vec2 siz
                         std::string_view spriteName = "Panel");
 engine::Text* MakeLabel(engine::Node* parent, std::string name, std::string text, engine::Vec2 size,
                         int fontSize = 30, engine::Color color = palette::kLabel);
+// The lines a label's text breaks into at its own font size in a box `width` reference units
+// wide (the face of its language, as it is drawn); 1 for an empty text or when no font opens.
+int LineCount(const engine::Text& label, float width);
 // A button with a centred label (the child "Label").
 engine::Button* MakeButton(engine::Node* parent, std::string name, std::string label,
                            engine::Vec2 size, std::function<void()> onClick = {},

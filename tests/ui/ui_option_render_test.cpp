@@ -3,7 +3,9 @@
 
 #include <filesystem>
 
+#include "engine/fonts.h"
 #include "engine/headless_backend.h"
+#include "engine/text_render.h"
 #include "presentation/i18n_manager.h"
 #include "ui/ui_languages.h"
 #include "ui/ui_option.h"
@@ -68,6 +70,50 @@ TEST(OptionFrames, Portrait) {
 }
 TEST(OptionFrames, Landscape) {
     Frames(1280, 720, "options_landscape.png", "languages_landscape.png");
+}
+
+// A long label keeps the row's size (on two lines, in a taller row) rather than being drawn
+// smaller: each switch label of every shipped language fits its box at its own size, in both
+// layouts, and its row stays inside the panel.
+TEST(OptionLabels, EveryLanguageKeepsTheSwitchRowsTextSize) {
+    FrameStage stage(720, 1280);
+    UIManager* manager = UIManager::Create();
+    FixedSettings settings;
+    UIOption::RegisterPrefab(&settings, {});
+    engine::Fonts fonts;
+    engine::TextRenderer text(fonts);
+    I18NManager* i18n = I18NManager::Instance();
+    for (const std::string& language : I18NManager::suportLanguages) {
+        i18n->Table().SetCurrentLanguage(language);
+        for (bool landscape : {false, true}) {
+            SCOPED_TRACE(language + (landscape ? " landscape" : " portrait"));
+            manager->ChangeUIOrientation(landscape);
+            auto* view = manager->Show<UIOption>();
+            ASSERT_NE(view, nullptr);
+            const engine::Rect panel = view->uiPanel->WorldRect();
+            for (engine::Node* row : view->switchRows) {
+                const auto* label = row->Find("Label")->GetComponent<engine::Text>();
+                ASSERT_FALSE(label->text.empty()) << row->name;
+                const engine::Vec2 box = label->node()->RectSize();
+                engine::TextStyle style;
+                style.language = label->language;
+                style.pixelSize = label->fontSize;
+                style.wrap = true;
+                style.maxWidth = static_cast<int>(box.x);
+                style.lineSpacing = label->lineSpacing;
+                int drawn = 0;
+                ASSERT_NE(
+                    text.RenderFitted(style, label->text, box.x, box.y, label->minFontSize, &drawn),
+                    nullptr);
+                EXPECT_EQ(drawn, label->fontSize) << row->name << ": \"" << label->text << "\"";
+                const engine::Rect r = row->WorldRect();
+                EXPECT_GE(r.y, panel.y) << row->name;
+            }
+            manager->CloseTop();
+            stage.head.RunFor(0.5);
+        }
+    }
+    ui::SetUISpriteLoader(nullptr);
 }
 
 }  // namespace

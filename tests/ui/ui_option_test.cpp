@@ -288,6 +288,39 @@ TEST_F(OptionTest, RowsStayInsideThePanelInBothOrientations) {
     }
 }
 
+TEST_F(OptionTest, TheGiftIconIsAskedAgainWhenTheWindowTurnsWhileTheDialogIsUp) {
+    // Like the ad placements' icon: it offers a campaign only in the portrait layout, and
+    // only when asked.
+    engine::Node* icon = nullptr;
+    int asks = 0;
+    hooks.showGiftIcon = [this, &icon, &asks] {
+        ++asks;
+        UIOption* view = manager_->GetUIView<UIOption>();
+        if (!icon) icon = view->uiPanel->AddChild("GiftIcon");
+        icon->SetActive(!manager_->isLandscape);
+    };
+    UIOption* view = Open();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(asks, 1);  // once per opening
+    EXPECT_TRUE(icon->activeInHierarchy());
+    manager_->ChangeUIOrientation(true);
+    head_.Run(1);
+    EXPECT_EQ(asks, 2);
+    EXPECT_FALSE(icon->activeSelf()) << "the portrait-only icon stayed up in landscape";
+    manager_->ChangeUIOrientation(false);
+    head_.Run(1);
+    EXPECT_TRUE(icon->activeInHierarchy());
+    // Turning while the dialog is closed asks nothing; the next opening asks once.
+    manager_->CloseTop();
+    Settle();
+    manager_->ChangeUIOrientation(true);
+    EXPECT_EQ(asks, 3);
+    Open();
+    EXPECT_EQ(asks, 4);
+    EXPECT_FALSE(icon->activeSelf());
+    EXPECT_EQ(view, manager_->GetUIView<UIOption>());
+}
+
 // ---- the language picker
 
 class LanguagesTest : public OptionTest {
