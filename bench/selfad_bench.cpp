@@ -72,7 +72,7 @@ void BM_ReadLargestCampaign(benchmark::State& state) {
 BENCHMARK(BM_ReadLargestCampaign)->Unit(benchmark::kMillisecond);
 
 void BM_CheckDownloadedPicture(benchmark::State& state) {
-    const std::string bytes = Read(kHost / "pic" / "spider_portrait.png");
+    const std::string bytes = Read(kHost / "pic" / "spider_art_portrait.png");
     for (auto _ : state) benchmark::DoNotOptimize(KX::AssetDownloader::CheckPicture(bytes));
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
@@ -86,9 +86,9 @@ void BM_CacheHit(benchmark::State& state) {
     KX::AssetDownloader::Options options;
     options.cacheDir = dir;
     KX::AssetDownloader* downloader = KX::AssetDownloader::Create(options);
-    const std::string url = "http://127.0.0.1/remote_config/pic/spider_portrait.png";
+    const std::string url = "http://127.0.0.1/remote_config/pic/spider_art_portrait.png";
     std::ofstream(downloader->CachePath(url), std::ios::binary)
-        << Read(kHost / "pic" / "spider_portrait.png");
+        << Read(kHost / "pic" / "spider_art_portrait.png");
     for (auto _ : state) benchmark::DoNotOptimize(downloader->IsAssetCached(url));
     fs::remove_all(dir);
 }
@@ -99,7 +99,7 @@ void BM_LoadPicture(benchmark::State& state, const char* file) {
     const std::string path = (kHost / file).string();
     for (auto _ : state) benchmark::DoNotOptimize(KX::AssetDownloader::LoadPicture(path));
 }
-BENCHMARK_CAPTURE(BM_LoadPicture, portrait_720x1280, "pic/spider_portrait.png")
+BENCHMARK_CAPTURE(BM_LoadPicture, portrait_720x1280, "pic/spider_art_portrait.png")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadPicture, icon_192x192, "icon/spider.png")->Unit(benchmark::kMillisecond);
 

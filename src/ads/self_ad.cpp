@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <map>
@@ -88,6 +89,17 @@ bool ReadString(const nlohmann::json& object, const char* key, size_t limit, std
     return true;
 }
 
+bool ReadBool(const nlohmann::json& object, const char* key, bool* out, std::string* problem) {
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) return true;
+    if (!it->is_boolean()) {
+        *problem = std::string("\"") + key + "\" is not true or false";
+        return false;
+    }
+    *out = it->get<bool>();
+    return true;
+}
+
 bool ReadNumber(const nlohmann::json& object, const char* key, int* out, std::string* problem) {
     const auto it = object.find(key);
     if (it == object.end() || it->is_null()) return true;
@@ -128,7 +140,55 @@ std::vector<std::string> ReadStrings(const nlohmann::json& object, const char* k
     return out;
 }
 
+// The "texts" object of a campaign; each entry that is not an object of short strings under a
+// language tag is named in *skipped and left out.
+SelfAdTranslations ReadTranslations(const nlohmann::json& object, const std::string& where,
+                                    std::vector<std::string>* skipped) {
+    SelfAdTranslations out;
+    const auto it = object.find("texts");
+    if (it == object.end() || it->is_null()) return out;
+    if (!it->is_object()) {
+        skipped->push_back(where + "\"texts\" is not an object; the campaign's own texts stay");
+        return out;
+    }
+    for (const auto& [tag, entry] : it->items()) {
+        if (out.size() >= SelfAd::kMaxTranslations) {
+            skipped->push_back(where + "\"texts\" has more than " +
+                               std::to_string(SelfAd::kMaxTranslations) +
+                               " languages; the rest are left out");
+            break;
+        }
+        const std::string name = where + "\"texts\" \"" + tag.substr(0, 40) + "\" ";
+        if (!IsLanguageTag(tag)) {
+            skipped->push_back(name + "is not a language tag");
+            continue;
+        }
+        if (!entry.is_object()) {
+            skipped->push_back(name + "is not an object");
+            continue;
+        }
+        SelfAdTexts texts;
+        std::string problem;
+        if (!ReadString(entry, "title", kMaxText, &texts.title, &problem) ||
+            !ReadString(entry, "desc", kMaxText, &texts.desc, &problem) ||
+            !ReadString(entry, "action", kMaxText, &texts.action, &problem)) {
+            skipped->push_back(name + problem);
+            continue;
+        }
+        out[tag] = std::move(texts);
+    }
+    return out;
+}
+
 }  // namespace
+
+bool IsLanguageTag(std::string_view tag) {
+    if (tag.size() < 2 || tag.size() > 35) return false;
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (!letter(tag.front())) return false;
+    return std::all_of(tag.begin(), tag.end(),
+                       [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '-'; });
+}
 
 bool IsOpenableLink(std::string_view url) {
     if (url.size() > kMaxLink || HasControlOrSpace(url)) return false;
@@ -232,6 +292,8 @@ std::optional<JsonSelfAd> JsonSelfAd::FromJson(std::string_view text, std::strin
                             ReadString(item, "url", kMaxLink, &app.url, &problem) &&
                             ReadString(item, "title", kMaxText, &app.title, &problem) &&
                             ReadString(item, "desc", kMaxText, &app.desc, &problem) &&
+                            ReadString(item, "action", kMaxText, &app.action, &problem) &&
+                            ReadBool(item, "text_on_picture", &app.text_on_picture, &problem) &&
                             ReadNumber(item, "priority", &app.priority, &problem) &&
                             ReadNumber(item, "reward", &app.reward, &problem);
         if (!fields) {
@@ -248,6 +310,7 @@ std::optional<JsonSelfAd> JsonSelfAd::FromJson(std::string_view text, std::strin
             continue;
         }
         app.portrait_pic = ReadStrings(item, "portrait_pic", SelfAd::kMaxPictures, where, skipped);
+        app.texts = ReadTranslations(item, where, skipped);
         out.app.push_back(std::move(app));
     }
     return out;
@@ -294,6 +357,28 @@ std::string SelfAdCampaign::GetInterstitial(bool isPortrait) {
         if (asset && asset->isLoaded) loaded.push_back(asset->assetUrl);
     if (loaded.empty()) return {};
     return loaded[static_cast<size_t>(Utils::GetRandomInt(static_cast<int>(loaded.size())))];
+}
+
+SelfAdTexts SelfAdCampaign::TextsFor(std::string_view language) const {
+    SelfAdTexts out{title, desc, action};
+    auto find = [this](std::string_view tag) -> const SelfAdTexts* {
+        for (const auto& [key, value] : texts)
+            if (key.size() == tag.size() &&
+                std::equal(key.begin(), key.end(), tag.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) ==
+                           std::tolower(static_cast<unsigned char>(b));
+                }))
+                return &value;
+        return nullptr;
+    };
+    const SelfAdTexts* found = find(language);
+    if (!found) found = find(language.substr(0, language.find('-')));
+    if (found) {
+        if (!found->title.empty()) out.title = found->title;
+        if (!found->desc.empty()) out.desc = found->desc;
+        if (!found->action.empty()) out.action = found->action;
+    }
+    return out;
 }
 
 // ---- SelfAd
@@ -408,6 +493,9 @@ SelfAdCampaignPtr SelfAd::BuildCampaign(const JsonSelfAdJsonApp& app,
     campaign->id = app.id;
     campaign->title = app.title;
     campaign->desc = app.desc;
+    campaign->action = app.action;
+    campaign->textOnPicture = app.text_on_picture;
+    campaign->texts = app.texts;
     campaign->url = app.url;
     campaign->priority = app.priority;
     campaign->reward = app.reward;

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,12 +38,26 @@ struct SelfAdAsset {
 };
 using SelfAdAssetPtr = std::shared_ptr<SelfAdAsset>;
 
+// A campaign's texts in one language; an empty field takes the campaign's own.
+struct SelfAdTexts {
+    std::string title, desc, action;
+    bool operator==(const SelfAdTexts&) const = default;
+};
+// Translations by language tag ("ru", "zh-Hant", "fil").
+using SelfAdTranslations = std::map<std::string, SelfAdTexts>;
+
 class SelfAdCampaign {
 public:
     std::vector<SelfAdAssetPtr> assetsPortrait;
     std::vector<SelfAdAssetPtr> assetsLandscape;  // the file has no landscape pictures
     std::vector<SelfAdAssetPtr> assetsIcon;
     std::string id, title, desc, url;
+    // The call to action on the interstitial's button.
+    std::string action;
+    // Whether the pictures carry the texts themselves; when not, the interstitial draws the
+    // texts of the player's language over them.
+    bool textOnPicture = true;
+    SelfAdTranslations texts;
     int priority = 0;
     int reward = 0;
     bool packageInstalled = false;
@@ -59,6 +74,9 @@ public:
     std::string GetIconUnit();
     // A random loaded picture of that orientation; "" when none.
     std::string GetInterstitial(bool isPortrait);
+    // The texts for a language tag: its translation, else that of its first part ("zh" for
+    // "zh-Hant"), field by field over the campaign's own texts.
+    SelfAdTexts TextsFor(std::string_view language) const;
 };
 using SelfAdCampaignPtr = std::shared_ptr<SelfAdCampaign>;
 
@@ -68,6 +86,11 @@ struct JsonSelfAdJsonApp {
     std::string url;
     int priority = 0;
     std::string title, desc;
+    std::string action;
+    bool text_on_picture = true;
+    // "texts": {"<language tag>": {"title", "desc", "action"}}; an entry of the wrong shape is
+    // left out (and named), the campaign kept.
+    SelfAdTranslations texts;
     int reward = 0;
     std::vector<std::string> portrait_pic;  // "file[,priority]"
 };
@@ -96,6 +119,8 @@ std::optional<SelfAdFileEntry> ParseFileEntry(std::string_view entry, std::strin
 // http(s), and the store links "market://" and "itms-apps://", without spaces or control
 // characters.
 bool IsOpenableLink(std::string_view url);
+// Language tags of translations: a letter, then letters, digits and '-', 2 to 35 of them.
+bool IsLanguageTag(std::string_view tag);
 // Package names: letters, digits, '.', '_' and '-', at most 255 of them.
 bool IsPackageId(std::string_view id);
 // Folder and file addresses the store downloads from: http(s) and file://.
@@ -118,6 +143,7 @@ public:
     static constexpr size_t kMaxApps = 64;
     static constexpr size_t kMaxIcons = 128;
     static constexpr size_t kMaxPictures = 16;
+    static constexpr size_t kMaxTranslations = 64;
     static constexpr int kContentRetry = 3;
     static constexpr int kFileRetry = 1;
 

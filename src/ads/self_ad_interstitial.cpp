@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <future>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "ads/asset_downloader.h"
 #include "ads/self_ad_link.h"
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/png.h"
+#include "presentation/i18n_manager.h"
 #include "ui/ui_widgets.h"
 
 namespace KX {
@@ -29,6 +32,30 @@ constexpr float kMargin = 36.0f;
 constexpr float kCloseSize = 76.0f;
 constexpr float kCloseInset = 18.0f;
 constexpr engine::Vec2 kTagSize{64.0f, 34.0f};
+
+// A text drawn over a picture that carries none: its box as fractions of the picture (from
+// the bottom left), its size as a fraction of the picture's height, and its look.
+struct PictureText {
+    const char* name;
+    engine::Vec2 min, max;
+    float size;
+    engine::Color color;
+    bool bold;
+    bool wrap;
+};
+constexpr engine::Color kDarkInk = engine::Color::FromRGBA8(40, 48, 58);
+const PictureText kPictureTexts[] = {
+    {"Title", {0.08f, 0.82f}, {0.92f, 0.94f}, 0.075f, engine::Color::White(), true, false},
+    {"Desc",
+     {0.08f, 0.775f},
+     {0.92f, 0.835f},
+     0.03f,
+     engine::Color::FromRGBA8(255, 255, 255, 230),
+     false,
+     true},
+    // On the button the picture draws near its foot.
+    {"Action", {0.22f, 0.118f}, {0.78f, 0.197f}, 0.036f, kDarkInk, true, false},
+};
 
 }  // namespace
 
@@ -52,6 +79,19 @@ SelfAdInterstitial* SelfAdInterstitial::Create(engine::Node* canvas, SelfAdViewH
         ui::MakeLabel(tag, "Label", "Ad", kTagSize, 22, ui::palette::kDarkLabel);
     tagText->bold = true;
 
+    std::vector<engine::Text*> texts;
+    for (const PictureText& spec : kPictureTexts) {
+        engine::Text* text = ui::MakeLabel(pictureNode, spec.name, "", {}, 28, spec.color);
+        engine::Node* n = text->node();
+        n->anchorMin = spec.min;
+        n->anchorMax = spec.max;
+        n->sizeDelta = {0.0f, 0.0f};
+        text->bold = spec.bold;
+        text->wrap = spec.wrap;  // a line that does not wrap is drawn smaller to fit
+        n->SetActive(false);
+        texts.push_back(text);
+    }
+
     const bool drawnClose = ui::LoadUISprite("Button-Close") != nullptr;
     engine::Button* close = ui::MakeButton(root, "CloseButton", drawnClose ? "" : "X",
                                            {kCloseSize, kCloseSize}, {}, "Button-Close");
@@ -65,6 +105,9 @@ SelfAdInterstitial* SelfAdInterstitial::Create(engine::Node* canvas, SelfAdViewH
     view->clickArea = click;
     view->closeButton = close;
     view->adTag = tag;
+    view->titleText = texts[0];
+    view->descText = texts[1];
+    view->actionText = texts[2];
     click->onClick.AddListener([view] { view->OnAdClick(); });
     close->onClick.AddListener([view] { view->Close(); });
     root->SetActive(false);
@@ -93,6 +136,7 @@ bool SelfAdInterstitial::Show(const SelfAdCampaignPtr& shown, const std::string&
     onClosed_ = std::move(onClosed);
     picture->sprite = nullptr;
     picture->node()->SetActive(false);
+    ShowTexts();
     node()->SetActive(true);
     node()->SetAsLastSibling();
     engine::Current().Routines().Start(ShowPicture(++shows_, std::move(bytes), path), node());
@@ -146,6 +190,22 @@ engine::Routine SelfAdInterstitial::ShowPicture(uint64_t show, std::string bytes
     Layout();
 }
 
+void SelfAdInterstitial::ShowTexts() {
+    const std::string language =
+        I18NManager::Exists() ? I18NManager::LanguageTag(I18NManager::Instance()->GetLanguage())
+                              : std::string("en");
+    const bool draw = campaign && !campaign->textOnPicture;
+    const SelfAdTexts texts = campaign ? campaign->TextsFor(language) : SelfAdTexts{};
+    const std::pair<engine::Text*, const std::string*> labels[] = {
+        {titleText, &texts.title}, {descText, &texts.desc}, {actionText, &texts.action}};
+    for (auto [label, value] : labels) {
+        if (!label) continue;
+        label->text = *value;
+        label->language = language;
+        label->node()->SetActive(draw && !value->empty());
+    }
+}
+
 bool SelfAdInterstitial::IsPictureShown() const {
     return IsShowing() && picture->node()->activeSelf() && picture->sprite != nullptr;
 }
@@ -158,6 +218,15 @@ void SelfAdInterstitial::Layout() {
     // The picture as large as fits between the margins, keeping its shape.
     const float scale = std::min((area.x - 2 * kMargin) / size.x, (area.y - 2 * kMargin) / size.y);
     picture->node()->SetSize({size.x * scale, size.y * scale});
+    // The drawn texts grow with the picture.
+    engine::Text* const labels[] = {titleText, descText, actionText};
+    for (size_t i = 0; i < std::size(labels); ++i) {
+        engine::Text* label = labels[i];
+        if (!label) continue;
+        label->fontSize =
+            std::max(1, static_cast<int>(std::lround(kPictureTexts[i].size * size.y * scale)));
+        label->minFontSize = std::max(1, label->fontSize * 6 / 10);
+    }
 }
 
 bool SelfAdInterstitial::IsShowing() const { return node()->activeSelf(); }

@@ -4,7 +4,8 @@
 // It covers the window with a dark backdrop that takes every pointer, shows one loaded picture
 // of the campaign fitted into the window (its file is read and checked whole when the view
 // opens, decoded on a worker thread, and the picture appears once decoded; one that does not
-// decode closes the view), a small "Ad" tag, a close button in the corner and the picture itself as the
+// decode closes the view), over a picture that carries no texts the campaign's title,
+// description and call to action in the player's language, a small "Ad" tag, a close button in the corner and the picture itself as the
 // click area. A click reports "AD_RECOMMEND_INTERSTITIAL" with the campaign id, opens the
 // campaign's store link and closes the view. Closing (button, click or Close()) hides the view
 // and calls the show's close callback once.
@@ -61,9 +62,15 @@ public:
     engine::Button* clickArea = nullptr;
     engine::Button* closeButton = nullptr;
     engine::Node* adTag = nullptr;
+    // The campaign's texts in the player's language, drawn over a picture that carries none
+    // (hidden otherwise).
+    engine::Text* titleText = nullptr;
+    engine::Text* descText = nullptr;
+    engine::Text* actionText = nullptr;
 
 private:
     void Layout();
+    void ShowTexts();
     engine::Routine ShowPicture(uint64_t show, std::string bytes, std::string path);
 
     SelfAdViewHooks hooks_;

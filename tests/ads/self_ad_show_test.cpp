@@ -26,6 +26,7 @@
 #include "engine/wall_clock.h"
 #include "foundation/kx_player_prefs.h"
 #include "foundation/kx_utils.h"
+#include "presentation/i18n_manager.h"
 #include "selfad_fixture.h"
 
 namespace selfadtest {
@@ -210,6 +211,65 @@ TEST(SelfAdShow, TheGeneratedCampaignReachesTheInterstitialAndItsClickOpensTheSt
     EXPECT_EQ(net.seen.closed, 2);
 }
 
+// The shipped campaign's pictures carry no texts: the interstitial draws each campaign's own
+// in the player's language, for every language the game offers; a campaign whose pictures
+// carry their texts gets none drawn over them.
+TEST(SelfAdShow, TheInterstitialDrawsTheCampaignsTextsInThePlayersLanguage) {
+    HostServer server;
+    ServeGeneratedHost(server);
+    Network net(server.Host());
+    net.Start();
+    const auto campaigns = net.store->GetAllAds();
+    ASSERT_EQ(campaigns.size(), 3u);
+    const KX::SelfAdTexts english = campaigns[0]->TextsFor("en");
+    EXPECT_EQ(english.action, "PLAY FREE");
+    I18NManager* i18n = I18NManager::Create();
+    KX::SelfAdInterstitial* view = nullptr;
+    for (const std::string& language : I18NManager::suportLanguages) {
+        SCOPED_TRACE(language);
+        const std::string tag = I18NManager::LanguageTag(language);
+        i18n->Table().SetCurrentLanguage(language);
+        for (const KX::SelfAdCampaignPtr& campaign : campaigns) {
+            EXPECT_FALSE(campaign->textOnPicture) << campaign->id;
+            const KX::SelfAdTexts texts = campaign->TextsFor(tag);
+            if (tag != "en") {
+                EXPECT_NE(texts.desc, campaign->desc) << campaign->id << " has no " << tag;
+                EXPECT_NE(texts.action, campaign->action) << campaign->id << " has no " << tag;
+            }
+        }
+        net.wrapper->ShowInterstitial();
+        view = net.View();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(net.stage.RunUntil([&] { return view->IsPictureShown(); }));
+        const KX::SelfAdTexts texts = view->campaign->TextsFor(tag);
+        const std::pair<engine::Text*, std::string> drawn[] = {{view->titleText, texts.title},
+                                                               {view->descText, texts.desc},
+                                                               {view->actionText, texts.action}};
+        for (const auto& [label, text] : drawn) {
+            EXPECT_TRUE(label->node()->activeInHierarchy()) << label->node()->name;
+            EXPECT_EQ(label->text, text);
+            EXPECT_EQ(label->language, tag) << "drawn with the language's face";
+            // Inside the picture, and sized with it.
+            const engine::Rect picture = view->picture->node()->WorldRect();
+            const engine::Rect box = label->node()->WorldRect();
+            EXPECT_GE(box.x, picture.x);
+            EXPECT_LE(box.x + box.w, picture.x + picture.w);
+            EXPECT_GT(label->fontSize, 12);
+        }
+        view->Close();
+    }
+
+    // A campaign of the older form, whose picture carries its texts.
+    const KX::SelfAdCampaignPtr older = campaigns[0];
+    older->textOnPicture = true;
+    i18n->Table().SetCurrentLanguage("Russian");
+    ASSERT_TRUE(view->Show(older, "Test", {}));
+    ASSERT_TRUE(net.stage.RunUntil([&] { return view->IsPictureShown(); }));
+    for (engine::Text* label : {view->titleText, view->descText, view->actionText})
+        EXPECT_FALSE(label->node()->activeSelf()) << label->node()->name;
+    view->Close();
+}
+
 TEST(SelfAdShow, TheGiftIconRecommendsInTurnAndItsClickShowsThatCampaign) {
     HostServer server;
     ServeGeneratedHost(server);
@@ -294,7 +354,7 @@ TEST(SelfAdShow, APictureDamagedInTheCacheGivesWayToAnotherOfTheCampaign) {
     HostServer server;
     ServeGeneratedHost(server);
     const std::string picture =
-        ReadFile(kGeneratedHost / "remote_config" / "pic" / "spider_portrait.png");
+        ReadFile(kGeneratedHost / "remote_config" / "pic" / "spider_art_portrait.png");
     server.Serve("/remote_config/conf/normal.conf",
                  R"({"app": [{"id": "io.kxgames.spider", "url": "https://example.org/spider",
                               "portrait_pic": ["one.png", "two.png"]}]})");
@@ -341,9 +401,9 @@ TEST(SelfAdShow, TheWrapperTakesItsAddressesFromTheOwnOptsGroup) {
     ServeGeneratedHost(server);
     // The pictures live on another path of the host than the default one.
     for (const char* name : {"spider", "freecell", "pyramid"})
-        server.Serve(std::string("/cdn/") + name + "_portrait.png",
+        server.Serve(std::string("/cdn/") + name + "_art_portrait.png",
                      ReadFile(kGeneratedHost / "remote_config" / "pic" /
-                              (std::string(name) + "_portrait.png")));
+                              (std::string(name) + "_art_portrait.png")));
     Network net("http://127.0.0.1:1/");  // a host that answers nothing
     auto provider = std::make_shared<adstest::FakeProvider>(KX::RemoteMode::Engine);
     provider->values["own_opts"] = "conf=" + server.Url("/remote_config/conf/normal.conf") +
@@ -362,7 +422,7 @@ TEST(SelfAdShow, TheWrapperTakesItsAddressesFromTheOwnOptsGroup) {
     EXPECT_EQ(net.store->mPicUrl, server.Url("/cdn/"));
     ASSERT_TRUE(net.stage.RunUntil([&] { return net.store->IsProcessed(); }));
     ASSERT_TRUE(net.stage.Settle());
-    EXPECT_EQ(server.Hits("/cdn/spider_portrait.png"), 1);
+    EXPECT_EQ(server.Hits("/cdn/spider_art_portrait.png"), 1);
     EXPECT_TRUE(wrapper->IsInterstitalLoaded());
 }
 

@@ -243,6 +243,13 @@ TEST(SelfAd, DamagedOrHostileCampaignFilesAreLoggedAndGiveOnlyTheirSoundCampaign
          }),
          abc, "is not a short string"},
         {"deeply nested lists", deep, {"com.kx.a"}, "is not an object"},
+        {"translations that are a list", with([](json& f) {
+             f["app"][0]["texts"] = {"ru", "de"};
+         }),
+         abc, "\"texts\" is not an object"},
+        {"a picture-texts switch given as text",
+         with([](json& f) { f["app"][0]["text_on_picture"] = "no"; }), bc,
+         "\"text_on_picture\" is not true or false"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -268,6 +275,58 @@ TEST(SelfAd, DamagedOrHostileCampaignFilesAreLoggedAndGiveOnlyTheirSoundCampaign
                     << asset->assetUrl;
         }
     }
+}
+
+TEST(SelfAd, ACampaignsTextsComeInThePlayersLanguageOverItsOwnAndBadTranslationsAreLeftOut) {
+    json file = Campaign();
+    json& a = file["app"][0];
+    a["action"] = "PLAY FREE";
+    a["text_on_picture"] = false;
+    a["texts"] = {
+        {"ru", {{"title", "Паук"}, {"desc", "Две масти"}, {"action", "ИГРАТЬ"}}},
+        {"de", {{"desc", "Zwei Farben"}}},  // the rest stays the campaign's own
+        {"zh", {{"desc", "两种花色"}}},     // also for "zh-Hant"
+        {"fr", "Deux couleurs"},            // not an object
+        {"es", {{"desc", 5}}},              // a field that is not a string
+        {"../x", {{"desc", "x"}}},          // not a language tag
+    };
+    HostServer server;
+    ServeCampaign(server, file.dump());
+    Stage stage;
+    KXLogCapture log;
+    KX::SelfAd* store = RunStore(stage, server);
+    const auto all = store->GetAllAds();
+    ASSERT_EQ(Ids(all), (std::vector<std::string>{"com.kx.a", "com.kx.b", "com.kx.c", kInstalled}));
+    const KX::SelfAdCampaignPtr translated = all[0], plain = all[1];
+    EXPECT_FALSE(translated->textOnPicture);
+    const KX::SelfAdTexts own{"com.kx.a title", "desc", "PLAY FREE"};
+    const struct {
+        const char* language;
+        KX::SelfAdTexts texts;
+    } cases[] = {
+        {"ru", {"Паук", "Две масти", "ИГРАТЬ"}},
+        {"RU", {"Паук", "Две масти", "ИГРАТЬ"}},
+        {"de", {"com.kx.a title", "Zwei Farben", "PLAY FREE"}},
+        {"zh-Hant", {"com.kx.a title", "两种花色", "PLAY FREE"}},
+        {"fr", own},
+        {"es", own},
+        {"ja", own},
+        {"", own},
+    };
+    for (const auto& c : cases) {
+        const KX::SelfAdTexts got = translated->TextsFor(c.language);
+        EXPECT_EQ(got, c.texts) << c.language << ": " << got.title << " / " << got.desc << " / "
+                                << got.action;
+    }
+    EXPECT_EQ(translated->texts.size(), 3u);
+    for (const char* problem : {"\"fr\" is not an object", "\"es\" \"desc\" is not a string",
+                                "\"../x\" is not a language tag"})
+        EXPECT_TRUE(log.Contains(KXLog::Level::Warning, problem)) << problem;
+    // A campaign of the older form: its pictures carry its texts, and every language gets its
+    // own texts.
+    EXPECT_TRUE(plain->textOnPicture);
+    EXPECT_TRUE(plain->texts.empty());
+    EXPECT_EQ(plain->TextsFor("ru"), (KX::SelfAdTexts{"com.kx.b title", "desc", ""}));
 }
 
 TEST(SelfAd, ACampaignFileOverTheTextLimitIsRefusedAfterItsRetries) {

@@ -12,11 +12,75 @@ namespace assetgen {
 
 const std::vector<CampaignApp>& CampaignApps() {
     static const std::vector<CampaignApp> apps = {
-        {"io.kxgames.spider", "Spider", "Two suits, one long run", 0x2E5EAA, 3},
-        {"io.kxgames.freecell", "FreeCell", "Every deal can be won", 0x1E8A6E, 1},
-        {"io.kxgames.pyramid", "Pyramid", "Pairs that make thirteen", 0xC0542C, 4},
+        {"io.kxgames.spider",
+         "Spider",
+         "Two suits, one long run",
+         0x2E5EAA,
+         3,
+         {{"en", "Two suits, one long run"},
+          {"fr", "Deux couleurs, une longue suite"},
+          {"de", "Zwei Farben, eine lange Reihe"},
+          {"pt", "Dois naipes, uma longa sequência"},
+          {"ru", "Две масти, одна длинная цепочка"},
+          {"es", "Dos palos, una larga escalera"},
+          {"ja", "2つのスート、長い1本の列"},
+          {"zh-Hans", "两种花色，一条长龙"},
+          {"zh-Hant", "兩種花色，一條長龍"},
+          {"ko", "두 가지 무늬, 하나의 긴 줄"},
+          {"id", "Dua jenis, satu deret panjang"},
+          {"fil", "Dalawang suit, isang mahabang hanay"},
+          {"ms", "Dua sut, satu susunan panjang"}}},
+        {"io.kxgames.freecell",
+         "FreeCell",
+         "Every deal can be won",
+         0x1E8A6E,
+         1,
+         {{"en", "Every deal can be won"},
+          {"fr", "Chaque donne peut être gagnée"},
+          {"de", "Jedes Spiel ist lösbar"},
+          {"pt", "Todo jogo pode ser vencido"},
+          {"ru", "Любой расклад можно выиграть"},
+          {"es", "Todas las partidas se pueden ganar"},
+          {"ja", "どの配り札もクリアできる"},
+          {"zh-Hans", "每一局都能赢"},
+          {"zh-Hant", "每一局都能贏"},
+          {"ko", "모든 판을 이길 수 있어요"},
+          {"id", "Setiap permainan bisa dimenangkan"},
+          {"fil", "Bawat laro ay kayang ipanalo"},
+          {"ms", "Setiap permainan boleh dimenangi"}}},
+        {"io.kxgames.pyramid",
+         "Pyramid",
+         "Pairs that make thirteen",
+         0xC0542C,
+         4,
+         {{"en", "Pairs that make thirteen"},
+          {"fr", "Des paires qui font treize"},
+          {"de", "Paare, die dreizehn ergeben"},
+          {"pt", "Pares que somam treze"},
+          {"ru", "Пары, дающие в сумме тринадцать"},
+          {"es", "Parejas que suman trece"},
+          {"ja", "合計13になるペア"},
+          {"zh-Hans", "凑成十三的对子"},
+          {"zh-Hant", "湊成十三的對子"},
+          {"ko", "합이 13이 되는 짝"},
+          {"id", "Pasangan yang berjumlah tiga belas"},
+          {"fil", "Mga pares na nagiging labintatlo"},
+          {"ms", "Pasangan yang berjumlah tiga belas"}}},
     };
     return apps;
+}
+
+const char* const kCampaignAction = "PLAY FREE";
+
+const std::vector<std::pair<std::string, std::string>>& CampaignActions() {
+    static const std::vector<std::pair<std::string, std::string>> actions = {
+        {"en", "PLAY FREE"},    {"fr", "JOUEZ GRATUITEMENT"}, {"de", "GRATIS SPIELEN"},
+        {"pt", "JOGUE GRÁTIS"}, {"ru", "ИГРАТЬ БЕСПЛАТНО"},   {"es", "JUEGA GRATIS"},
+        {"ja", "無料でプレイ"}, {"zh-Hans", "免费畅玩"},      {"zh-Hant", "免費暢玩"},
+        {"ko", "무료 플레이"},  {"id", "MAIN GRATIS"},        {"fil", "MAGLARO NANG LIBRE"},
+        {"ms", "MAIN PERCUMA"},
+    };
+    return actions;
 }
 
 namespace {
@@ -61,6 +125,10 @@ void Background(cairo_t* cr, const CampaignApp& app, double w, double h) {
 
 const char* const kRanks[] = {"A", "K", "Q"};
 
+// The pictures without texts have names of their own: a player's cache keeps the earlier ones
+// (with English texts drawn in) under their addresses.
+constexpr const char* kPictureSuffix = "_art_portrait.png";
+
 }  // namespace
 
 Surface RenderCampaignIcon(const CampaignApp& app, int size) {
@@ -83,14 +151,11 @@ Surface RenderCampaignPicture(const CampaignApp& app, int width, int height) {
     Canvas cr(surface);
     const double w = width, h = height;
     Background(cr, app, w, h);
-    DrawTextFit(cr, app.title, FontSpec{}, w * 0.08, h * 0.06, w * 0.84, h * 0.12, h * 0.06,
-                Hex(0xFFFFFF));
-    DrawTextFit(cr, app.tagline, FontSpec{"DejaVu Sans", false}, w * 0.08, h * 0.17, w * 0.84,
-                h * 0.05, h * 0.022, Hex(0xFFFFFF, 0.9));
+    // The title (top 6% to 18%) and the tagline (17% to 22%) are left free for the game's texts.
     const double cw = w * 0.34, ch = cw * 1.4;
     for (int i = 0; i < 3; ++i)
         DrawCard(cr, w * 0.33, h * 0.3, cw, ch, (i - 1) * 0.3, kRanks[2 - i], app.suit);
-    // The call to action, drawn like a button.
+    // The button of the call to action; its label is the game's.
     const double bw = w * 0.6, bh = h * 0.085, bx = (w - bw) / 2, by = h * 0.8;
     RoundedRect(cr, bx, by + 6, bw, bh, bh / 2);
     SetColor(cr, Hex(0x000000, 0.3));
@@ -98,7 +163,6 @@ Surface RenderCampaignPicture(const CampaignApp& app, int width, int height) {
     RoundedRect(cr, bx, by, bw, bh, bh / 2);
     SetColor(cr, Hex(0xF2C448));
     cairo_fill(cr);
-    DrawTextFit(cr, "PLAY FREE", FontSpec{}, bx, by, bw, bh, bh * 0.34, Hex(0x28303A));
     return surface;
 }
 
@@ -109,13 +173,19 @@ std::string CampaignJson() {
     for (const CampaignApp& app : CampaignApps()) {
         const std::string name = app.id.substr(app.id.rfind('.') + 1);
         file["icon"].push_back(name + ".png,1," + app.id);
+        nlohmann::ordered_json texts = nlohmann::ordered_json::object();
+        for (const auto& [tag, tagline] : app.taglines) texts[tag]["desc"] = tagline;
+        for (const auto& [tag, action] : CampaignActions()) texts[tag]["action"] = action;
         file["app"].push_back({{"id", app.id},
                                {"url", "https://play.google.com/store/apps/details?id=" + app.id},
                                {"priority", 1},
                                {"title", app.title},
                                {"desc", app.tagline},
+                               {"action", kCampaignAction},
+                               {"text_on_picture", false},
+                               {"texts", texts},
                                {"reward", 0},
-                               {"portrait_pic", {name + "_portrait.png,1"}}});
+                               {"portrait_pic", {name + kPictureSuffix + ",1"}}});
     }
     return file.dump(2) + "\n";
 }
@@ -127,7 +197,7 @@ bool WriteCampaign(const std::filesystem::path& outDir) {
         const std::string name = app.id.substr(app.id.rfind('.') + 1);
         ok &= WritePng(RenderCampaignIcon(app, kCampaignIconSize), root / "icon" / (name + ".png"));
         ok &= WritePng(RenderCampaignPicture(app, kCampaignPictureWidth, kCampaignPictureHeight),
-                       root / "pic" / (name + "_portrait.png"));
+                       root / "pic" / (name + kPictureSuffix));
     }
     std::error_code ec;
     std::filesystem::create_directories(root / "conf", ec);
