@@ -286,12 +286,13 @@ void SeedRecords() {
     PlayerManager* player = PlayerManager::Instance();
     if (!player) return;
     DataStatistics& stats = player->GetDataStatistics();
+    // A lost game is recorded as the table records one: no moves, score or time.
     const struct {
         int difficulty;
         bool won;
         int steps, score, seconds;
-    } games[] = {{1, true, 112, 845, 312}, {1, false, 40, 120, 95},  {1, true, 98, 910, 251},
-                 {3, true, 140, 760, 420}, {3, false, 65, 210, 180}, {1, true, 130, 700, 3725}};
+    } games[] = {{1, true, 112, 845, 312}, {1, false, 0, 0, 0}, {1, true, 98, 910, 251},
+                 {3, true, 140, 760, 420}, {3, false, 0, 0, 0}, {1, true, 130, 700, 3725}};
     for (const auto& g : games)
         stats.Update(g.difficulty, g.won, g.steps, g.score, g.seconds, false);
     DataDaily& daily = player->GetDataDaily();

@@ -395,6 +395,14 @@ void UITipGuide::OnSnapFinished(int page) {
 void UITipGuide::UpdateArrows() {
     SetArrow(mPreBtn, currentPage > 0);
     SetArrow(mNextBtn, currentPage < pageCount - 1);
+    // The new player's way out: "Skip" while pages are left, a green "Play" on the last one.
+    if (!mSkinBtn) return;
+    const bool last = currentPage >= pageCount - 1;
+    if (engine::Node* label = mSkinBtn->node()->Find("Label"))
+        ui::BindText(label->GetComponent<engine::Text>(), last ? "guide.play" : "guide.skip");
+    if (auto* image = mSkinBtn->node()->GetComponent<engine::Image>())
+        if (auto sprite = ui::LoadUISprite(last ? "Button-Green" : "Button-Gray"))
+            image->sprite = std::move(sprite);
 }
 
 void UITipGuide::LightDot(int page) {

@@ -141,6 +141,24 @@ TEST_F(GuideTest, DragSettlesOnTheNearestPageWhenSlowAndTurnsAtMostOneWhenFast) 
     }
 }
 
+TEST_F(GuideTest, TheNewPlayersSkipButtonSaysPlayOnTheLastPage) {
+    I18NManager* i18n = I18NManager::Create();
+    i18n->Table().LoadTable("English", R"({"guide.skip":"Skip","guide.play":"Play"})");
+    i18n->Table().SetCurrentLanguage("English");
+    UITipGuide* guide = Open(UITipGuide::Style::FirstOpen);
+    const auto* label = guide->mSkinBtn->node()->Find("Label")->GetComponent<engine::Text>();
+    EXPECT_EQ(label->text, "Skip");
+    for (const char* expected : {"Skip", "Skip", "Play"}) {
+        Tap(guide->mNextBtn);
+        Settle();
+        EXPECT_EQ(label->text, expected) << guide->currentPage;
+    }
+    // Back a page by a drag: it is a way to skip again.
+    Drag(guide, guide->scrollRect->node()->WorldRect().w * 0.6f, 20, 40);
+    EXPECT_EQ(guide->currentPage, 2);
+    EXPECT_EQ(label->text, "Skip");
+}
+
 TEST_F(GuideTest, ClosingReportsThePageReachedOnlyForANewPlayer) {
     UITipGuide* guide = Open(1);
     guide->OnNextClick();
