@@ -128,6 +128,8 @@ void UILanguages::Init() {
 
 void UILanguages::Layout() {
     UIDialog::Layout();
+    // Over the options it is opened from, exactly.
+    if (!isLandscape) PlacePanel(UIOption::kOptionsPanelPos, UIOption::kOptionsPanelSize);
     if (!grid) return;
     const engine::Vec2 cell = isLandscape ? kLandscapeCell : kPortraitCell;
     grid->cellSize = cell;

@@ -6,6 +6,7 @@
 #include "foundation/event_manager.h"
 #include "foundation/kx_log.h"
 #include "foundation/msg_type.h"
+#include "presentation/i18n_manager.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_message_box.h"
 #include "ui/ui_message_box_text.h"
@@ -34,10 +35,10 @@ constexpr float kMinRowHeight = 52.0f;
 // The label's lines are measured a little narrower than drawn, so that a line that only just
 // fits at the reference scale does not break at another.
 constexpr float kMeasureSlack = 6.0f;
-// The portrait panel is taller than the dialogs' usual one and keeps its foot free for the
-// self-promotion gift icon (centred 56 above the panel's edge, 90 high).
-constexpr engine::Vec2 kOptionsPanelPos{0.0f, 10.0f};
-constexpr engine::Vec2 kOptionsPanelSize{650.0f, 1080.0f};
+// The portrait panel keeps its foot free for the self-promotion gift icon (centred 56 above
+// the panel's edge, 90 high).
+constexpr engine::Vec2 kOptionsPanelPos = UIOption::kOptionsPanelPos;
+constexpr engine::Vec2 kOptionsPanelSize = UIOption::kOptionsPanelSize;
 constexpr float kGiftFoot = 88.0f;
 
 // The height each switch row asks for in a column `width` wide.
@@ -227,8 +228,17 @@ void UIOption::Refresh() {
     if (hooks.showGiftIcon) hooks.showGiftIcon();
 }
 
+std::string UIOption::CurrentLanguage() {
+    return I18NManager::Exists() ? I18NManager::Instance()->GetLanguage() : std::string();
+}
+
+void UIOption::LateUpdate(float) {
+    if (IsActive() && CurrentLanguage() != laidOutLanguage_) Layout();
+}
+
 void UIOption::Layout() {
     UIDialog::Layout();
+    laidOutLanguage_ = CurrentLanguage();
     if (!isLandscape) PlacePanel(kOptionsPanelPos, kOptionsPanelSize);
     // A turn of the window while the dialog is up: the gift icon is asked again, since what it
     // may show depends on the orientation (Refresh asks on every opening).

@@ -53,6 +53,10 @@ public:
     static constexpr const char* kAssetName = "UIOption";
     // The guide's style when opened from here.
     static constexpr int kGuideStyleOption = 0;
+    // The portrait panel: taller than the dialogs' usual one, for switches whose labels take
+    // two lines. The language picker opened from here takes the same, so that it covers it.
+    static constexpr engine::Vec2 kOptionsPanelPos{0.0f, 10.0f};
+    static constexpr engine::Vec2 kOptionsPanelSize{650.0f, 1080.0f};
 
     // Not owned; the dialog logs a warning and changes nothing while it is null.
     IUIOptionSettings* settings = nullptr;
@@ -81,6 +85,9 @@ public:
     void Init() override;
     void Refresh() override;
     void Layout() override;
+    // Lays the rows out again when the language changed while the dialog is up (the language
+    // picker is opened over it): the rows' heights follow their labels' lines.
+    void LateUpdate(float dt) override;
     void OnHideAnimComplete() override;
 
     void OnOrientationChanged(int value);
@@ -108,4 +115,7 @@ public:
 private:
     IUIOptionSettings* Settings() const;
     static void SetSwitch(ui::UIToggleSwitch* sw, bool on);
+    static std::string CurrentLanguage();
+
+    std::string laidOutLanguage_;
 };

@@ -72,9 +72,34 @@ TEST(OptionFrames, Landscape) {
     Frames(1280, 720, "options_landscape.png", "languages_landscape.png");
 }
 
+// Each switch label fits its box at its own size, and its row stays inside the panel.
+void ExpectLabelsAtTheirOwnSize(UIOption* view, engine::TextRenderer& text) {
+    const engine::Rect panel = view->uiPanel->WorldRect();
+    for (engine::Node* row : view->switchRows) {
+        const auto* label = row->Find("Label")->GetComponent<engine::Text>();
+        ASSERT_FALSE(label->text.empty()) << row->name;
+        const engine::Vec2 box = label->node()->RectSize();
+        engine::TextStyle style;
+        style.language = label->language;
+        style.pixelSize = label->fontSize;
+        style.wrap = true;
+        style.maxWidth = static_cast<int>(box.x);
+        style.lineSpacing = label->lineSpacing;
+        int drawn = 0;
+        const auto block =
+            text.RenderFitted(style, label->text, box.x, box.y, label->minFontSize, &drawn);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(drawn, label->fontSize) << row->name << ": \"" << label->text << "\"";
+        // Its lines stand inside the row, clear of the lines between the rows.
+        EXPECT_LE(static_cast<float>(block->height), row->RectSize().y + 1.0f)
+            << row->name << ": \"" << label->text << "\"";
+        EXPECT_GE(row->WorldRect().y, panel.y) << row->name;
+    }
+}
+
 // A long label keeps the row's size (on two lines, in a taller row) rather than being drawn
-// smaller: each switch label of every shipped language fits its box at its own size, in both
-// layouts, and its row stays inside the panel.
+// smaller: in every shipped language, in both layouts, and after the language changed while
+// the dialog was up.
 TEST(OptionLabels, EveryLanguageKeepsTheSwitchRowsTextSize) {
     FrameStage stage(720, 1280);
     UIManager* manager = UIManager::Create();
@@ -90,29 +115,19 @@ TEST(OptionLabels, EveryLanguageKeepsTheSwitchRowsTextSize) {
             manager->ChangeUIOrientation(landscape);
             auto* view = manager->Show<UIOption>();
             ASSERT_NE(view, nullptr);
-            const engine::Rect panel = view->uiPanel->WorldRect();
-            for (engine::Node* row : view->switchRows) {
-                const auto* label = row->Find("Label")->GetComponent<engine::Text>();
-                ASSERT_FALSE(label->text.empty()) << row->name;
-                const engine::Vec2 box = label->node()->RectSize();
-                engine::TextStyle style;
-                style.language = label->language;
-                style.pixelSize = label->fontSize;
-                style.wrap = true;
-                style.maxWidth = static_cast<int>(box.x);
-                style.lineSpacing = label->lineSpacing;
-                int drawn = 0;
-                ASSERT_NE(
-                    text.RenderFitted(style, label->text, box.x, box.y, label->minFontSize, &drawn),
-                    nullptr);
-                EXPECT_EQ(drawn, label->fontSize) << row->name << ": \"" << label->text << "\"";
-                const engine::Rect r = row->WorldRect();
-                EXPECT_GE(r.y, panel.y) << row->name;
-            }
+            ExpectLabelsAtTheirOwnSize(view, text);
             manager->CloseTop();
             stage.head.RunFor(0.5);
         }
     }
+    manager->ChangeUIOrientation(false);
+    i18n->Table().SetCurrentLanguage("English");
+    auto* view = manager->Show<UIOption>();
+    stage.head.RunFor(0.5);
+    i18n->Table().SetCurrentLanguage("French");
+    stage.head.Run(1);
+    SCOPED_TRACE("French chosen while the dialog is up");
+    ExpectLabelsAtTheirOwnSize(view, text);
     ui::SetUISpriteLoader(nullptr);
 }
 
