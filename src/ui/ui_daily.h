@@ -79,7 +79,8 @@ public:
 
     static constexpr engine::Vec2 kLandscapePanelPos{0.0f, 0.0f};
     static constexpr engine::Vec2 kLandscapePanelSize{1250.0f, 700.0f};
-    static constexpr engine::Vec2 kPortraitPanelPos{0.0f, -50.0f};
+    // High enough that the Play button at its foot stays clear of the banner under it.
+    static constexpr engine::Vec2 kPortraitPanelPos{0.0f, 10.0f};
     static constexpr engine::Vec2 kPortraitPanelSize{660.0f, 1150.0f};
     static constexpr float kLandscapeMedalY = -55.0f;
     static constexpr float kLandscapeStatisticsY = -215.0f;

@@ -25,6 +25,9 @@ constexpr engine::Vec2 kColumnSize{330.0f, 490.0f};
 constexpr float kColumnGap = 30.0f;
 constexpr engine::Vec2 kColumnIcon{230.0f, 360.0f};
 constexpr float kLabelHeight = 70.0f;
+// Beside the icon a name too long for one line takes two at its own size.
+constexpr float kRowLabelHeight = 104.0f;
+constexpr float kLabelLineSpacing = 0.9f;
 constexpr engine::Vec2 kArrowSize{48.0f, 48.0f};
 
 struct Cell {
@@ -53,6 +56,7 @@ Cell MakeCell(engine::Node* cells, const char* name, const char* key) {
     }
     engine::Text* label = ui::MakeLabel(root, "Label", "", {0.0f, kLabelHeight}, 36);
     label->bold = true;
+    label->lineSpacing = kLabelLineSpacing;
     ui::BindText(label, key);
 
     engine::Node* arrow = root->AddChild("Arrow");
@@ -189,7 +193,7 @@ void UITheme::Layout() {
                 label->anchorMin = {0.0f, 0.5f};
                 label->anchorMax = {1.0f, 0.5f};
                 label->pivot = {0.0f, 0.5f};
-                label->sizeDelta = {-(left + right), kLabelHeight};
+                label->sizeDelta = {-(left + right), kRowLabelHeight};
                 label->anchoredPosition = {left, 0.0f};
                 if (auto* text = label->GetComponent<engine::Text>())
                     text->alignment = engine::TextAnchor::MiddleLeft;

@@ -456,7 +456,7 @@ TEST_F(DailyTest, EachOrientationPlacesThePanelAndMovesTheBlocks) {
         float medalY, statisticsY;
     };
     for (const Case& c : {Case{true, {0, 0}, {1250, 700}, -55, -215},
-                          Case{false, {0, -50}, {660, 1150}, 17, -140}}) {
+                          Case{false, {0, 10}, {660, 1150}, 17, -140}}) {
         SCOPED_TRACE(c.landscape);
         manager_->ChangeUIOrientation(c.landscape);
         EXPECT_TRUE(view->node()->activeSelf());
