@@ -55,6 +55,8 @@ engine::Button* MakeChoice(engine::Node* grid, const Choice& choice) {
 
     engine::Text* label = ui::MakeLabel(face, "Label", "", {180.0f, 70.0f}, 28);
     label->bold = true;
+    // A name on two lines stays inside its tile.
+    label->lineSpacing = 0.88f;
     engine::Node* labelNode = label->node();
     labelNode->anchorMin = labelNode->anchorMax = {0.5f, 0.0f};
     labelNode->pivot = {0.5f, 0.0f};

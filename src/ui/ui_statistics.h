@@ -20,6 +20,7 @@
 
 #include "player/data_statistics.h"
 #include "ui/ui_dialog.h"
+#include "ui/ui_option.h"
 
 namespace engine {
 class Button;
@@ -60,10 +61,12 @@ public:
     static constexpr const char* kResetConfirmKey = "statistice.resetConfirm";
     // The sum record's draw mode.
     static constexpr int kAllDifficulty = -1;
-    static constexpr engine::Vec2 kLandscapeSize{700.0f, 680.0f};
+    // Wide enough for the longest figure names of the translations on one line.
+    static constexpr engine::Vec2 kLandscapeSize{900.0f, 680.0f};
     static constexpr engine::Vec2 kLandscapePos{0.0f, 0.0f};
-    static constexpr engine::Vec2 kPortraitSize{650.0f, 1000.0f};
-    static constexpr engine::Vec2 kPortraitPos{0.0f, -30.0f};
+    // Opened over the options, it takes their panel, so that it covers them.
+    static constexpr engine::Vec2 kPortraitSize = UIOption::kOptionsPanelSize;
+    static constexpr engine::Vec2 kPortraitPos = UIOption::kOptionsPanelPos;
 
     UIStatisticsHooks hooks;
 
