@@ -79,9 +79,11 @@ engine::Node* Badge(engine::Node* panel, const char* name, const char* sprite, c
     ui::AddImage(ribbon, "Button-Orange", Color::FromRGBA8(240, 138, 28))->raycastTarget = false;
     engine::Text* label =
         MakeText(ribbon, "Label", Tr(key, caption), {420.0f, 110.0f}, 58, Color::White(), true);
-    // A long translation takes two lines of the ribbon.
+    // A long translation takes two lines of the ribbon, close together and inside its band.
     label->wrap = true;
+    label->lineSpacing = 0.85f;
     ui::Stretch(label->node());
+    label->node()->sizeDelta = {-24.0f, -24.0f};
     return badge;
 }
 
