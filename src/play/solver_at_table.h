@@ -9,7 +9,10 @@
 //    undoes one record at a time through the orchestrator's own undo (its animation, its charge)
 //    to the latest position of the game's undo trail that was proven winnable.
 //  - Solver hints: with that setting on, a requested hint shows the next move of a winning line
-//    of the position (SolverHint, installed as the hint's suggestion).
+//    of the position (SolverHint, installed as the hint's suggestion). The mark's verdict comes
+//    before the watch has shortened the line (see WinWatch); a hint asked for in between does not
+//    wait: it shows the long line's move, which wins too, and the position after it gets its own
+//    short line.
 //
 // The undo trail: the position after each record of the undo list, by the list's length, seen
 // as the game was played (a position reached by undo replaces the later ones). Positions of

@@ -37,9 +37,17 @@ solver::Budget WinWatch::DefaultBudget() {
     return b;
 }
 
+solver::Budget WinWatch::VerdictBudget(solver::Budget budget) {
+    budget.shorten = false;
+    budget.shortenStates = 0;
+    budget.recycleStates = 0;
+    return budget;
+}
+
 WinWatch::WinWatch(Post post, solver::Budget budget, SolveFn solve)
     : post_(std::move(post)), budget_(budget), solve_(std::move(solve)) {
     budget_.cancel = &cancel_;
+    verdictBudget_ = VerdictBudget(budget_);
     worker_ = std::thread([this] { Run(); });
 }
 
@@ -60,13 +68,17 @@ void WinWatch::Watch(const solver::Position& position) {
     currentHash_ = hash;
     watchedAt_ = std::chrono::steady_clock::now();
     const WinVerdict known = VerdictOf(hash);
+    // A winning line known only from a quick solve is shortened now.
+    const bool lineToShorten = known == WinVerdict::kWinnable && !ShortLineKnown(position);
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        watchedHash_ = hash;
         // Whatever runs is about an older position now (or the same one, which may go on).
         if (running_ && runningHash_ != hash) cancel_ = true;
         next_.reset();
-        if (known == WinVerdict::kUnknown && !(running_ && runningHash_ == hash && !cancel_))
-            next_ = Job{position, hash, true};
+        if ((known == WinVerdict::kUnknown || lineToShorten) &&
+            !(running_ && runningHash_ == hash && !cancel_))
+            next_ = Job{position, hash, lineToShorten};
     }
     wake_.notify_all();
     reported_ = known != WinVerdict::kUnknown;
@@ -76,6 +88,7 @@ void WinWatch::Watch(const solver::Position& position) {
 void WinWatch::Stop() {
     watching_ = false;
     std::lock_guard<std::mutex> lock(mutex_);
+    watchedHash_.reset();
     next_.reset();
     background_.clear();
     if (running_) cancel_ = true;
@@ -88,7 +101,7 @@ void WinWatch::Background(std::vector<solver::Position> positions) {
         for (solver::Position& p : positions) {
             const std::uint64_t hash = PositionHash(p);
             if (VerdictOf(hash) != WinVerdict::kUnknown) continue;
-            background_.push_back(Job{std::move(p), hash, false});
+            background_.push_back(Job{std::move(p), hash});
         }
     }
     wake_.notify_all();
@@ -105,6 +118,12 @@ std::optional<std::string> WinWatch::NextWinningMove(const solver::Position& pos
         it->second.from >= it->second.line->size())
         return std::nullopt;
     return (*it->second.line)[it->second.from];
+}
+
+bool WinWatch::ShortLineKnown(const solver::Position& position) const {
+    const auto it = cache_.find(PositionHash(position));
+    return it != cache_.end() && it->second.verdict == WinVerdict::kWinnable &&
+           it->second.shortLine;
 }
 
 WinVerdict WinWatch::Current() const {
@@ -135,7 +154,7 @@ void WinWatch::Run() {
         runningHash_ = job.hash;
         cancel_ = false;
         lock.unlock();
-        solver::SolveResult result = solve_(job.position, budget_);
+        solver::SolveResult result = solve_(job.position, job.shorten ? budget_ : verdictBudget_);
         lock.lock();
         running_ = false;
         if (quit_) return;
@@ -143,6 +162,11 @@ void WinWatch::Run() {
         if (result.outcome == solver::Outcome::kUndecided &&
             (result.reason == solver::UndecidedReason::kCancelled || cancel_.load()))
             continue;
+        // A win found by the quick solve of the position shown is shortened next, unless a newer
+        // position waits. Its verdict is posted first, so the mark need not wait for that.
+        if (!job.shorten && budget_.shorten && result.outcome == solver::Outcome::kSolved &&
+            watchedHash_ == job.hash && !next_ && !cancel_)
+            next_ = Job{job.position, job.hash, true};
         std::weak_ptr<bool> alive = alive_;
         // Handed over outside the lock: the frame thread's posting may take its own.
         lock.unlock();
@@ -157,8 +181,11 @@ void WinWatch::Run() {
 void WinWatch::Store(std::uint64_t hash, Entry entry) {
     if (cache_.size() >= kMaxCached) cache_.clear();
     Entry& slot = cache_[hash];
-    // A winnable verdict with its line is never replaced by a weaker one.
-    if (slot.verdict == WinVerdict::kWinnable && entry.verdict != WinVerdict::kWinnable) return;
+    // A winnable verdict with its line is never replaced by a weaker one, nor a shortened line
+    // by a long one.
+    if (slot.verdict == WinVerdict::kWinnable &&
+        (entry.verdict != WinVerdict::kWinnable || (slot.shortLine && !entry.shortLine)))
+        return;
     slot = std::move(entry);
 }
 
@@ -166,11 +193,13 @@ void WinWatch::OnResult(const Job& job, const solver::SolveResult& result) {
     switch (result.outcome) {
         case solver::Outcome::kSolved: {
             auto line = std::make_shared<const std::vector<std::string>>(result.moves);
+            // With no shortening in the budget, the quick solve's line is as short as any.
+            const bool shortLine = job.shorten || !budget_.shorten;
             solver::Position p = job.position;
-            Store(job.hash, Entry{WinVerdict::kWinnable, line, 0});
+            Store(job.hash, Entry{WinVerdict::kWinnable, line, 0, shortLine});
             for (size_t i = 0; i < line->size(); ++i) {
                 if (!solver::ApplyMove(p, (*line)[i])) break;
-                Store(PositionHash(p), Entry{WinVerdict::kWinnable, line, i + 1});
+                Store(PositionHash(p), Entry{WinVerdict::kWinnable, line, i + 1, shortLine});
             }
             break;
         }
@@ -178,12 +207,16 @@ void WinWatch::OnResult(const Job& job, const solver::SolveResult& result) {
         case solver::Outcome::kUndecided: Store(job.hash, Entry{WinVerdict::kOpen, {}, 0}); break;
         case solver::Outcome::kInvalid: Store(job.hash, Entry{WinVerdict::kOpen, {}, 0}); break;
     }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - watchedAt_).count();
+    if (job.shorten && watching_ && job.hash == currentHash_ &&
+        result.outcome == solver::Outcome::kSolved)
+        shortLineSeconds.push_back(seconds);
     // The position shown may have become known through this result (its own, or a line
     // that passes through it).
     if (!watching_ || reported_ || VerdictOf(currentHash_) == WinVerdict::kUnknown) return;
     reported_ = true;
-    verdictSeconds.push_back(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - watchedAt_).count());
+    verdictSeconds.push_back(seconds);
     Report(VerdictOf(currentHash_));
 }
 

@@ -10,8 +10,15 @@
 // every position along it winnable: those are cached too, each with the rest of the line, so a
 // player who follows it, undoes or redoes finds every verdict known.
 //
+// Each position is solved twice over. A quick solve without the line shortening gives the verdict
+// (a fraction of a millisecond for most positions), which is posted at once; when it found a win
+// and the position is still the one shown, a second solve with the shortening (VerdictBudget vs
+// the full budget) follows at once and replaces the long line with the short one, for the hints
+// and the positions along it. A position whose cached line is still a long one gets its
+// shortening solve when it is watched. The next position cancels either solve.
+//
 // Positions the frame thread asks about in the background (Background) are solved when the
-// worker has nothing newer to do, newest first; a Watch cancels them too.
+// worker has nothing newer to do, newest first, for their verdicts only; a Watch cancels them too.
 //
 // Everything but the worker's solving happens on the frame thread; onVerdict and the cache are
 // never touched by the worker.
@@ -53,6 +60,8 @@ public:
     // The budget of one solve at the table: a few seconds of processor time and a visited set
     // that stays well under a hundred megabytes.
     static solver::Budget DefaultBudget();
+    // The quick solve's budget for `budget`: the same limits without the line shortening.
+    static solver::Budget VerdictBudget(solver::Budget budget);
     // Cached positions kept at most; the cache starts over beyond this.
     static constexpr size_t kMaxCached = 50'000;
 
@@ -77,11 +86,15 @@ public:
     WinVerdict VerdictOf(const solver::Position& position) const {
         return VerdictOf(PositionHash(position));
     }
-    // The first move of a winning line from the position, when one is known.
+    // The first move of a winning line from the position, when one is known: the shortened
+    // line's once it is in, the quick solve's long one until then.
     std::optional<std::string> NextWinningMove(const solver::Position& position) const;
+    // The winning line known from the position is the shortened one (or no shortening is to
+    // come: the budget has none).
+    bool ShortLineKnown(const solver::Position& position) const;
     // The verdict of the position last watched.
     WinVerdict Current() const;
-    // A solve is queued or running.
+    // A solve is queued or running (a shortening solve too).
     bool Busy() const;
 
     // The verdict of the position watched, on the frame thread.
@@ -89,17 +102,21 @@ public:
     // Seconds from the Watch of a position to its verdict, for each one that was solved while
     // it was still the position shown (cached answers are not counted).
     std::vector<double> verdictSeconds;
+    // Seconds from the Watch of a position to its shortened line, for each one whose shortening
+    // solve ended while it was still the position shown.
+    std::vector<double> shortLineSeconds;
 
 private:
     struct Job {
         solver::Position position;
         std::uint64_t hash = 0;
-        bool current = false;
+        bool shorten = false;  // the second solve, for the short line (else the verdict's)
     };
     struct Entry {
         WinVerdict verdict = WinVerdict::kUnknown;
         std::shared_ptr<const std::vector<std::string>> line;  // winning line, when winnable
         size_t from = 0;                                       // this position's first move in it
+        bool shortLine = false;                                // `line` was shortened
     };
 
     static solver::SolveResult RealSolve(const solver::Position& p, const solver::Budget& b) {
@@ -111,7 +128,8 @@ private:
     void Store(std::uint64_t hash, Entry entry);
 
     Post post_;
-    solver::Budget budget_;
+    solver::Budget budget_;         // the shortening solve's
+    solver::Budget verdictBudget_;  // the quick solve's
     SolveFn solve_;
 
     // Frame thread only.
@@ -127,6 +145,7 @@ private:
     std::condition_variable wake_;
     std::optional<Job> next_;
     std::deque<Job> background_;
+    std::optional<std::uint64_t> watchedHash_;  // the position shown, while watching
     std::uint64_t runningHash_ = 0;
     bool running_ = false;
     bool quit_ = false;

@@ -82,17 +82,32 @@ solver::Position AllOnFoundations() {
     return p;
 }
 
-// Counts the solves it is asked for and passes them to the solver.
+// Counts the solves it is asked for, and those with the line shortening, and passes them to
+// the solver.
 struct CountingSolve {
     std::shared_ptr<std::atomic<int>> calls = std::make_shared<std::atomic<int>>(0);
+    std::shared_ptr<std::atomic<int>> shortening = std::make_shared<std::atomic<int>>(0);
     WinWatch::SolveFn Fn() const {
         auto c = calls;
-        return [c](const solver::Position& p, const solver::Budget& b) {
+        auto s = shortening;
+        return [c, s](const solver::Position& p, const solver::Budget& b) {
             ++*c;
+            if (b.shorten) ++*s;
             return solver::Solve(p, b);
         };
     }
 };
+
+// The moves of the winning line the watch knows from `p`, followed to the win.
+std::vector<std::string> LineFrom(const WinWatch& watch, solver::Position p) {
+    std::vector<std::string> line;
+    while (!solver::IsWon(p) && line.size() < 1000) {
+        const std::optional<std::string> move = watch.NextWinningMove(p);
+        if (!move || !solver::ApplyMove(p, *move)) break;
+        line.push_back(*move);
+    }
+    return line;
+}
 
 }  // namespace
 
@@ -148,7 +163,10 @@ TEST(WinWatch, PositionsAlongAWinningLineAreKnownWithoutSolving) {
     const solver::Position start = Deal(135, 1);
     watch.Watch(start);
     ASSERT_TRUE(queue.DrainUntil([&] { return watch.Current() == WinVerdict::kWinnable; }));
-    ASSERT_EQ(*counting.calls, 1);
+    // The quick solve for the verdict, then the one that shortens its line.
+    ASSERT_TRUE(queue.DrainUntil([&] { return watch.ShortLineKnown(start); }));
+    ASSERT_EQ(*counting.calls, 2);
+    ASSERT_EQ(*counting.shortening, 1);
 
     std::vector<solver::Position> line{start};
     solver::Position p = start;
@@ -164,9 +182,79 @@ TEST(WinWatch, PositionsAlongAWinningLineAreKnownWithoutSolving) {
     for (auto it = line.rbegin(); it != line.rend(); ++it) watch.Watch(*it);
     for (const solver::Position& q : line) watch.Watch(q);
     queue.Drain();
-    EXPECT_EQ(*counting.calls, 1);
+    EXPECT_EQ(*counting.calls, 2);
     EXPECT_FALSE(watch.Busy());
     EXPECT_EQ(watch.Current(), WinVerdict::kWinnable);
+}
+
+// The verdict comes from the quick solve and is shown while the shortening solve still runs;
+// the short line replaces the long one when it is in, without a second report. The next
+// position cancels a slow shortening like any solve, and a position whose line is still the long
+// one gets its own shortening when it is shown.
+TEST(WinWatch, TheVerdictIsShownBeforeTheSlowShorteningEnds) {
+    const solver::Position start = Deal(135, 1);
+    const solver::SolveResult quick =
+        solver::Solve(start, WinWatch::VerdictBudget(WinWatch::DefaultBudget()));
+    ASSERT_EQ(quick.outcome, solver::Outcome::kSolved);
+    // A shortening solve waits for the test's word (or a cancel), then runs as usual.
+    struct Gate {
+        std::atomic<bool> open{false};
+        std::atomic<int> waiting{0}, cancelled{0};
+    };
+    auto gate = std::make_shared<Gate>();
+    auto solve = [gate](const solver::Position& p, const solver::Budget& b) {
+        if (!b.shorten) return solver::Solve(p, b);
+        ++gate->waiting;
+        while (!gate->open && !(b.cancel && b.cancel->load()))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        --gate->waiting;
+        if (!gate->open) {
+            ++gate->cancelled;
+            solver::SolveResult r;
+            r.reason = solver::UndecidedReason::kCancelled;
+            return r;
+        }
+        return solver::Solve(p, b);
+    };
+    PostQueue queue;
+    WinWatch watch(queue.Poster(), WinWatch::DefaultBudget(), solve);
+    std::vector<WinVerdict> reported;
+    watch.onVerdict = [&](WinVerdict v) { reported.push_back(v); };
+
+    watch.Watch(start);
+    ASSERT_TRUE(queue.DrainUntil([&] { return reported.size() == 2; }));
+    EXPECT_EQ(reported.back(), WinVerdict::kWinnable);
+    ASSERT_TRUE(queue.DrainUntil([&] { return gate->waiting == 1; }))
+        << "the shortening solve follows the verdict";
+    EXPECT_TRUE(watch.Busy());
+    EXPECT_FALSE(watch.ShortLineKnown(start));
+    // Meanwhile the hint has the quick solve's line.
+    EXPECT_EQ(LineFrom(watch, start), quick.moves);
+
+    // The next position (the long line's first move played) cancels the waiting shortening; its
+    // verdict is known at once, and its own shortening starts.
+    solver::Position next = start;
+    ASSERT_TRUE(solver::ApplyMove(next, quick.moves.front()));
+    watch.Watch(next);
+    EXPECT_EQ(reported.back(), WinVerdict::kWinnable);
+    ASSERT_TRUE(queue.DrainUntil([&] { return gate->cancelled == 1 && gate->waiting == 1; }));
+    EXPECT_FALSE(watch.ShortLineKnown(start));
+    EXPECT_EQ(watch.VerdictOf(start), WinVerdict::kWinnable) << "a cancelled shortening keeps it";
+
+    // Let through, the short line replaces the long one, with no new report.
+    gate->open = true;
+    ASSERT_TRUE(queue.DrainUntil([&] { return watch.ShortLineKnown(next); }));
+    ASSERT_TRUE(queue.DrainUntil([&] { return !watch.Busy(); }));
+    queue.Drain();
+    EXPECT_EQ(reported, (std::vector<WinVerdict>{WinVerdict::kUnknown, WinVerdict::kWinnable,
+                                                 WinVerdict::kWinnable}));
+    EXPECT_EQ(watch.verdictSeconds.size(), 1u);
+    EXPECT_EQ(watch.shortLineSeconds.size(), 1u);
+    const std::vector<std::string> shortLine = LineFrom(watch, next);
+    solver::Position end = next;
+    for (const std::string& m : shortLine) ASSERT_TRUE(solver::ApplyMove(end, m)) << m;
+    EXPECT_TRUE(solver::IsWon(end));
+    EXPECT_LT(shortLine.size() + 1, quick.moves.size());
 }
 
 // A new position during a long solve cancels it through the budget's flag: the cancelled
