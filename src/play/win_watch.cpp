@@ -132,7 +132,7 @@ WinVerdict WinWatch::Current() const {
 
 bool WinWatch::Busy() const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return running_ || next_ || !background_.empty();
+    return running_ || next_ || !background_.empty() || undelivered_ > 0;
 }
 
 void WinWatch::Run() {
@@ -168,10 +168,12 @@ void WinWatch::Run() {
             watchedHash_ == job.hash && !next_ && !cancel_)
             next_ = Job{job.position, job.hash, true};
         std::weak_ptr<bool> alive = alive_;
+        ++undelivered_;  // under the lock, so that Busy never sees the result nowhere
         // Handed over outside the lock: the frame thread's posting may take its own.
         lock.unlock();
         post_([this, alive, job = std::move(job), result = std::move(result)] {
             if (alive.expired()) return;
+            --undelivered_;
             OnResult(job, result);
         });
         lock.lock();

@@ -94,7 +94,8 @@ public:
     bool ShortLineKnown(const solver::Position& position) const;
     // The verdict of the position last watched.
     WinVerdict Current() const;
-    // A solve is queued or running (a shortening solve too).
+    // A solve is queued or running (a shortening solve too), or its result is posted and not
+    // yet taken in.
     bool Busy() const;
 
     // The verdict of the position watched, on the frame thread.
@@ -150,5 +151,6 @@ private:
     bool running_ = false;
     bool quit_ = false;
     std::atomic<bool> cancel_{false};
+    std::atomic<int> undelivered_{0};  // results posted, not yet taken in on the frame thread
     std::thread worker_;
 };
