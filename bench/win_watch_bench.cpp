@@ -1,9 +1,9 @@
-// The winnable mark at the table: the time from a move to the mark's verdict, over the positions
-// of played games (draw one and draw three, the solver's line with a random move now and then so
-// that lost and hard positions come up too), and the frames (step and software drawing of the
-// real scene at 540 x 960) while a background solve runs, paced at 60 frames a second as the
-// window is.
-// Run: taskset -c 0,1 build/bench/bench/win_watch_bench   (one iteration, about two minutes)
+// The winnable mark at the table: the time from a move to the mark's verdict, and to the
+// shortened winning line behind the solver's hints, over the positions of played games (draw one
+// and draw three, the solver's short line with a random move now and then so that lost and hard
+// positions come up too), and the frames (step and software drawing of the real scene at
+// 540 x 960) while a background solve runs, paced at 60 frames a second as the window is.
+// Run: taskset -c 2-14 build/release/bench/win_watch_bench   (one iteration, about two minutes)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,7 +63,7 @@ struct Run {
     engine::OffscreenRenderer offscreen;
     SeededDeals deals;
     TableScene scene;
-    std::vector<double> verdictMs, verdictFrames, frameMs, busyFrameMs, idleFrameMs;
+    std::vector<double> verdictMs, verdictFrames, shortLineMs, frameMs, busyFrameMs, idleFrameMs;
     int lost = 0, open = 0;
 
     Run() {
@@ -99,21 +99,29 @@ struct Run {
             if (!moving) return;
         }
     }
-    // Frames until the mark's watch has a verdict for the position shown.
+    // Frames until the mark's watch has a verdict for the position shown, and then, for a
+    // winnable one, its shortened line (the next move is taken from that line).
     WinVerdict AwaitVerdict(Clock::time_point moved) {
-        for (int frames = 1;; ++frames) {
+        const WinWatch* watch = scene.solverHelp->Watch();
+        const solver::Position p = solverbridge::ToPosition(*scene.board);
+        auto since = [&moved] {
+            return std::chrono::duration<double, std::milli>(Clock::now() - moved).count();
+        };
+        WinVerdict v = WinVerdict::kUnknown;
+        for (int frames = 1; v == WinVerdict::kUnknown; ++frames) {
             Frame();
-            const WinVerdict v = scene.solverHelp->Watch()->Current();
+            v = watch->Current();
             if (v != WinVerdict::kUnknown) {
-                const double ms =
-                    std::chrono::duration<double, std::milli>(Clock::now() - moved).count();
-                verdictMs.push_back(ms);
+                verdictMs.push_back(since());
                 verdictFrames.push_back(frames);
+            } else if (since() > kVerdictLimit * 1000) {
                 return v;
             }
-            if (std::chrono::duration<double>(Clock::now() - moved).count() > kVerdictLimit)
-                return WinVerdict::kUnknown;
         }
+        if (v != WinVerdict::kWinnable) return v;
+        while (!watch->ShortLineKnown(p) && since() < kVerdictLimit * 1000) Frame();
+        if (watch->ShortLineKnown(p)) shortLineMs.push_back(since());
+        return v;
     }
 
     void Play(const solverbridge::TableMove& m) {
@@ -169,6 +177,9 @@ void BM_TimeToVerdictAndFramesOverPlayedGames(benchmark::State& state) {
         state.counters["open_positions"] = run.open;
         state.counters["verdict_frames_median"] = Quantile(run.verdictFrames, 0.5);
         state.counters["verdict_frames_p99"] = Quantile(run.verdictFrames, 0.99);
+        state.counters["short_line_median_ms"] = Quantile(run.shortLineMs, 0.5);
+        state.counters["short_line_p99_ms"] = Quantile(run.shortLineMs, 0.99);
+        state.counters["short_line_max_ms"] = Quantile(run.shortLineMs, 1.0);
         state.counters["frames"] = static_cast<double>(run.frameMs.size());
         state.counters["idle_frame_median_ms"] = Quantile(run.idleFrameMs, 0.5);
         state.counters["idle_frame_p99_ms"] = Quantile(run.idleFrameMs, 0.99);
