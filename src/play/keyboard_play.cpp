@@ -281,7 +281,7 @@ void KeyboardPlay::Update(float) {
     if (input.IsPointerDown() && shown_) HideFrame();
     ForgetStaleHold();
     if (OnTable() && HasGame()) {
-        for (const engine::KeyEvent& k : input.KeysDownThisFrame()) {
+        for (const engine::KeyEvent& k : UnspentKeys(input)) {
             if (k.key == SDLK_F6 && !k.repeat) {
                 // The keys go over to the bars' ring, or come back from it.
                 if (shown_) {

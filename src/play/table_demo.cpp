@@ -4,6 +4,7 @@
 #include "foundation/kx_log.h"
 #include "play/solver_bridge.h"
 #include "table/share_data.h"
+#include "ui/ui_focus.h"
 
 // The solve of one demo: the thread fills `result`, then sets `done`.
 struct TableDemo::SolveJob {
@@ -30,9 +31,25 @@ struct TableDemo::SolveJob {
 TableDemo::TableDemo() = default;
 TableDemo::~TableDemo() = default;
 
+void TableDemo::Start() {
+    keyListener_ = engine::Current().GetInput().onKeyDown.AddListener(
+        [this](const engine::KeyEvent&) { OnKey(); });
+}
+
 void TableDemo::OnDestroy() {
     running_ = false;
     job_.reset();
+    if (keyListener_ && engine::HasCurrent())
+        engine::Current().GetInput().onKeyDown.RemoveListener(keyListener_);
+    keyListener_ = 0;
+}
+
+void TableDemo::OnKey() {
+    const long frame = static_cast<long>(engine::Current().GetTime().frameCount);
+    // The key that started it is no stop.
+    if (!running_ || startedFrame_ == frame) return;
+    Stop();
+    SpendArrivingKey(engine::Current().GetInput());
 }
 
 bool TableDemo::Begin() {

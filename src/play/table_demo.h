@@ -3,9 +3,11 @@
 // the pointer input (PointerMoves), a few moves a second, to the win. Any key or a click of the
 // player's own stops it at once and leaves the table as it is then, in play. The solve runs on
 // a thread of its own, so the window keeps drawing and listening meanwhile; a deal the solver
-// cannot win from here gets a short toast instead.
+// cannot win from here gets a short toast instead. A key stops it as the key arrives and is
+// spent there (SpendArrivingKey): the ring and the table's keys do not act on it too.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +38,7 @@ public:
 
     TableDemo();
     ~TableDemo() override;
+    void Start() override;
     void OnDestroy() override;
     void Update(float dt) override;
 
@@ -47,6 +50,8 @@ public:
     // A key, or a press of the pointer that is not the demo's own, stops a running demo; true
     // when it stopped in this frame (the key is then used up).
     bool StopOnPlayerInput();
+    // A key as it arrives: stops a running demo and is spent (the input's onKeyDown).
+    void OnKey();
     // Moves the demo made and whether its last line ended in the win (for tests and logs).
     int MovesPlayed() const { return played_; }
     bool Finished() const { return finished_; }
@@ -64,4 +69,5 @@ private:
     int played_ = 0;
     long startedFrame_ = -1;
     long stoppedFrame_ = -1;
+    uint64_t keyListener_ = 0;
 };

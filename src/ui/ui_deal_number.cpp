@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "foundation/kx_log.h"
 #include "presentation/i18n_manager.h"
+#include "ui/ui_focus.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_message_box_text.h"
 #include "ui/ui_prefabs.h"
@@ -181,7 +182,12 @@ void UIDealNumber::OnKey(const engine::KeyEvent& key) {
         ShowDigits();
     } else if ((key.key == SDLK_RETURN || key.key == SDLK_KP_ENTER) && !key.repeat) {
         OnDealClick();
+    } else {
+        return;
     }
+    // Used here: the ring neither presses a button with it nor, once the box is gone, wakes on
+    // the bars.
+    if (engine::HasCurrent()) SpendArrivingKey(engine::Current().GetInput());
 }
 
 void UIDealNumber::OnDealClick() {

@@ -61,7 +61,44 @@ engine::Node* Bar(engine::Node* ring, const char* name, engine::Vec2 anchorMin,
     return bar;
 }
 
+// The keys spent in the current frame of one input: their places among the frame's keys, with
+// the keys themselves, so that nothing spent in another frame or engine can match.
+struct SpentKeys {
+    const engine::Input* input = nullptr;
+    uint64_t frame = 0;
+    std::vector<std::pair<size_t, engine::KeyEvent>> keys;
+};
+thread_local SpentKeys g_spent;
+
+uint64_t FrameNow() { return engine::HasCurrent() ? engine::Current().GetTime().frameCount : 0; }
+
+bool Same(const engine::KeyEvent& a, const engine::KeyEvent& b) {
+    return a.key == b.key && a.mod == b.mod && a.repeat == b.repeat;
+}
+
 }  // namespace
+
+void SpendArrivingKey(const engine::Input& input) {
+    const std::vector<engine::KeyEvent>& keys = input.KeysDownThisFrame();
+    if (keys.empty()) return;
+    const uint64_t frame = FrameNow();
+    if (g_spent.input != &input || g_spent.frame != frame) g_spent = {&input, frame, {}};
+    g_spent.keys.emplace_back(keys.size() - 1, keys.back());
+}
+
+std::vector<engine::KeyEvent> UnspentKeys(const engine::Input& input) {
+    const std::vector<engine::KeyEvent>& keys = input.KeysDownThisFrame();
+    if (g_spent.input != &input || g_spent.frame != FrameNow() || g_spent.keys.empty())
+        return keys;
+    std::vector<engine::KeyEvent> left;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const bool spent =
+            std::any_of(g_spent.keys.begin(), g_spent.keys.end(),
+                        [&](const auto& s) { return s.first == i && Same(s.second, keys[i]); });
+        if (!spent) left.push_back(keys[i]);
+    }
+    return left;
+}
 
 void UIFocus::Start() {
     if (!manager) manager = node()->GetComponent<UIManager>();
@@ -201,7 +238,7 @@ void UIFocus::Update(float) {
     engine::Input& input = engine::Current().GetInput();
     // The pointer takes over: the ring goes until the next key.
     if (input.IsPointerDown()) HideRing();
-    for (const engine::KeyEvent& k : input.KeysDownThisFrame()) {
+    for (const engine::KeyEvent& k : UnspentKeys(input)) {
         if (keyTakenElsewhere && keyTakenElsewhere(k)) continue;
         switch (k.key) {
             case SDLK_TAB: Next((k.mod & KMOD_SHIFT) != 0); break;

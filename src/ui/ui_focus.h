@@ -4,6 +4,11 @@
 // the arrow keys move to the nearest one in their direction, Enter or Space presses it. A ring
 // drawn over the interface shows where the focus is; it appears with the first of those keys
 // and goes away when the pointer is pressed. Escape stays the back key of the table.
+//
+// A key is used once. A part of the game that acts on a key as it arrives (a listener of
+// engine::Input::onKeyDown: the Enter that closes the deal-number box, the key that stops the
+// demo) spends it there (SpendArrivingKey), and the parts that read the frame's keys later, in
+// their updates (this ring, the table's keyboard play), take only the keys left (UnspentKeys).
 
 #include <functional>
 #include <vector>
@@ -55,6 +60,11 @@ private:
     bool visible_ = false;
     engine::Node* ring_ = nullptr;
 };
+
+// Spends the key that `input` is delivering now (call from its onKeyDown listeners).
+void SpendArrivingKey(const engine::Input& input);
+// The keys of the frame that no listener spent, in the order they came.
+std::vector<engine::KeyEvent> UnspentKeys(const engine::Input& input);
 
 // How well `to` answers a move from `from` towards `direction`: the distance along it, with the
 // distance off it counted twice, so the nearest in line scores lowest; infinity when `to` does
