@@ -40,6 +40,7 @@ constexpr auto kFrame = std::chrono::microseconds(16'667);
 constexpr int kGamesPerMode = 3;
 constexpr int kMovesPerGame = 60;
 constexpr double kVerdictLimit = 12.0;  // seconds; beyond the solve budget
+constexpr int kFirstDealNumber = 20270100;
 
 class SeededDeals : public IDealSource {
 public:
@@ -138,8 +139,11 @@ struct Run {
     void PlayGames(int draw, std::mt19937& rng) {
         KXPlayerPrefs::SetInt(PrefsKey::Setting_Difficulty, draw);
         for (int game = 0; game < kGamesPerMode; ++game) {
+            // A numbered deal: a new game may otherwise be shuffled from the clock, and each run
+            // would play other games.
             ++deals.index;
-            EventManager::Instance()->PostMessage(MsgType::UI_Menu_NewGame);
+            EventManager::Instance()->PostMessageData(
+                MsgType::UI_Menu_DealNumber, static_cast<int>(kFirstDealNumber + deals.index));
             for (int i = 0; i < 300; ++i) Frame();
             Settle();
             auto moved = Clock::now();
