@@ -88,8 +88,7 @@ void SpendArrivingKey(const engine::Input& input) {
 
 std::vector<engine::KeyEvent> UnspentKeys(const engine::Input& input) {
     const std::vector<engine::KeyEvent>& keys = input.KeysDownThisFrame();
-    if (g_spent.input != &input || g_spent.frame != FrameNow() || g_spent.keys.empty())
-        return keys;
+    if (g_spent.input != &input || g_spent.frame != FrameNow() || g_spent.keys.empty()) return keys;
     std::vector<engine::KeyEvent> left;
     for (size_t i = 0; i < keys.size(); ++i) {
         const bool spent =
