@@ -162,9 +162,12 @@ std::shared_ptr<SDL_Surface> Halve(const SDL_Surface& from) {
 
 }  // namespace
 
+namespace {
+// A reduction that keeps 95 % of the pixels wanted is taken: the difference does not show.
+constexpr double kLeeway = 0.95;
+}  // namespace
+
 int ReducePixels(Texture& texture, double scale) {
-    // A reduction that keeps 95 % of the pixels wanted is taken: the difference does not show.
-    constexpr double kLeeway = 0.95;
     int halvings = 0;
     while (texture.pixels && texture.pixels->format->format == SDL_PIXELFORMAT_RGBA32) {
         const double keptW = texture.pixels->w / 2 / static_cast<double>(texture.width);
@@ -173,6 +176,18 @@ int ReducePixels(Texture& texture, double scale) {
         auto half = Halve(*texture.pixels);
         if (!half) break;
         texture.pixels = std::move(half);
+        ++halvings;
+    }
+    return halvings;
+}
+
+int HalvingsFor(int width, int height, double scale) {
+    if (width <= 0 || height <= 0) return 0;
+    int w = width, h = height, halvings = 0;
+    while (w / 2 >= 1 && h / 2 >= 1 &&
+           std::min((w / 2) / double(width), (h / 2) / double(height)) >= scale * kLeeway) {
+        w /= 2;
+        h /= 2;
         ++halvings;
     }
     return halvings;

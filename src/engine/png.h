@@ -47,6 +47,10 @@ std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface);
 // rectangles are measured, stay as they are, so every sprite keeps its place and size. Answers
 // how many times it halved.
 int ReducePixels(Texture& texture, double scale);
+// The halvings ReducePixels makes of a width x height picture keeping `scale` of it, worked out
+// on the sizes alone (no pixels needed): two scales that give the same number need the same
+// pixels.
+int HalvingsFor(int width, int height, double scale);
 // The whole texture as one sprite.
 std::shared_ptr<Sprite> WholeSprite(std::shared_ptr<Texture> texture, std::string name);
 

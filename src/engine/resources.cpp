@@ -62,21 +62,6 @@ void CutSparsePages(std::vector<std::shared_ptr<Sprite>>& sprites, double share)
     }
 }
 
-// The halvings ReducePixels makes of a page of width x height keeping `keep` of it (the same
-// rule, worked out on the sizes alone).
-int HalvingsFor(int width, int height, double keep) {
-    constexpr double kLeeway = 0.95;
-    if (keep >= 1.0 || width <= 0 || height <= 0) return 0;
-    int w = width, h = height, halvings = 0;
-    while (w / 2 >= 1 && h / 2 >= 1 &&
-           std::min((w / 2) / double(width), (h / 2) / double(height)) >= keep * kLeeway) {
-        w /= 2;
-        h /= 2;
-        ++halvings;
-    }
-    return halvings;
-}
-
 }  // namespace
 
 Node* Prefab::Instantiate(Node* parent) const { return factory ? factory(parent) : nullptr; }

@@ -66,6 +66,14 @@ std::optional<fs::path> FindPicture(const fs::path& base) {
     return std::nullopt;
 }
 
+// The share of a picture's pixels that still covers a window of width x height (1, keeping every
+// pixel, when either size is unknown).
+double CoverScale(const engine::Texture& picture, int width, int height) {
+    if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0) return 1.0;
+    return std::max(static_cast<double>(width) / picture.width,
+                    static_cast<double>(height) / picture.height);
+}
+
 }  // namespace
 
 BackdropLoader::BackdropLoader() = default;
@@ -118,17 +126,75 @@ BackdropLoader::Picture BackdropLoader::FindCached(std::string_view path, bool s
         return it == cacheSmallTexture.end() ? nullptr : it->second;
     }
     auto it = std::find_if(cacheTexture.begin(), cacheTexture.end(),
-                           [&](const auto& e) { return e.first == path; });
-    return it == cacheTexture.end() ? nullptr : it->second;
+                           [&](const Entry& e) { return e.path == path; });
+    return it == cacheTexture.end() ? nullptr : it->picture;
 }
 
-void BackdropLoader::AddToCache(const std::string& path, Picture picture, bool small) {
+BackdropLoader::Entry* BackdropLoader::FindEntry(std::string_view path) {
+    auto it = std::find_if(cacheTexture.begin(), cacheTexture.end(),
+                           [&](const Entry& e) { return e.path == path; });
+    return it == cacheTexture.end() ? nullptr : &*it;
+}
+
+void BackdropLoader::AddToCache(const std::string& path, Picture picture, bool small,
+                                std::string uri, int halvings) {
     if (small) {
         cacheSmallTexture.emplace(path, std::move(picture));
         return;
     }
     if (cacheTexture.size() > MaxCache) cacheTexture.erase(cacheTexture.begin());
-    if (!FindCached(path, false)) cacheTexture.emplace_back(path, std::move(picture));
+    if (!FindCached(path, false))
+        cacheTexture.push_back({path, std::move(picture), std::move(uri), halvings});
+}
+
+BackdropLoader::Cover BackdropLoader::ScreenCover() {
+    const engine::Screen& screen = engine::Current().GetScreen();
+    return {screen.width(), screen.height()};
+}
+
+void BackdropLoader::Update(float) {
+    engine::Engine& eng = engine::Current();
+    const Cover now = ScreenCover();
+    const double clock = eng.GetTime().unscaledTime;
+    if (followed_ == Cover{}) followed_ = wanted_ = now;  // the size the first pictures cover
+    if (!(now == wanted_)) {
+        wanted_ = now;
+        wantedSince_ = clock;
+    }
+    if (wanted_ == followed_) return;
+    const double left = wantedSince_ + kSettleSeconds - clock;
+    if (left > 0.0) {
+        eng.RequestFrameIn(left);
+        return;
+    }
+    followed_ = wanted_;
+    FollowCover(followed_);
+}
+
+void BackdropLoader::FollowCover(Cover cover) {
+    for (auto it = cacheTexture.begin(); it != cacheTexture.end();) {
+        const engine::Texture& texture = *it->picture->texture;
+        const int halvings = engine::HalvingsFor(texture.width, texture.height,
+                                                 CoverScale(texture, cover.width, cover.height));
+        if (halvings == it->halvings) {
+            ++it;
+            continue;
+        }
+        // The cache's own references: the entry's sprite, and the sprite's hold on its texture.
+        const bool inUse = it->picture.use_count() > 1 || it->picture->texture.use_count() > 1;
+        if (!inUse) {
+            KXLog::Debug("LoadBackdrop {} dropped from the cache: the window changed size",
+                         it->path);
+            it = cacheTexture.erase(it);
+            continue;
+        }
+        it->halvings = halvings;
+        KXLog::Debug("LoadBackdrop {} decoded again for a window of {}x{}", it->path, cover.width,
+                     cover.height);
+        engine::Current().Routines().Start(RedecodeRoutine(it->path, it->uri, halvings, cover),
+                                           node());
+        ++it;
+    }
 }
 
 engine::WebClient* BackdropLoader::Web() {
@@ -149,7 +215,11 @@ void BackdropLoader::OnDestroy() {
 struct BackdropLoader::PendingRequest {
     bool done = false;
     engine::WebResponse response;
-    std::future<std::shared_ptr<engine::Texture>> decoded;
+    struct Decoded {
+        std::shared_ptr<engine::Texture> texture;
+        int halvings = 0;  // of its pixels
+    };
+    std::future<Decoded> decoded;
 };
 
 std::shared_ptr<BackdropLoader::PendingRequest> BackdropLoader::StartRequest(
@@ -173,21 +243,19 @@ std::function<bool()> BackdropLoader::IsDone(std::shared_ptr<PendingRequest> pen
 // decode itself refuses pictures larger than the game uses before taking any pixel memory.
 // A backdrop covers the screen and never more: the decoded pixels are then halved while they
 // still cover it.
-void BackdropLoader::StartDecode(const std::shared_ptr<PendingRequest>& pending) {
-    std::promise<std::shared_ptr<engine::Texture>> promise;
+void BackdropLoader::StartDecode(const std::shared_ptr<PendingRequest>& pending, Cover cover) {
+    std::promise<PendingRequest::Decoded> promise;
     pending->decoded = promise.get_future();
-    const engine::Screen& screen = engine::Current().GetScreen();
     std::thread([promise = std::move(promise), bytes = std::move(pending->response.body),
-                 screenW = screen.width(), screenH = screen.height()]() mutable {
-        std::shared_ptr<engine::Texture> texture = engine::DecodeTexture(bytes);
-        if (texture && screenW > 0 && screenH > 0 && texture->width > 0 && texture->height > 0)
-            engine::ReducePixels(*texture,
-                                 std::max(static_cast<double>(screenW) / texture->width,
-                                          static_cast<double>(screenH) / texture->height));
+                 cover]() mutable {
+        PendingRequest::Decoded decoded{engine::DecodeTexture(bytes)};
+        if (decoded.texture)
+            decoded.halvings = engine::ReducePixels(
+                *decoded.texture, CoverScale(*decoded.texture, cover.width, cover.height));
         // SDL keeps a failed decode's error text per thread and frees it only for its own
         // threads; this one is not, so its storage is released here.
         SDL_TLSCleanup();
-        promise.set_value(std::move(texture));
+        promise.set_value(std::move(decoded));
     }).detach();
 }
 
@@ -231,9 +299,10 @@ engine::Routine BackdropLoader::LoadRoutine(std::string path, int source, Callba
         Answer(callback, nullptr);
         co_return;
     }
-    StartDecode(result);
+    StartDecode(result, ScreenCover());
     co_await engine::WaitUntil(IsDecoded(result));
-    std::shared_ptr<engine::Texture> texture = result->decoded.get();
+    PendingRequest::Decoded decoded = result->decoded.get();
+    std::shared_ptr<engine::Texture> texture = std::move(decoded.texture);
     if (!texture) {
         KXLog::Debug("LoadBackdrop {} failed: {} is not a picture", path, uri);
         Answer(callback, nullptr);
@@ -241,7 +310,37 @@ engine::Routine BackdropLoader::LoadRoutine(std::string path, int source, Callba
     }
     const std::string name = fs::path(path).filename().string();
     Picture picture = engine::WholeSprite(std::move(texture), name);
-    AddToCache(path, picture, small);
+    AddToCache(path, picture, small, uri, decoded.halvings);
     if (!small) KXLog::Debug("LoadBackdrop onLoaded success:{}", picture != nullptr);
     Answer(callback, std::move(picture));
+}
+
+engine::Routine BackdropLoader::RedecodeRoutine(std::string path, std::string uri, int halvings,
+                                                Cover cover) {
+    ++redecodesUnderWay_;
+    std::shared_ptr<PendingRequest> result = StartRequest(uri);
+    co_await engine::WaitUntil(IsDone(result));
+    if (result->response.ok()) {
+        StartDecode(result, cover);
+        co_await engine::WaitUntil(IsDecoded(result));
+    }
+    --redecodesUnderWay_;
+    Entry* entry = FindEntry(path);
+    // Dropped from the cache meanwhile, or overtaken by a decode for a later size.
+    if (!entry || entry->halvings != halvings) co_return;
+    engine::Texture& texture = *entry->picture->texture;
+    PendingRequest::Decoded decoded;
+    if (result->response.ok()) decoded = result->decoded.get();
+    if (!decoded.texture || decoded.texture->width != texture.width ||
+        decoded.texture->height != texture.height) {
+        KXLog::Warning(
+            "LoadBackdrop {} could not be read again for the new window size; it keeps "
+            "its pixels",
+            KXLog::Cut(path));
+        co_return;
+    }
+    texture.pixels = std::move(decoded.texture->pixels);
+    texture.id = engine::Texture::NextId();
+    ++redecodes_;
+    engine::Current().RequestFrame();
 }

@@ -14,6 +14,16 @@
 // Small pictures (previews) are cached without a bound. Two loads of the same uncached path both
 // read the file; the first picture to arrive stays in the cache.
 //
+// Following the window: a full picture is decoded at the size that covers the window, keeping
+// only the halvings of its pixels that still cover it. Once the window has kept a new size for
+// kSettleSeconds of the engine clock, every cached full picture that would now keep another
+// number of halvings follows it: one still in use (its sprite or texture held outside the cache)
+// is read again through the web client and decoded at the new cover size on a worker thread,
+// drawing its old pixels until the new ones are handed over; its texture then takes a new id,
+// so that a renderer uploads it afresh and lets the old upload go. One in use by nobody is
+// dropped from the cache, to be read at the new size when it is asked for again. A decode
+// overtaken by a later resize, or that fails, is dropped (the picture keeps its pixels).
+//
 // Created on first use (Instance()) and kept for the whole run. Without a web client installed
 // on the engine, the loader runs one of its own.
 
@@ -44,6 +54,8 @@ public:
     ~BackdropLoader() override;
 
     static constexpr size_t MaxCache = 8;
+    // How long the window must keep a size before the pictures follow it.
+    static constexpr double kSettleSeconds = 0.4;
     // Where a picture is read from.
     static constexpr int kFromStreamingAssets = 0;
     static constexpr int kFromPersistent = 1;
@@ -68,25 +80,56 @@ public:
     bool IsCached(std::string_view path) const;
     // File requests started so far.
     uint64_t RequestCount() const { return requests_; }
+    // Pictures decoded again for a new window size and handed over so far, and those under way.
+    uint64_t Redecodes() const { return redecodes_; }
+    size_t RedecodesUnderWay() const { return redecodesUnderWay_; }
+
+    // Follows the window's size (see above).
+    void Update(float dt) override;
 
 protected:
     void OnDestroy() override;
 
 private:
     struct PendingRequest;
+    // A window size in pixels.
+    struct Cover {
+        int width = 0;
+        int height = 0;
+        bool operator==(const Cover&) const = default;
+    };
+    // A cached full picture, with what it is read from and the halvings its pixels keep (or
+    // will keep, once a decode under way hands them over).
+    struct Entry {
+        std::string path;
+        Picture picture;
+        std::string uri;
+        int halvings = 0;
+    };
     std::shared_ptr<PendingRequest> StartRequest(const std::string& uri);
     static std::function<bool()> IsDone(std::shared_ptr<PendingRequest> pending);
-    static void StartDecode(const std::shared_ptr<PendingRequest>& pending);
+    static void StartDecode(const std::shared_ptr<PendingRequest>& pending, Cover cover);
     static std::function<bool()> IsDecoded(std::shared_ptr<PendingRequest> pending);
     static void Answer(const Callback& callback, Picture picture);
+    static Cover ScreenCover();
     engine::Routine LoadRoutine(std::string path, int source, Callback callback, bool small);
+    engine::Routine RedecodeRoutine(std::string path, std::string uri, int halvings, Cover cover);
+    void FollowCover(Cover cover);
     engine::WebClient* Web();
     Picture FindCached(std::string_view path, bool small) const;
-    void AddToCache(const std::string& path, Picture picture, bool small);
+    Entry* FindEntry(std::string_view path);
+    void AddToCache(const std::string& path, Picture picture, bool small, std::string uri,
+                    int halvings);
 
     // Insertion order is the eviction order.
-    std::vector<std::pair<std::string, Picture>> cacheTexture;
+    std::vector<Entry> cacheTexture;
     std::map<std::string, Picture, std::less<>> cacheSmallTexture;
     std::unique_ptr<engine::WebClient> ownWeb_;
     uint64_t requests_ = 0;
+    uint64_t redecodes_ = 0;
+    size_t redecodesUnderWay_ = 0;
+    // The window size the cached pictures follow, the latest size seen and since when.
+    Cover followed_;
+    Cover wanted_;
+    double wantedSince_ = 0.0;
 };

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,8 +15,11 @@
 
 #include "common/claiming_png.h"
 #include "common/temp_dir.h"
+#include "engine/components.h"
 #include "engine/headless.h"
+#include "engine/headless_backend.h"
 #include "engine/png.h"
+#include "engine/renderer.h"
 #include "engine/resources.h"
 #include "foundation/kx_log.h"
 
@@ -215,6 +220,171 @@ TEST_F(BackdropLoaderTest, LoadsInFlightWhenTheRunEndsAreDroppedSafely) {
     loader_->LoadBackdrop("b7", pending.Callback());
     headless_.reset();  // the loader and its routine go with the engine
     EXPECT_FALSE(pending.called);
+}
+
+// A backdrop follows the window: once a resize has settled, a picture in use that now keeps too
+// few pixels (or far too many) is decoded again at the new cover size, and a frame after the swap
+// matches a fresh start at that size.
+class BackdropFollowsTheWindow : public ::testing::Test {
+protected:
+    // A 256x256 backdrop whose every pixel differs from its neighbours, so that a picture at the
+    // wrong scale shows.
+    void SetUp() override {
+        fs::create_directories(root_.path() / "assets/bg");
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
+        for (int y = 0; y < s->h; ++y)
+            for (int x = 0; x < s->w; ++x) {
+                const Uint32 v = SDL_MapRGBA(s->format, Uint8(x * 5 + y), Uint8(y * 9 + x / 3),
+                                             Uint8((x ^ y) * 3), 255);
+                std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, &v, 4);
+            }
+        ASSERT_TRUE(engine::SavePng(s, root_.path() / "assets/bg/felt.png"));
+        SDL_FreeSurface(s);
+    }
+    void TearDown() override { headless_.reset(); }
+
+    // A new run in a square window of `side` pixels, showing "bg/felt" over all of it once loaded.
+    void StartAt(int side) {
+        headless_.reset();
+        resources_ =
+            std::make_unique<engine::Resources>(std::vector<fs::path>{root_.path() / "assets"});
+        headless_ = std::make_unique<engine::HeadlessEngine>(side, side);
+        (*headless_)->resources = resources_.get();
+        loader_ = BackdropLoader::Create();
+        engine::Canvas* canvas = (*headless_)->CreateCanvas("Canvas", {100, 100}, 0.0f);
+        engine::Node* node = (*headless_)->CreateNode("Backdrop", canvas->node());
+        node->sizeDelta = {100, 100};
+        image_ = node->AddComponent<engine::RawImage>();
+        bool called = false;
+        loader_->LoadBackdrop("felt", [&](Picture p) {
+            called = true;
+            picture_ = std::move(p);
+        });
+        Pump([&] { return called; });
+        ASSERT_NE(picture_, nullptr);
+        image_->texture = picture_->texture;
+    }
+    // Runs frames (and real time, for the file reads and decodes) until `done`, within a bound.
+    void Pump(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            headless_->Run(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(done()) << "gave up waiting";
+    }
+    // The window takes `side` for `seconds` of clock time; decodes started meanwhile finish.
+    void Resize(int side, double seconds) {
+        (*headless_)->GetScreen().SetSize(side, side);
+        headless_->RunFor(seconds);
+        Pump([&] { return loader_->RedecodesUnderWay() == 0; });
+    }
+    int PixelWidth() const { return picture_->texture->pixels ? picture_->texture->pixels->w : -1; }
+
+    kxtest::TempDir root_{"kx_bgfollow"};
+    std::unique_ptr<engine::Resources> resources_;
+    std::unique_ptr<engine::HeadlessEngine> headless_;
+    BackdropLoader* loader_ = nullptr;
+    engine::RawImage* image_ = nullptr;
+    Picture picture_;
+};
+
+TEST_F(BackdropFollowsTheWindow, APictureIsDecodedAgainOnlyWhenASettledSizeNeedsOtherPixels) {
+    struct Step {
+        int side;
+        double seconds;  // clock time the window keeps that size
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        uint64_t redecodes;
+        int pixels;  // width of the picture's pixels at the end (64 at the start)
+    };
+    const Case cases[] = {
+        {"twice the size, settled", {{128, 0.5}}, 1, 128},
+        {"twice the size, not yet settled", {{128, 0.25}}, 0, 64},
+        {"twice the size, reverted within the settle time", {{128, 0.25}, {64, 1.0}}, 0, 64},
+        {"slightly smaller", {{60, 1.0}}, 0, 64},
+        {"less than half the size", {{30, 1.0}}, 1, 32},
+        {"larger in steps, each settling", {{90, 0.2}, {128, 0.5}, {256, 0.5}}, 2, 256},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAt(64);
+        ASSERT_EQ(PixelWidth(), 64) << "a 256-pixel picture covering 64 pixels keeps a quarter";
+        const uint64_t id = picture_->texture->id;
+        const uint64_t requests = loader_->RequestCount();
+        for (const Step& s : c.steps) Resize(s.side, s.seconds);
+        EXPECT_EQ(loader_->Redecodes(), c.redecodes);
+        EXPECT_EQ(loader_->RequestCount() - requests, c.redecodes) << "read again through the web";
+        EXPECT_EQ(PixelWidth(), c.pixels);
+        EXPECT_EQ(picture_->texture->width, 256) << "the sprite stays in the file's pixels";
+        EXPECT_EQ(picture_->texture->id != id, c.redecodes > 0) << "a renderer uploads it anew";
+        EXPECT_TRUE(loader_->IsCached("bg/felt"));
+    }
+}
+
+TEST_F(BackdropFollowsTheWindow, APictureNobodyShowsLeavesTheCacheInsteadOfBeingDecodedAgain) {
+    StartAt(64);
+    image_->texture = nullptr;
+    picture_ = nullptr;
+    Resize(60, 1.0);
+    EXPECT_TRUE(loader_->IsCached("bg/felt")) << "the same pixels still cover the window";
+    Resize(128, 1.0);
+    EXPECT_FALSE(loader_->IsCached("bg/felt"));
+    EXPECT_EQ(loader_->Redecodes(), 0u);
+
+    bool called = false;
+    loader_->LoadBackdrop("felt", [&](Picture p) {
+        called = true;
+        picture_ = std::move(p);
+    });
+    Pump([&] { return called; });
+    ASSERT_NE(picture_, nullptr);
+    EXPECT_EQ(PixelWidth(), 128) << "asked for again, it is read at the new size";
+}
+
+TEST_F(BackdropFollowsTheWindow, AFrameAfterTheSwapIsTheFrameOfAFreshStartAtThatSize) {
+    StartAt(64);
+    engine::OffscreenRenderer screen;
+    screen.Render(headless_->engine());
+    screen.renderer()->releasePixelsOnUpload = true;  // as a window does
+    screen.Render(headless_->engine());
+    const size_t uploads = screen.renderer()->TexturesCached();
+    const uint64_t id = picture_->texture->id;
+
+    (*headless_)->GetScreen().SetSize(128, 128);
+    // The frame that finds the size settled starts the new decode; until it is handed over, the
+    // old pixels keep drawing, scaled up.
+    Pump([&] { return loader_->RedecodesUnderWay() > 0; });
+    EXPECT_GE(headless_->clock().Seconds(), BackdropLoader::kSettleSeconds);
+    screen.Render(headless_->engine());
+    EXPECT_EQ(picture_->texture->id, id);
+    const engine::Color waiting = screen.PixelAt(64, 64);
+    EXPECT_GT(waiting.r + waiting.g + waiting.b, 0.05f) << "the backdrop is drawn";
+
+    Pump([&] { return loader_->RedecodesUnderWay() == 0; });
+    ASSERT_EQ(loader_->Redecodes(), 1u);
+    ASSERT_EQ(PixelWidth(), 128);
+    headless_->Run(1);
+    screen.Render(headless_->engine());
+    EXPECT_EQ(screen.renderer()->TexturesCached(), uploads) << "the old upload is let go";
+    std::shared_ptr<SDL_Surface> after = screen.renderer()->ReadPixels();
+
+    StartAt(128);
+    ASSERT_EQ(PixelWidth(), 128);
+    engine::OffscreenRenderer reference;
+    reference.Render(headless_->engine());
+    std::shared_ptr<SDL_Surface> expected = reference.renderer()->ReadPixels();
+    ASSERT_TRUE(after && expected);
+    ASSERT_EQ(after->w, expected->w);
+    ASSERT_EQ(after->h, expected->h);
+    int differ = 0;
+    for (int y = 0; y < after->h; ++y)
+        differ += std::memcmp(static_cast<const Uint8*>(after->pixels) + y * after->pitch,
+                              static_cast<const Uint8*>(expected->pixels) + y * expected->pitch,
+                              4 * after->w) != 0;
+    EXPECT_EQ(differ, 0) << "rows that differ from a fresh start at 128x128";
 }
 
 }  // namespace
