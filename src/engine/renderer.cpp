@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "engine/components.h"
 #include "engine/engine.h"
@@ -38,6 +40,55 @@ std::optional<SDL_Rect> Intersect(const std::optional<SDL_Rect>& a, const SDL_Re
     SDL_Rect out;
     if (SDL_IntersectRect(&*a, &b, &out) == SDL_TRUE) return out;
     return SDL_Rect{0, 0, 0, 0};
+}
+
+bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+int64_t AreaOf(const SDL_Rect& r) { return Empty(r) ? 0 : int64_t{r.w} * r.h; }
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    SDL_Rect out;
+    SDL_UnionRect(&a, &b, &out);
+    return out;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Joins boxes that overlap or lie so close that one box around both costs little more than the
+// two, then the pairs whose joining adds least until at most kMostBoxes are left.
+void MergeBoxes(std::vector<SDL_Rect>& boxes) {
+    constexpr size_t kMostBoxes = 8;
+    constexpr int64_t kSlack = 32 * 32;  // pixels a join may add for free
+    bool joined = true;
+    while (joined) {
+        joined = false;
+        for (size_t i = 0; i < boxes.size() && !joined; ++i)
+            for (size_t j = i + 1; j < boxes.size() && !joined; ++j) {
+                const SDL_Rect both = Union(boxes[i], boxes[j]);
+                if (AreaOf(both) <= AreaOf(boxes[i]) + AreaOf(boxes[j]) + kSlack) {
+                    boxes[i] = both;
+                    boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+                    joined = true;
+                }
+            }
+    }
+    while (boxes.size() > kMostBoxes) {
+        size_t bi = 0, bj = 1;
+        int64_t least = std::numeric_limits<int64_t>::max();
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const int64_t added =
+                    AreaOf(Union(boxes[i], boxes[j])) - AreaOf(boxes[i]) - AreaOf(boxes[j]);
+                if (added < least) least = added, bi = i, bj = j;
+            }
+        boxes[bi] = Union(boxes[bi], boxes[bj]);
+        boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(bj));
+    }
 }
 
 // Fits a w:h picture inside `box`, centred.
@@ -205,23 +256,43 @@ size_t Renderer::CommonStart(const DrawList& a, const DrawList& b, size_t limit)
     return i;
 }
 
-void Renderer::Execute(const DrawList& list, size_t from, size_t to) {
+size_t Renderer::Execute(const DrawList& list, size_t from, size_t to, const SDL_Rect* within) {
     bool first = true, clipped = false;
     SDL_Rect clip{0, 0, 0, 0};
+    size_t ran = 0;
     for (size_t i = from; i < to; ++i) {
         const Command& c = list.commands[i];
-        if (first || c.clipped != clipped ||
-            (c.clipped && (c.clip.x != clip.x || c.clip.y != clip.y || c.clip.w != clip.w ||
-                           c.clip.h != clip.h))) {
-            SDL_RenderSetClipRect(sdl_, c.clipped ? &c.clip : nullptr);
+        bool cut = c.clipped;
+        SDL_Rect cutTo = c.clip;
+        if (within) {
+            const SDL_Rect reach = Extent(list, c, list.width, list.height);
+            SDL_Rect inside{0, 0, 0, 0};
+            if (SDL_IntersectRect(&reach, within, &inside) != SDL_TRUE) continue;
+            cut = true;
+            cutTo = *within;
+            if (c.clipped && SDL_IntersectRect(&c.clip, within, &cutTo) != SDL_TRUE) continue;
+        }
+        ++ran;
+        if (first || cut != clipped ||
+            (cut &&
+             (cutTo.x != clip.x || cutTo.y != clip.y || cutTo.w != clip.w || cutTo.h != clip.h))) {
+            SDL_RenderSetClipRect(sdl_, cut ? &cutTo : nullptr);
             first = false;
-            clipped = c.clipped;
-            clip = c.clip;
+            clipped = cut;
+            clip = cutTo;
         }
         switch (c.kind) {
             case Command::Kind::Clear:
                 SDL_SetRenderDrawColor(sdl_, c.color.r, c.color.g, c.color.b, c.color.a);
-                SDL_RenderClear(sdl_);
+                if (within) {
+                    // A clear ignores the clip: the box is filled with the colour instead, which
+                    // gives the same pixels.
+                    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+                    SDL_RenderFillRect(sdl_, within);
+                    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+                } else {
+                    SDL_RenderClear(sdl_);
+                }
                 break;
             case Command::Kind::Fill:
                 SDL_SetRenderDrawColor(sdl_, c.color.r, c.color.g, c.color.b, c.color.a);
@@ -244,6 +315,108 @@ void Renderer::Execute(const DrawList& list, size_t from, size_t to) {
                 break;
         }
     }
+    return ran;
+}
+
+bool Renderer::Unmatched(std::vector<SDL_Rect>* boxes) const {
+    const std::vector<Command>& a = previous_.commands;
+    const std::vector<Command>& b = list_.commands;
+    // How far ahead in either list a match is looked for once two commands differ.
+    constexpr size_t kLookAhead = 12;
+    // More unmatched commands than this: most of the frame changed.
+    const size_t most = std::max<size_t>(32, (a.size() + b.size()) / 6);
+    const int w = list_.width, h = list_.height;
+    std::vector<SDL_Rect> found;
+    size_t unmatched = 0;
+    auto leave = [&](const DrawList& list, const Command& c) {
+        ++unmatched;
+        const SDL_Rect box = Extent(list, c, w, h);
+        if (!Empty(box)) found.push_back(box);
+    };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size() && unmatched <= most) {
+        if (Same(previous_, a[i], list_, b[j])) {
+            ++i, ++j;
+            continue;
+        }
+        // The nearest pair ahead that is alike, skipping the fewest commands of both lists.
+        size_t skipA = 1, skipB = 1;
+        bool resumed = false;
+        for (size_t s = 1; s <= 2 * kLookAhead && !resumed; ++s)
+            for (size_t da = s > kLookAhead ? s - kLookAhead : 0; da <= std::min(s, kLookAhead);
+                 ++da) {
+                const size_t db = s - da;
+                if (i + da < a.size() && j + db < b.size() &&
+                    Same(previous_, a[i + da], list_, b[j + db])) {
+                    skipA = da, skipB = db;
+                    resumed = true;
+                    break;
+                }
+            }
+        for (size_t k = 0; k < skipA && i < a.size(); ++k) leave(previous_, a[i++]);
+        for (size_t k = 0; k < skipB && j < b.size(); ++k) leave(list_, b[j++]);
+    }
+    while (i < a.size() && unmatched <= most) leave(previous_, a[i++]);
+    while (j < b.size() && unmatched <= most) leave(list_, b[j++]);
+    if (unmatched > most) return false;
+    const SDL_Rect output{0, 0, w, h};
+    boxes->clear();
+    for (const SDL_Rect& box : found) {
+        SDL_Rect inside{0, 0, 0, 0};
+        if (SDL_IntersectRect(&box, &output, &inside) == SDL_TRUE) boxes->push_back(inside);
+    }
+    MergeBoxes(*boxes);
+    return true;
+}
+
+bool Renderer::WidenForScaled(std::vector<SDL_Rect>* boxes) const {
+    // SDL copies a picture unscaled when the whole-pixel size it is drawn at is its own.
+    auto scaled = [](const Command& c) {
+        return c.kind == Command::Kind::Triangles ||
+               (c.kind == Command::Kind::Copy &&
+                (static_cast<int>(c.dst.w) != c.src.w || static_cast<int>(c.dst.h) != c.src.h));
+    };
+    constexpr int kRounds = 8;
+    for (int round = 0; round < kRounds; ++round) {
+        bool widened = false;
+        for (const Command& c : list_.commands) {
+            if (!scaled(c)) continue;
+            const SDL_Rect reach = Extent(list_, c, list_.width, list_.height);
+            if (Empty(reach)) continue;
+            for (SDL_Rect& box : *boxes) {
+                SDL_Rect inside{0, 0, 0, 0};
+                if (SDL_IntersectRect(&reach, &box, &inside) == SDL_TRUE && !Contains(box, reach)) {
+                    box = Union(box, reach);
+                    widened = true;
+                }
+            }
+        }
+        if (!widened) return true;
+        MergeBoxes(*boxes);
+    }
+    return false;
+}
+
+size_t Renderer::DrawInBoxes(const std::vector<SDL_Rect>& boxes) {
+    for (const SDL_Rect& box : boxes) Execute(list_, 0, list_.commands.size(), &box);
+    size_t reached = 0;
+    for (const Command& c : list_.commands) {
+        const SDL_Rect reach = Extent(list_, c, list_.width, list_.height);
+        for (const SDL_Rect& box : boxes) {
+            SDL_Rect inside{0, 0, 0, 0};
+            if (SDL_IntersectRect(&reach, &box, &inside) == SDL_TRUE) {
+                ++reached;
+                break;
+            }
+        }
+    }
+    return reached;
+}
+
+void Renderer::ForgetOutput() {
+    previous_.Clear();
+    previous_.width = previous_.height = 0;
+    outputKept_ = false;
 }
 
 SDL_Rect Renderer::Extent(const DrawList& list, const Command& c, int width, int height) {
@@ -319,14 +492,48 @@ void Renderer::Finish() {
                          SDL_GetRenderTarget(sdl_) == nullptr;
     const bool sameSize = previous_.width == w && previous_.height == h;
     const size_t stable = sameSize ? CommonStart(list_, previous_, n) : 0;
-    changed_ = sameSize && !previous_.commands.empty()
-                   ? std::optional<SDL_Rect>(ChangedSince(stable, w, h))
-                   : std::nullopt;
+    std::vector<SDL_Rect> boxes;
+    const bool known = sameSize && !previous_.commands.empty();
+    const bool matched = known && Unmatched(&boxes);
+    auto around = [](const std::vector<SDL_Rect>& all) {
+        SDL_Rect box{0, 0, 0, 0};
+        for (const SDL_Rect& b : all) box = Union(box, b);
+        return box;
+    };
+    if (!known) {
+        changed_.reset();
+        changedBoxes_.clear();
+    } else if (matched) {
+        changed_ = around(boxes);
+        changedBoxes_ = boxes;
+    } else {
+        changed_ = ChangedSince(stable, w, h);
+        changedBoxes_.assign(Empty(*changed_) ? 0 : 1, *changed_);
+    }
+    drewInBoxes_ = false;
     if (!layered) {
         DropLayer();
         Execute(list_, 0, n);
+        outputKept_ = false;
         std::swap(previous_, list_);
         return;
+    }
+    // More commands than this after the unchanged beginning, and the frame before still on the
+    // output: only the boxes around what changed are drawn again, when they cover at most half
+    // the output.
+    constexpr size_t kFewAfterStart = 4;
+    if (outputKept_ && matched && n - stable > kFewAfterStart &&
+        list_.commands.front().kind == Command::Kind::Clear && WidenForScaled(&boxes)) {
+        int64_t area = 0;
+        for (const SDL_Rect& box : boxes) area += AreaOf(box);
+        if (area * 2 <= int64_t{w} * h) {
+            changed_ = around(boxes);
+            changedBoxes_ = boxes;
+            layerUsed_ = n - DrawInBoxes(boxes);
+            drewInBoxes_ = true;
+            std::swap(previous_, list_);
+            return;
+        }
     }
     // Fewer unchanged commands than this are drawn directly: copying the picture would cost
     // about as much as drawing them.
@@ -364,6 +571,7 @@ void Renderer::Finish() {
     } else {
         Execute(list_, 0, n);
     }
+    outputKept_ = true;
     std::swap(previous_, list_);
 }
 
@@ -524,6 +732,8 @@ void Renderer::DrawTree(Node* node, float canvasScale, Vec2 screenSize) {
     if (alone) {
         Execute(list_, 0, list_.commands.size());
         list_.Clear();
+        // Drawn over the output, the frame before is no longer all it holds.
+        if (SDL_GetRenderTarget(sdl_) == nullptr) outputKept_ = false;
     }
 }
 

@@ -20,6 +20,13 @@
 // picture of the output's size and pixel format; a frame whose list begins the same way copies
 // that picture and draws only the rest. The same commands on the same pixels in the same order,
 // so the frame is what drawing every command would give, pixel for pixel.
+//
+// When many commands follow that beginning (a card leaving the stock, early in the list, while
+// it is dealt), the two lists are matched command by command in order instead: a pixel that no
+// unmatched command touches (one changed, added or left out, in either frame) is touched by the
+// same commands in the same order in both frames, so it keeps its colour. The output still holds
+// the frame before, so only the boxes around the unmatched commands are drawn again, each by
+// every command that reaches into it, cut to the box.
 
 #include <cstdint>
 #include <map>
@@ -98,6 +105,12 @@ public:
     const std::optional<SDL_Rect>& ChangedArea() const { return changed_; }
     // Times the kept picture was drawn anew.
     uint64_t LayerRebuilds() const { return layerRebuilds_; }
+    // The boxes inside ChangedArea() that the last Draw may have changed (when it is known).
+    const std::vector<SDL_Rect>& ChangedBoxes() const { return changedBoxes_; }
+    // The last Draw drew only inside ChangedBoxes(), over the frame before left on the output.
+    bool DrewInBoxes() const { return drewInBoxes_; }
+    // The output lost the frame drawn on it (a new window surface): the next Draw draws it all.
+    void ForgetOutput();
 
 private:
     struct Cached {
@@ -181,8 +194,18 @@ private:
     // A picture was uploaded this frame: one that took new pixels leaves its old copy behind.
     bool uploaded_ = false;
     void Emit(Command command);
-    // Carries out commands [from, to) of `list` on the current target.
-    void Execute(const DrawList& list, size_t from, size_t to);
+    // Carries out commands [from, to) of `list` on the current target; with `within`, only
+    // the commands that reach into it, cut to it (a clear fills it). Answers how many ran.
+    size_t Execute(const DrawList& list, size_t from, size_t to, const SDL_Rect* within = nullptr);
+    // Matches the commands of the frame before with this frame's, in order, and gives the boxes
+    // around those left unmatched in either; false when too many are.
+    bool Unmatched(std::vector<SDL_Rect>* boxes) const;
+    // Widens the boxes to the whole of every picture drawn scaled or as triangles that reaches
+    // into one (SDL samples those afresh from the part a clip leaves), merging boxes that then
+    // overlap; false when that does not settle.
+    bool WidenForScaled(std::vector<SDL_Rect>* boxes) const;
+    // Draws the frame again inside the boxes only; answers how many commands ran.
+    size_t DrawInBoxes(const std::vector<SDL_Rect>& boxes);
     // Carries out the frame's list, through the kept picture where it can.
     void Finish();
     // How many commands the two lists begin with alike.
@@ -214,6 +237,10 @@ private:
     size_t layerUsed_ = 0;
     size_t drawn_ = 0;
     std::optional<SDL_Rect> changed_;
+    std::vector<SDL_Rect> changedBoxes_;
+    bool drewInBoxes_ = false;
+    // The output holds the frame of previous_, as drawn (nothing else drew on it since).
+    bool outputKept_ = false;
     uint64_t layerRebuilds_ = 0;
     bool recording_ = false;
     int quads_ = 0;

@@ -137,21 +137,21 @@ void Window::PumpEvents() {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-                        SyncScreen();
-                        presentWhole_ = true;
-                        break;
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SHOWN: presentWhole_ = true; break;
+                    case SDL_WINDOWEVENT_DISPLAY_CHANGED: SyncScreen(); break;
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                     case SDL_WINDOWEVENT_MINIMIZED: engine_.SetPaused(true); break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                        engine_.SetPaused(false);
-                        presentWhole_ = true;
-                        break;
+                    case SDL_WINDOWEVENT_RESTORED: engine_.SetPaused(false); break;
                     case SDL_WINDOWEVENT_CLOSE: engine_.Quit(); break;
                     default: break;
+                }
+                switch (AfterWindowEvent(e.window.event)) {
+                    case Refresh::Changes: break;
+                    case Refresh::SendWhole: presentWhole_ = true; break;
+                    case Refresh::DrawWhole:
+                        presentWhole_ = true;
+                        renderer_->ForgetOutput();
+                        break;
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -184,17 +184,42 @@ void Window::Draw() {
     renderer_->Draw(engine_);
 }
 
+Window::Refresh Window::AfterWindowEvent(Uint8 event) {
+    switch (event) {
+        // The window's surface is made anew at another size (and a display of another density
+        // may give it another): the pixels drawn on the old one are gone.
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: return Refresh::DrawWhole;
+        // The display may have dropped what it showed of the window (covered, unmapped, turned
+        // into an icon, another window in front); the window's own pixels are intact.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_TAKE_FOCUS: return Refresh::SendWhole;
+        default: return Refresh::Changes;
+    }
+}
+
 void Window::Present() {
-    // Drawing on the window's own pixels, only the part the frame changed is sent to the
+    // Drawing on the window's own pixels, only the boxes the frame changed are sent to the
     // display, unless the display may have lost the window's picture.
     const std::optional<SDL_Rect>& area = renderer_->ChangedArea();
     if (windowSurface_ && !presentWhole_ && area) {
         SDL_RenderFlush(sdl_);
-        if (area->w > 0 && area->h > 0) SDL_UpdateWindowSurfaceRects(window_, &*area, 1);
+        const std::vector<SDL_Rect>& boxes = renderer_->ChangedBoxes();
+        if (!boxes.empty())
+            SDL_UpdateWindowSurfaceRects(window_, boxes.data(), static_cast<int>(boxes.size()));
+        lastSent_.assign(boxes.begin(), boxes.end());
+        sentWhole_ = false;
         return;
     }
     SDL_RenderPresent(sdl_);
     presentWhole_ = false;
+    lastSent_.clear();
+    sentWhole_ = true;
 }
 
 void Window::PaceFrame() {

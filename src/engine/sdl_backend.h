@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -46,6 +47,15 @@ public:
     // The back buffer as PNG (call between Draw() and Present()).
     bool SaveFramePng(const std::string& file) const;
 
+    // What the last Present sent to the display: the whole window, or these boxes of it.
+    bool SentWhole() const { return sentWhole_; }
+    const std::vector<SDL_Rect>& SentBoxes() const { return lastSent_; }
+    // What a window event asks of the next frame: only its changes sent as usual, the whole
+    // window sent (the display may have lost its picture), or the whole window drawn and sent
+    // (the window's own pixels are lost too).
+    enum class Refresh { Changes, SendWhole, DrawWhole };
+    static Refresh AfterWindowEvent(Uint8 event);
+
     Renderer& renderer() { return *renderer_; }
     SDL_Window* sdlWindow() const { return window_; }
     Color clearColor = Color::Black();
@@ -64,6 +74,8 @@ private:
     // Software drawing on the window's surface: a frame can show just the part it changed.
     bool windowSurface_ = false;
     bool presentWhole_ = true;
+    bool sentWhole_ = false;
+    std::vector<SDL_Rect> lastSent_;
     Uint64 frameStart_ = 0;
     // The event type a posted call pushes to wake the loop.
     Uint32 wakeEvent_ = 0;

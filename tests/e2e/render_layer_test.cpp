@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/temp_dir.h"
 #include "engine/headless_backend.h"
@@ -44,13 +45,15 @@ std::string Differences(const SDL_Surface& a, const SDL_Surface& b) {
            std::to_string(fy);
 }
 
-// Pixels that differ between two frames outside `area`.
-int Outside(const SDL_Surface& a, const SDL_Surface& b, const SDL_Rect& area) {
+// Pixels that differ between two frames outside every one of `boxes`.
+int Outside(const SDL_Surface& a, const SDL_Surface& b, const std::vector<SDL_Rect>& boxes) {
     int count = 0;
     for (int y = 0; y < a.h; ++y)
         for (int x = 0; x < a.w && !SameRow(a, b, y, x); ++x) {
             const SDL_Point p{x, y};
-            if (!SDL_PointInRect(&p, &area) &&
+            bool inside = false;
+            for (const SDL_Rect& box : boxes) inside = inside || SDL_PointInRect(&p, &box);
+            if (!inside &&
                 std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch + 4 * x,
                             static_cast<const Uint8*>(b.pixels) + y * b.pitch + 4 * x, 4) != 0)
                 ++count;
@@ -80,11 +83,14 @@ protected:
         // What changed since the frame before lies in the area the window would send.
         const std::optional<SDL_Rect>& area = kept_.renderer()->ChangedArea();
         if (last_ && area) {
-            EXPECT_EQ(Outside(*last_, *a, *area), 0) << phase << ", frame " << frames_;
+            EXPECT_EQ(Outside(*last_, *a, {*area}), 0) << phase << ", frame " << frames_;
+            EXPECT_EQ(Outside(*last_, *a, kept_.renderer()->ChangedBoxes()), 0)
+                << phase << ", frame " << frames_ << ": outside the boxes sent";
         }
         last_ = a;
         ++frames_;
         if (kept_.renderer()->CommandsFromLayer() > 0) ++layered_;
+        if (kept_.renderer()->DrewInBoxes()) ++inBoxes_;
     }
 
     kxtest::TempDir dir_{"kx-e2e-render-layer"};
@@ -92,7 +98,7 @@ protected:
     engine::Resources resources_{{kAssets}};
     engine::OffscreenRenderer kept_, full_;
     std::shared_ptr<SDL_Surface> last_;
-    int frames_ = 0, layered_ = 0;
+    int frames_ = 0, layered_ = 0, inBoxes_ = 0;
 };
 
 TEST_F(TableRenderLayer, TheDealADragAndADrawLookAsTheFullRedraw) {
@@ -101,6 +107,9 @@ TEST_F(TableRenderLayer, TheDealADragAndADrawLookAsTheFullRedraw) {
     const ShareData& board = run.Board();
     for (int i = 0; i < 60; ++i) Frame(run, "start and deal");
     ASSERT_TRUE(run.Settle(20));
+    // While the cards are dealt from the stock, the frames are drawn in the boxes around the
+    // cards that move (the stock early in the list changes in each of them).
+    EXPECT_GT(inBoxes_, 20) << inBoxes_ << " of " << frames_;
     Frame(run, "settled");
 
     // The top card of the first column carried over the table and let go where it cannot stay.

@@ -65,18 +65,24 @@ std::string Differences(const SDL_Surface& a, const SDL_Surface& b) {
            std::to_string(fy);
 }
 
-// Pixels that differ between two frames outside `area`.
-int Outside(const SDL_Surface& a, const SDL_Surface& b, const SDL_Rect& area) {
+// Pixels that differ between two frames outside every one of `boxes`.
+int Outside(const SDL_Surface& a, const SDL_Surface& b, const std::vector<SDL_Rect>& boxes) {
     int count = 0;
     for (int y = 0; y < a.h; ++y)
         for (int x = 0; x < a.w && !SameRow(a, b, y, x); ++x) {
             const SDL_Point p{x, y};
-            if (SDL_PointInRect(&p, &area)) continue;
+            bool inside = false;
+            for (const SDL_Rect& box : boxes) inside = inside || SDL_PointInRect(&p, &box);
+            if (inside) continue;
             if (std::memcmp(static_cast<const Uint8*>(a.pixels) + y * a.pitch + 4 * x,
                             static_cast<const Uint8*>(b.pixels) + y * b.pitch + 4 * x, 4) != 0)
                 ++count;
         }
     return count;
+}
+
+int Outside(const SDL_Surface& a, const SDL_Surface& b, const SDL_Rect& area) {
+    return Outside(a, b, std::vector<SDL_Rect>{area});
 }
 
 // A 300x200 screen over a 150x100 canvas, so every picture is drawn at twice its units: a
@@ -90,7 +96,7 @@ protected:
         auto backdrop = MakeTexture(37, 23, [](int x, int y) {
             return SDL_Color{Uint8(x * 7), Uint8(y * 11), Uint8(90 + x * y % 50), 255};
         });
-        Node* bg = Add("Backdrop", root, {0, 0}, {0, 0});
+        Node* bg = backdrop_ = Add("Backdrop", root, {0, 0}, {0, 0});
         bg->anchorMin = {0, 0};
         bg->anchorMax = {1, 1};
         bg->AddComponent<engine::Image>()->sprite = engine::WholeSprite(backdrop, "bg");
@@ -149,6 +155,10 @@ protected:
             full_.renderer()->keepUnchangedLayer = false;
             full_.renderer()->keepScaledCopies = !sdlScales_;
             configured_ = true;
+            if (keptScalesToo_) {
+                kept_.renderer()->keepScaledCopies = false;
+                kept_.Render(headless_.engine());
+            }
             full_.Render(headless_.engine());
         }
         auto a = kept_.renderer()->ReadPixels();
@@ -160,18 +170,24 @@ protected:
         if (last_ && area) {
             EXPECT_EQ(Outside(*last_, *a, *area), 0)
                 << "area " << area->x << "," << area->y << " " << area->w << "x" << area->h;
+            // And inside the boxes that the window sends.
+            EXPECT_EQ(Outside(*last_, *a, kept_.renderer()->ChangedBoxes()), 0);
         }
         areas_.push_back(area ? area->w * area->h : a->w * a->h);
         last_ = a;
         fromLayer_.push_back(kept_.renderer()->CommandsFromLayer());
         drawn_.push_back(kept_.renderer()->CommandsDrawn());
+        inBoxes_.push_back(kept_.renderer()->DrewInBoxes());
     }
 
     engine::HeadlessEngine headless_;
     engine::OffscreenRenderer kept_, full_;
     bool configured_ = false;
-    bool sdlScales_ = false;  // the full redraw lets SDL scale every picture as it draws
+    bool sdlScales_ = false;      // the full redraw lets SDL scale every picture as it draws
+    bool keptScalesToo_ = false;  // and so does the renderer through the kept picture
     engine::Canvas* canvas_ = nullptr;
+    Node* backdrop_ = nullptr;
+    std::vector<bool> inBoxes_;
     std::shared_ptr<engine::Texture> atlas_;
     std::vector<engine::Image*> cards_;
     Node *panel_ = nullptr, *inside_ = nullptr, *badge_ = nullptr, *top_ = nullptr;
@@ -249,6 +265,81 @@ TEST_F(KeptLayer, EveryFrameIsTheFullRedrawPixelForPixel) {
     EXPECT_LT(areas_[3], 300 * 200 / 4);
     EXPECT_EQ(areas_.back(), 0);
     EXPECT_GT(kept_.renderer()->ScaledCopies(), 0u);
+    // A change early in the list (the first card moved, a card of the row put away) is drawn
+    // again only in the boxes around it, over the frame before.
+    for (const char* what : {"the first card moves", "a card is put away"}) {
+        size_t i = 0;
+        while (i < steps.size() && std::string(steps[i].what) != what) ++i;
+        ASSERT_LT(i, steps.size());
+        EXPECT_TRUE(inBoxes_[i]) << what;
+        EXPECT_LT(areas_[i], 300 * 200 / 4) << what;
+        EXPECT_GT(fromLayer_[i], 0u) << what;
+    }
+}
+
+// As cards are dealt: each leaves the front of the row (early in the list) for a place further
+// on, and moves on in every frame while the rest stands still. A frame where a card leaves, or
+// where the card moving is not the last one drawn, is drawn in the boxes around the places that
+// changed; one where only the last card moves comes from the kept picture but that card.
+TEST_F(KeptLayer, CardsDealtFromTheFrontAreDrawnInBoxes) {
+    Frame("first");
+    Frame("settled");
+    const Vec2 step{6.0f, -4.5f};
+    Node* first = cards_[0]->node();
+    first->SetSiblingIndex(cards_[3]->node()->GetSiblingIndex());  // after the row
+    first->anchoredPosition += step;
+    Frame("the first card leaves");
+    EXPECT_TRUE(inBoxes_.back());
+    for (int i = 0; i < 4; ++i) {
+        first->anchoredPosition += step;
+        Frame("on its way, frame " + std::to_string(i));
+        EXPECT_TRUE(inBoxes_.back()) << i;
+        EXPECT_LT(areas_.back(), 300 * 200 / 6) << i;
+    }
+    Node* second = cards_[1]->node();
+    second->SetAsLastSibling();
+    second->anchoredPosition += Vec2{-3, -20};
+    Frame("the next card leaves");
+    EXPECT_TRUE(inBoxes_.back());
+    for (int i = 0; i < 3; ++i) {
+        second->anchoredPosition += step;
+        Frame("the last card drawn moves, frame " + std::to_string(i));
+        EXPECT_TRUE(inBoxes_.back() || fromLayer_.back() + 1 == drawn_.back()) << i;
+    }
+    Frame("at rest");
+    EXPECT_EQ(areas_.back(), 0);
+}
+
+// Drawn with SDL scaling every picture, a box that cuts a scaled picture (the neighbour a moved
+// card overlaps, the turned badge) takes in the whole of it, so SDL samples it as in the full
+// redraw.
+TEST_F(KeptLayer, ABoxThatCutsAScaledPictureTakesItWhole) {
+    sdlScales_ = true;
+    keptScalesToo_ = true;
+    backdrop_->SetActive(false);  // scaled over the whole window, it would take in everything
+    Frame("first");
+    Frame("settled");
+    const std::vector<std::function<void()>> changes = {
+        [&] {
+            cards_[1]->node()->anchoredPosition += Vec2{2.5f, -3.0f};
+        },
+        [&] {
+            cards_[1]->node()->anchoredPosition += Vec2{3.0f, 1.5f};
+        },
+        [&] {
+            cards_[0]->node()->anchoredPosition += Vec2{-1.0f, 17.0f};
+        },
+        [&] {
+            inside_->anchoredPosition += Vec2{-5, 4};
+        },
+    };
+    int boxed = 0;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        Frame("change " + std::to_string(i));
+        boxed += inBoxes_.back() ? 1 : 0;
+    }
+    EXPECT_GE(boxed, 3);
 }
 
 // SDL's own scaling of a picture that a clip cuts samples it afresh from the cut, so there the

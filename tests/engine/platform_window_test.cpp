@@ -109,6 +109,59 @@ TEST_F(PlatformWindow, FocusPausesAndCloseQuits) {
     EXPECT_TRUE(headless_->QuitRequested());
 }
 
+// After an event that may have cost the display the window's picture, the next frame sends the
+// whole window, not just what it changed; after one that replaces the window's own pixels (a
+// new surface), it also draws them all. Other events leave the frame to send its changes.
+TEST_F(PlatformWindow, EventsThatLoseThePictureSendTheWholeWindow) {
+    using Refresh = engine::Window::Refresh;
+    engine::Canvas* canvas = headless_->CreateCanvas("Canvas", {540, 960}, 0.0f);
+    engine::Node* card = headless_->CreateNode("card", canvas->node());
+    card->sizeDelta = {60, 90};
+    card->AddComponent<engine::Image>()->color = engine::Color{1, 0, 0, 1};
+    auto frame = [&] {
+        card->anchoredPosition += engine::Vec2{3, -2};
+        window_->PumpEvents();
+        headless_.Run(1);
+        window_->Draw();
+        window_->Present();
+    };
+    frame();
+    frame();
+    ASSERT_FALSE(window_->SentWhole());
+    struct Case {
+        Uint8 event;
+        Refresh refresh;
+    };
+    const Case cases[] = {
+        {SDL_WINDOWEVENT_EXPOSED, Refresh::SendWhole},
+        {SDL_WINDOWEVENT_SHOWN, Refresh::SendWhole},
+        {SDL_WINDOWEVENT_FOCUS_GAINED, Refresh::SendWhole},
+        {SDL_WINDOWEVENT_RESTORED, Refresh::SendWhole},
+        {SDL_WINDOWEVENT_MAXIMIZED, Refresh::SendWhole},
+        {SDL_WINDOWEVENT_TAKE_FOCUS, Refresh::SendWhole},
+        {SDL_WINDOWEVENT_SIZE_CHANGED, Refresh::DrawWhole},
+        {SDL_WINDOWEVENT_RESIZED, Refresh::DrawWhole},
+        {SDL_WINDOWEVENT_DISPLAY_CHANGED, Refresh::DrawWhole},
+        {SDL_WINDOWEVENT_MOVED, Refresh::Changes},
+        {SDL_WINDOWEVENT_ENTER, Refresh::Changes},
+        {SDL_WINDOWEVENT_FOCUS_LOST, Refresh::Changes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.event));
+        EXPECT_EQ(engine::Window::AfterWindowEvent(c.event), c.refresh);
+        PushWindowEvent(c.event);
+        frame();
+        EXPECT_EQ(window_->SentWhole(), c.refresh != Refresh::Changes);
+        // Drawn in full, the renderer cannot say what changed.
+        EXPECT_EQ(window_->renderer().ChangedArea().has_value(), c.refresh != Refresh::DrawWhole);
+        if (c.refresh == Refresh::Changes) EXPECT_FALSE(window_->SentBoxes().empty());
+        // The frame after goes back to sending its changes only.
+        frame();
+        EXPECT_FALSE(window_->SentWhole());
+        headless_->SetPaused(false);
+    }
+}
+
 TEST_F(PlatformWindow, DrawsIntoTheBackBuffer) {
     engine::Canvas* canvas = headless_->CreateCanvas("Canvas", {720, 1280}, 0.5f);
     engine::Node* bg = headless_->CreateNode("bg", canvas->node());
