@@ -256,18 +256,60 @@ size_t Renderer::CommonStart(const DrawList& a, const DrawList& b, size_t limit)
     return i;
 }
 
+std::optional<SDL_Rect> Renderer::Covers(const DrawList& list, const Command& c) {
+    // A fill or an unscaled copy made without blending sets every pixel of its whole-pixel
+    // rectangle, whatever was there.
+    if (c.blend != SDL_BLENDMODE_NONE) return std::nullopt;
+    if (c.kind != Command::Kind::Fill &&
+        !(c.kind == Command::Kind::Copy && c.dst.w == c.src.w && c.dst.h == c.src.h))
+        return std::nullopt;
+    const SDL_FRect& d = c.dst;
+    if (d.x != std::floor(d.x) || d.y != std::floor(d.y) || d.w != std::floor(d.w) ||
+        d.h != std::floor(d.h) || d.w <= 0 || d.h <= 0)
+        return std::nullopt;
+    SDL_Rect box{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w),
+                 static_cast<int>(d.h)};
+    const SDL_Rect output{0, 0, list.width, list.height};
+    SDL_Rect inside{0, 0, 0, 0};
+    if (SDL_IntersectRect(&box, &output, &inside) != SDL_TRUE) return std::nullopt;
+    box = inside;
+    if (c.clipped && SDL_IntersectRect(&box, &c.clip, &inside) != SDL_TRUE) return std::nullopt;
+    if (c.clipped) box = inside;
+    return box;
+}
+
 size_t Renderer::Execute(const DrawList& list, size_t from, size_t to, const SDL_Rect* within) {
     bool first = true, clipped = false;
     SDL_Rect clip{0, 0, 0, 0};
     size_t ran = 0;
+    // A command whose every pixel (in `within`) a later one of the run sets without blending
+    // is left out: what it draws is overwritten.
+    const SDL_Rect scope = within ? *within : SDL_Rect{0, 0, list.width, list.height};
+    hidden_.assign(to - from, false);
+    covering_.clear();
+    for (size_t i = to; i-- > from;) {
+        const Command& c = list.commands[i];
+        SDL_Rect reach = Extent(list, c, list.width, list.height), inside{0, 0, 0, 0};
+        if (SDL_IntersectRect(&reach, &scope, &inside) != SDL_TRUE) {
+            hidden_[i - from] = within != nullptr;
+            continue;
+        }
+        if (!skipOverdrawn) continue;
+        for (const SDL_Rect& cover : covering_)
+            if (Contains(cover, inside)) {
+                hidden_[i - from] = true;
+                ++overdrawn_;
+                break;
+            }
+        if (hidden_[i - from]) continue;
+        if (const std::optional<SDL_Rect> cover = Covers(list, c)) covering_.push_back(*cover);
+    }
     for (size_t i = from; i < to; ++i) {
+        if (hidden_[i - from]) continue;
         const Command& c = list.commands[i];
         bool cut = c.clipped;
         SDL_Rect cutTo = c.clip;
         if (within) {
-            const SDL_Rect reach = Extent(list, c, list.width, list.height);
-            SDL_Rect inside{0, 0, 0, 0};
-            if (SDL_IntersectRect(&reach, within, &inside) != SDL_TRUE) continue;
             cut = true;
             cutTo = *within;
             if (c.clipped && SDL_IntersectRect(&c.clip, within, &cutTo) != SDL_TRUE) continue;
@@ -323,8 +365,9 @@ bool Renderer::Unmatched(std::vector<SDL_Rect>* boxes) const {
     const std::vector<Command>& b = list_.commands;
     // How far ahead in either list a match is looked for once two commands differ.
     constexpr size_t kLookAhead = 12;
-    // More unmatched commands than this: most of the frame changed.
-    const size_t most = std::max<size_t>(32, (a.size() + b.size()) / 6);
+    // More unmatched commands than this: most of the frame changed. (Cards in flight while
+    // the deal runs leave some tens of commands unmatched in each frame.)
+    const size_t most = std::max<size_t>(32, (a.size() + b.size()) / 2);
     const int w = list_.width, h = list_.height;
     std::vector<SDL_Rect> found;
     size_t unmatched = 0;
@@ -488,6 +531,7 @@ void Renderer::Finish() {
     const size_t n = list_.commands.size();
     drawn_ = n;
     layerUsed_ = 0;
+    overdrawn_ = 0;
     const bool layered = keepUnchangedLayer && blitUpright_ && outputFormat != 0 &&
                          SDL_GetRenderTarget(sdl_) == nullptr;
     const bool sameSize = previous_.width == w && previous_.height == h;

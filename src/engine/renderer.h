@@ -85,6 +85,9 @@ public:
     // Keeps the unchanged beginning of the frame drawn (software drawing with a known output
     // format only); false draws every command in every frame.
     bool keepUnchangedLayer = true;
+    // A command whose pixels a later one sets without blending (a card under the opaque face
+    // of the card on it) is not carried out; false carries out every command.
+    bool skipOverdrawn = true;
     // The output's pixel format (the window's, or the surface drawn on): the kept picture has
     // the same, so copying it gives the very pixels. 0 (unknown) keeps nothing.
     Uint32 outputFormat = 0;
@@ -105,6 +108,8 @@ public:
     const std::optional<SDL_Rect>& ChangedArea() const { return changed_; }
     // Times the kept picture was drawn anew.
     uint64_t LayerRebuilds() const { return layerRebuilds_; }
+    // Commands the last Draw left out because later ones overwrite all they would draw.
+    size_t CommandsOverdrawn() const { return overdrawn_; }
     // The boxes inside ChangedArea() that the last Draw may have changed (when it is known).
     const std::vector<SDL_Rect>& ChangedBoxes() const { return changedBoxes_; }
     // The last Draw drew only inside ChangedBoxes(), over the frame before left on the output.
@@ -197,6 +202,11 @@ private:
     // Carries out commands [from, to) of `list` on the current target; with `within`, only
     // the commands that reach into it, cut to it (a clear fills it). Answers how many ran.
     size_t Execute(const DrawList& list, size_t from, size_t to, const SDL_Rect* within = nullptr);
+    // The pixels a command sets whatever was under them (a fill or unscaled copy without
+    // blending, on whole pixels), if any.
+    static std::optional<SDL_Rect> Covers(const DrawList& list, const Command& c);
+    std::vector<bool> hidden_;
+    std::vector<SDL_Rect> covering_;
     // Matches the commands of the frame before with this frame's, in order, and gives the boxes
     // around those left unmatched in either; false when too many are.
     bool Unmatched(std::vector<SDL_Rect>* boxes) const;
@@ -236,6 +246,7 @@ private:
     size_t layerCount_ = 0;  // commands of layerList_ drawn in layer_
     size_t layerUsed_ = 0;
     size_t drawn_ = 0;
+    size_t overdrawn_ = 0;
     std::optional<SDL_Rect> changed_;
     std::vector<SDL_Rect> changedBoxes_;
     bool drewInBoxes_ = false;

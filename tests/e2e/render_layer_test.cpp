@@ -74,6 +74,7 @@ protected:
         full_.Render(run.Headless().engine());
         if (full_.renderer()->keepUnchangedLayer) {  // the renderer exists once it has drawn
             full_.renderer()->keepUnchangedLayer = false;
+            full_.renderer()->skipOverdrawn = false;
             full_.Render(run.Headless().engine());
         }
         auto a = kept_.renderer()->ReadPixels();

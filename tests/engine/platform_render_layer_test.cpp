@@ -153,6 +153,7 @@ protected:
         full_.Render(headless_.engine());
         if (!configured_) {  // the renderers exist once they have drawn
             full_.renderer()->keepUnchangedLayer = false;
+            full_.renderer()->skipOverdrawn = false;
             full_.renderer()->keepScaledCopies = !sdlScales_;
             configured_ = true;
             if (keptScalesToo_) {
@@ -308,6 +309,30 @@ TEST_F(KeptLayer, CardsDealtFromTheFrontAreDrawnInBoxes) {
     }
     Frame("at rest");
     EXPECT_EQ(areas_.back(), 0);
+}
+
+// Cards under an opaque panel are not drawn at all, in full frames and in boxes, and the frames
+// are still those of drawing every command.
+TEST_F(KeptLayer, CardsUnderAnOpaquePanelAreLeftOut) {
+    Node* cover = Add("Cover", canvas_->node(), {40, 40}, {-40, 0});
+    cover->SetSiblingIndex(cards_[3]->node()->GetSiblingIndex() + 1);  // over the row
+    cover->AddComponent<engine::Image>()->color = {0.2f, 0.3f, 0.9f, 1};
+    for (int i = 0; i < 2; ++i) cards_[i]->node()->anchoredPosition = {-45.0f + 4 * i, 2};
+    Frame("first");
+    // The two cards, and the clear under the opaque backdrop.
+    const size_t underOpaque = kept_.renderer()->CommandsOverdrawn();
+    EXPECT_GE(underOpaque, 3u);
+    EXPECT_EQ(full_.renderer()->CommandsOverdrawn(), 0u);
+    // A card under it moves, and another comes out from under it halfway.
+    cards_[0]->node()->anchoredPosition += Vec2{2, -1};
+    Frame("a hidden card moves");
+    cards_[1]->node()->anchoredPosition += Vec2{-12, 0};
+    Frame("a card comes out halfway");
+    cards_[1]->node()->anchoredPosition += Vec2{-12, 0};
+    Frame("and on");
+    cover->GetComponent<engine::Image>()->color = {0.2f, 0.3f, 0.9f, 0.6f};
+    Frame("the panel lets them show through");
+    EXPECT_LE(kept_.renderer()->CommandsOverdrawn() + 2, underOpaque);
 }
 
 // Drawn with SDL scaling every picture, a box that cuts a scaled picture (the neighbour a moved
