@@ -9,6 +9,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/components.h"
+#include "engine/preferences.h"
 #include "engine/resources.h"
 
 namespace engine {
@@ -228,6 +229,16 @@ void Engine::RunFrame(float unscaledDt) {
     time_.unscaledTime += unscaledDt;
     scheduler_.SetFrame(time_.frameCount, time_.time, time_.unscaledTime);
     tweens_.SetFrame(time_.frameCount);
+    // The saves the frame asks for are made once, as it ends.
+    struct SavesHeld {
+        Preferences* store;
+        explicit SavesHeld(Preferences* p) : store(p) {
+            if (store) store->HoldSaves();
+        }
+        ~SavesHeld() {
+            if (store) store->ReleaseSaves();
+        }
+    } held(preferences);
     FitCanvases();
     FollowDisplay();
 

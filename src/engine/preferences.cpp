@@ -608,8 +608,18 @@ void Preferences::DeleteAll() {
     clearAll_ = true;
 }
 
+bool Preferences::ReleaseSaves() {
+    if (holds_ == 0 || --holds_ > 0 || !saveDue_) return true;
+    saveDue_ = false;
+    return Save();
+}
+
 bool Preferences::Save() {
     if (pending_.empty() && !clearAll_) return true;
+    if (holds_ > 0) {
+        saveDue_ = true;
+        return true;
+    }
     if (!db_) {
         // A store without a file keeps nothing by design; one whose file could not be opened
         // keeps its changes pending, in memory.

@@ -57,6 +57,12 @@ public:
     // Writes every change since the last Save() in one transaction. Returns false (and logs) when
     // the disk refused; the changes then stay pending for the next Save().
     bool Save();
+    // While saves are held (the engine holds them through each frame), Save() only notes that
+    // one is due and answers true; releasing the last hold makes that save, so the many saves
+    // asked for in one frame cost one transaction (and its syncs to disk). Answers whether it
+    // succeeded.
+    void HoldSaves() { ++holds_; }
+    bool ReleaseSaves();
 
     const std::filesystem::path& File() const { return file_; }
     // Where a damaged store file was moved when this store was opened, if it was: the rows that
@@ -88,6 +94,8 @@ private:
     std::map<std::string, Value, std::less<>> values_;
     // Keys changed since the last Save(): a value to write, or nullopt for a deletion.
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
+    int holds_ = 0;
+    bool saveDue_ = false;
     bool clearAll_ = false;
 };
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "common/temp_dir.h"
+#include "engine/headless.h"
 
 namespace engine {
 namespace {
@@ -276,6 +277,33 @@ TEST_F(PreferencesTest, RefusedSaveKeepsTheChangesPendingForTheNextOne) {
     Preferences reopened(file_);
     EXPECT_EQ(reopened.GetInt("a"), 2);
     EXPECT_EQ(reopened.GetString("b"), "x");
+}
+
+// The saves asked for while an engine frame runs are made once, as it ends: none has reached
+// the file during the frame, all have after it. Outside a frame a save is made at once.
+TEST_F(PreferencesTest, SavesAskedForInAFrameAreMadeAsItEnds) {
+    Preferences prefs(file_);
+    HeadlessEngine headless;
+    headless->preferences = &prefs;
+    auto onDisk = [&](const std::string& key) {
+        Preferences other(file_);
+        return other.GetInt(key, -1);
+    };
+    std::vector<int> seenInFrame;
+    headless->Post([&] {
+        for (int i = 0; i < 3; ++i) {
+            const std::string key = "k" + std::to_string(i);
+            prefs.SetInt(key, i + 1);
+            EXPECT_TRUE(prefs.Save());
+            seenInFrame.push_back(onDisk(key));
+        }
+    });
+    headless.Run(1);
+    EXPECT_EQ(seenInFrame, (std::vector<int>{-1, -1, -1}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(onDisk("k" + std::to_string(i)), i + 1);
+    prefs.SetInt("later", 7);
+    EXPECT_TRUE(prefs.Save());
+    EXPECT_EQ(onDisk("later"), 7);
 }
 
 // Files in the store's folder whose name marks a set-aside store.
