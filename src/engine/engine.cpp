@@ -229,16 +229,9 @@ void Engine::RunFrame(float unscaledDt) {
     time_.unscaledTime += unscaledDt;
     scheduler_.SetFrame(time_.frameCount, time_.time, time_.unscaledTime);
     tweens_.SetFrame(time_.frameCount);
-    // The saves the frame asks for are made once, as it ends.
-    struct SavesHeld {
-        Preferences* store;
-        explicit SavesHeld(Preferences* p) : store(p) {
-            if (store) store->HoldSaves();
-        }
-        ~SavesHeld() {
-            if (store) store->ReleaseSaves();
-        }
-    } held(preferences);
+    // The saves the frame asks for are made once, as it ends (or later, see savesWaitForIdle).
+    Preferences* const store = preferences;
+    if (store && !savesHeld_) store->HoldSaves();
     FitCanvases();
     FollowDisplay();
 
@@ -285,6 +278,25 @@ void Engine::RunFrame(float unscaledDt) {
 
     // 7. destruction
     DestroyPending();
+
+    // 8. the frame's saves
+    if (store) {
+        const bool wait = savesWaitForIdle && Demand().now &&
+                          (!savesHeld_ || time_.unscaledTime - savesHeldSince_ < kMostSaveWait);
+        if (wait && !savesHeld_) {
+            savesHeld_ = true;
+            savesHeldSince_ = time_.unscaledTime;
+        } else if (!wait) {
+            savesHeld_ = false;
+            store->ReleaseSaves();
+        }
+    }
+}
+
+void Engine::FlushSaves() {
+    if (!savesHeld_) return;
+    savesHeld_ = false;
+    if (preferences) preferences->ReleaseSaves();
 }
 
 void Engine::MarkForDestroy(Node* node) {

@@ -109,6 +109,15 @@ public:
     // "Linux", "Android", ...: what the game reports as its platform.
     std::string platform = "Linux";
 
+    // The saves a frame asks for are made as it ends (one transaction for them all). With
+    // savesWaitForIdle (the window sets it), those asked for while something moves wait until
+    // the frame loop next goes to sleep (FlushSaves(), called by the window as it does) or until
+    // they have waited kMostSaveWait seconds, so that no frame of a moving scene waits for the
+    // disk.
+    bool savesWaitForIdle = false;
+    static constexpr double kMostSaveWait = 2.0;
+    void FlushSaves();
+
     // Platform services, installed by the app; not owned, may be null in tests.
     Preferences* preferences = nullptr;
     Resources* resources = nullptr;
@@ -121,6 +130,9 @@ public:
 
 private:
     void RunFrame(float unscaledDt);
+    // Saves held over from earlier frames while something moved, and since when.
+    bool savesHeld_ = false;
+    double savesHeldSince_ = 0.0;
     // Tells the resources the scale the canvases need, so that pictures follow a resize.
     void FollowDisplay();
     void DestroyPending();

@@ -605,7 +605,9 @@ void Renderer::Finish() {
             keepUnchangedLayer = false;
         }
     } else if (!fits) {
-        DropLayer();
+        // The picture no longer fits the frame; its texture stays for the next one.
+        layerCount_ = 0;
+        layerList_.Clear();
     }
     if (layer_ && layerCount_ > 0) {
         SDL_RenderSetClipRect(sdl_, nullptr);

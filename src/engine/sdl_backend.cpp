@@ -91,6 +91,8 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
         SDL_SetWindowSize(raw, width, height);
     };
     w->SyncScreen();
+    // While something moves, saves wait for the loop's next sleep (see WaitForEvent).
+    engine.savesWaitForIdle = true;
     w->frameStart_ = SDL_GetPerformanceCounter();
     w->wakeEvent_ = SDL_RegisterEvents(1);
     if (w->wakeEvent_ != static_cast<Uint32>(-1)) {
@@ -104,6 +106,8 @@ std::unique_ptr<Window> Window::Open(Engine& engine, const Options& options) {
 }
 
 Window::~Window() {
+    engine_.FlushSaves();
+    engine_.savesWaitForIdle = false;
     engine_.SetPostedHandler(nullptr);
     engine_.GetScreen().resizeHandler = nullptr;
     engine_.GetScreen().titleHandler = nullptr;
@@ -233,6 +237,8 @@ void Window::PaceFrame() {
 }
 
 bool Window::WaitForEvent(double seconds) {
+    // Nothing moves: the saves held back while it did are made now, before the sleep.
+    engine_.FlushSaves();
     // The wait is cut into slices: SDL's wait resumes by itself after a signal, and a quit
     // signal must still end the loop soon.
     constexpr double kSliceSeconds = 0.5;

@@ -41,8 +41,9 @@ public:
     void Present();
     // Waits out the rest of the frame when vsync did not already pace it.
     void PaceFrame();
-    // Sleeps until an event arrives (input, the window shown again, a call posted to the
-    // engine) or `seconds` have passed (infinity: no limit). Answers whether an event came.
+    // Makes the saves held back while something moved, then sleeps until an event arrives
+    // (input, the window shown again, a call posted to the engine) or `seconds` have passed
+    // (infinity: no limit). Answers whether an event came.
     bool WaitForEvent(double seconds);
     // The back buffer as PNG (call between Draw() and Present()).
     bool SaveFramePng(const std::string& file) const;

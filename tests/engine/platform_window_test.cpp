@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_dir.h"
+
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/headless.h"
+#include "engine/preferences.h"
 
 namespace {
 
@@ -160,6 +163,43 @@ TEST_F(PlatformWindow, EventsThatLoseThePictureSendTheWholeWindow) {
         EXPECT_FALSE(window_->SentWhole());
         headless_->SetPaused(false);
     }
+}
+
+// With a window, the saves asked for while something moves wait for the loop's next sleep, or
+// at most a few seconds; those of a frame after which nothing moves are made as it ends.
+TEST_F(PlatformWindow, SavesWaitWhileSomethingMovesUntilTheLoopSleeps) {
+    kxtest::TempDir dir{"kx-window-saves"};
+    engine::Preferences prefs(dir / "prefs.sqlite");
+    headless_->preferences = &prefs;
+    auto onDisk = [&](const char* key) {
+        engine::Preferences other(dir / "prefs.sqlite");
+        return other.GetInt(key, -1);
+    };
+    auto saveInNextFrame = [&](const char* key, int value) {
+        headless_->Post([&prefs, key, value] {
+            prefs.SetInt(key, value);
+            prefs.Save();
+        });
+    };
+    headless_->RequestFramesFor(1.0);
+    saveInNextFrame("moving", 1);
+    headless_.Run(3);
+    EXPECT_EQ(onDisk("moving"), -1);
+    window_->WaitForEvent(0);
+    EXPECT_EQ(onDisk("moving"), 1);
+
+    headless_.RunFor(1.1);  // nothing moves any more
+    saveInNextFrame("still", 2);
+    headless_.Run(1);
+    EXPECT_EQ(onDisk("still"), 2);
+
+    headless_->RequestFramesFor(10.0);
+    saveInNextFrame("long", 3);
+    headless_.Run(1);
+    EXPECT_EQ(onDisk("long"), -1);
+    headless_.RunFor(engine::Engine::kMostSaveWait + 0.1);
+    EXPECT_EQ(onDisk("long"), 3);
+    headless_->preferences = nullptr;
 }
 
 TEST_F(PlatformWindow, DrawsIntoTheBackBuffer) {
