@@ -195,9 +195,13 @@ def main():
             print(f"  CPU, 10 s settled       {fmt(median(later, 'idle_cpu_pct'), ' % of a core')}")
             if ours:
                 print(f"  CPU, 10 s clock running {fmt(median(later, 'clock_cpu_pct'), ' % of a core')}")
-                print("  frame stats of the last launch:")
-                for line in runs[-1]["stats"]:
-                    print("    " + line)
+                # The first launch deals a fresh game; the later ones restore the game in
+                # progress.
+                shown = [("first", runs[0])] + ([("last", runs[-1])] if len(runs) > 1 else [])
+                for which, run in shown:
+                    print(f"  frame stats of the {which} launch:")
+                    for line in run["stats"]:
+                        print("    " + line)
     finally:
         xvfb.terminate()
         shutil.rmtree(data, ignore_errors=True)
