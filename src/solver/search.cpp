@@ -87,6 +87,20 @@ void Search::DropUndo(std::size_t b) {
     }
 }
 
+// Most of the time spent entering a state goes to waiting for its slots of the recent-key table
+// and the visited set to come from memory. The children's keys (before any card goes up by itself
+// after the move) are cheap to work out here, so their slots are asked for at once and the waits
+// overlap instead of coming one after another.
+void Search::Warm(std::size_t b) {
+    for (std::size_t k = b; k < moves_.size(); ++k) {
+        Make(moves_[k], taps_[k]);
+        const Key key = StateKey();
+        __builtin_prefetch(&recent_[key.hi & (kRecent - 1)]);
+        visited_.Prefetch(key);
+        Unmake();
+    }
+}
+
 int Search::Enter(bool undoable, bool check) {
     if (TriviallyWon()) {
         if (!shortening_) {
@@ -128,6 +142,7 @@ int Search::Enter(bool undoable, bool check) {
     std::size_t b = moves_.size();
     Generate(moves_, taps_, states_);
     if (undoable) DropUndo(b);
+    Warm(b);
     stack_.push_back({b, moves_.size(), b, 0, false});
     return 2;
 }

@@ -71,6 +71,7 @@ private:
     };
 
     void DropUndo(std::size_t b);
+    void Warm(std::size_t b);
 
     // Is Stranded worth asking after `m` (not yet made)? Leaving the check out is always safe; it is
     // left out after moves that keep the fixed point's ways open: a run split off onto the twin of

@@ -44,6 +44,11 @@ public:
     }
     std::uint64_t size() const { return size_; }
 
+    // Starts loading the slot where Insert and Contains begin to look for `k`.
+    void Prefetch(Key k) const {
+        __builtin_prefetch(&slots_[((k.lo | 1) >> 1) & (slots_.size() - 1)]);
+    }
+
     bool Contains(Key k) const {
         k.lo |= 1;
         const std::uint64_t tag = k.hi & ~0xffffULL;
