@@ -22,6 +22,7 @@
 // than that line does is searched, one recycle fewer at a time, and the shortest polished line
 // is kept (most of a long line's moves are stock taps spent passing the waste again).
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,6 +65,11 @@ struct SolveResult {
 };
 
 SolveResult Solve(const Position& position, const Budget& budget = {});
+
+// How much of the memory that searches free the solver keeps, in this process, for the next
+// searches to use instead of asking the system for fresh memory (slow to touch the first time);
+// 64 MiB unless set. A batch of large solves gains from more.
+void SetRetainedMemory(std::size_t bytes);
 
 // True when the position is lost for a reason seen without searching: some cards that have only
 // face-down cards below them block one another for good (each one's lower cards of its suit and

@@ -64,6 +64,8 @@ budgets:
                   16 to 64 bytes a state; a deal keeps up to four large ones: the deal itself and
                   with twins merged, and in draw three the same two played in draw one, so a
                   thread may take up to about 4 GiB; in 10 seconds a deal uses far less).
+                  Up to 1 GiB of the visited sets that finished searches free is kept for
+                  the next searches (fresh memory is slow to touch the first time).
   --threads N     deals solved in parallel, one thread per deal; default (or 0): all processors.
   --polish-seconds P
                   after a solution is found, at most P processor seconds (default 0.003) spent
@@ -446,6 +448,9 @@ int main(int argc, char** argv) {
     budget.shortenStates = o.shortenStates;
     budget.recycleStates = o.recycleStates;
     budget.prune = o.prune;
+    // A batch of deals gains from reusing the memory of the large searches before: fresh memory
+    // is slow to touch the first time.
+    solver::SetRetainedMemory(std::size_t{1} << 30);
 
     const size_t n = positions.size();
     std::vector<std::optional<solver::SolveResult>> results(n);
