@@ -95,7 +95,7 @@ void Search::Warm(std::size_t b) {
     for (std::size_t k = b; k < moves_.size(); ++k) {
         Make(moves_[k], taps_[k]);
         const Key key = StateKey();
-        __builtin_prefetch(&recent_[key.hi & (kRecent - 1)]);
+        if (!recent_.empty()) __builtin_prefetch(&recent_[key.hi & (kRecent - 1)]);
         visited_.Prefetch(key);
         Unmake();
     }
@@ -122,9 +122,10 @@ int Search::Enter(bool undoable, bool check) {
     // Most repeated states were seen shortly before (the same moves in another order), and the
     // small table of recent keys answers those from the cache instead of from main memory. Only
     // a state's presence counts there, so the shortening pass (which compares path costs) skips it.
-    std::uint64_t& recent = recent_[key.hi & (kRecent - 1)];
+    // A small visited set is in the cache itself, so the table is only set up once the set grows.
+    std::uint64_t* recent = recent_.empty() ? nullptr : &recent_[key.hi & (kRecent - 1)];
     const std::uint64_t tag = key.lo | 1;
-    if (!shortening_ && recent == tag) return 0;
+    if (!shortening_ && recent && *recent == tag) return 0;
     bool inserted;
     std::uint16_t old;
     std::uint16_t gv = static_cast<std::uint16_t>(std::min(g_, 65535));
@@ -132,7 +133,8 @@ int Search::Enter(bool undoable, bool check) {
         full_ = true;
         return 0;
     }
-    recent = tag;
+    if (recent) *recent = tag;
+    else if (visited_.size() >= kRecentFrom) recent_.assign(kRecent, 0);
     if (!inserted && (!shortening_ || old <= gv)) return 0;
     // Looked up only for new states: a dominated state stays marked as seen, which is harmless
     // since it would never be expanded anyway.

@@ -16,7 +16,7 @@ namespace {
 // handed out and cleared by the system on its first touch (up to a few milliseconds a megabyte
 // for large pages on a virtual machine, against a fraction of a millisecond for clearing it
 // here). So tables that searches free are kept, up to a total size, for the next tables of the
-// same size (in this process, by any thread). Small tables are cheap either way and not kept.
+// same size (in this process, by any thread).
 class TablePool {
 public:
     static TablePool& Get() {
@@ -54,11 +54,11 @@ public:
     }
 
 private:
-    static constexpr std::size_t kSmallest = 1 << 20;
+    static constexpr std::size_t kSmallest = 1 << 16;  // the first table of a set
     std::mutex mutex_;
     std::multimap<std::size_t, void*> free_;
     std::size_t held_ = 0;
-    std::size_t limit_ = std::size_t{64} << 20;
+    std::size_t limit_ = std::size_t{16} << 20;
 };
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(VisitedSet, TablesKeptForTheNextSearchComeBackEmpty) {
         EXPECT_EQ(stale, 0);
         for (const Key& k : after) ASSERT_TRUE(second.Contains(k));
     }
-    SetRetainedMemory(std::size_t{64} << 20);
+    SetRetainedMemory(std::size_t{16} << 20);  // as it was
 }
 
 }  // namespace

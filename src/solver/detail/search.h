@@ -98,8 +98,9 @@ private:
     static constexpr std::size_t kRecent = 1 << 17;  // 1 MiB
     Budget budget_;
     VisitedSet visited_;
-    std::vector<std::uint64_t> recent_ = std::vector<std::uint64_t>(kRecent, 0);
-    double deadline_;  // processor seconds of this thread
+    static constexpr std::uint64_t kRecentFrom = 1 << 15;  // keys: a visited set of 1 MiB
+    std::vector<std::uint64_t> recent_;                    // empty until then
+    double deadline_;                                      // processor seconds of this thread
     std::vector<Move> moves_;
     std::vector<std::uint8_t> taps_;
     std::vector<Frame> stack_;
