@@ -730,6 +730,8 @@ void Renderer::Quad(const std::shared_ptr<Texture>& texture, const Matrix& world
 }
 
 void Renderer::Draw(Engine& engine) {
+    // The frame's number: the scaled copies it draws carry it.
+    ++frames_;
     const Screen& screen = engine.GetScreen();
     list_.Clear();
     recording_ = true;
@@ -756,7 +758,7 @@ void Renderer::Draw(Engine& engine) {
     recording_ = false;
     Finish();
     text_.EndFrame();
-    if (++frames_ % 60 == 0 || uploaded_) Sweep();
+    if (frames_ % 60 == 0 || uploaded_) Sweep();
     uploaded_ = false;
     TrimScaledCopies();
 }

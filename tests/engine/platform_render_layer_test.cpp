@@ -335,6 +335,25 @@ TEST_F(KeptLayer, CardsUnderAnOpaquePanelAreLeftOut) {
     EXPECT_LE(kept_.renderer()->CommandsOverdrawn() + 2, underOpaque);
 }
 
+// The scaled copies drawn in a frame stay whatever the budget for those not drawn: with none,
+// frames that draw the same pictures make no copy again, and a picture put away loses its copy.
+TEST_F(KeptLayer, ScaledCopiesDrawnStayBeyondTheBudget) {
+    Frame("first");
+    kept_.renderer()->scaledCopyBudget = 0;
+    Frame("no budget");
+    const uint64_t made = kept_.renderer()->ScaledCopiesMade();
+    const size_t kept = kept_.renderer()->ScaledCopies();
+    for (int i = 0; i < 3; ++i) {
+        top_->anchoredPosition += Vec2{2, 1};
+        Frame("the top card moves, frame " + std::to_string(i));
+    }
+    EXPECT_EQ(kept_.renderer()->ScaledCopiesMade(), made);
+    EXPECT_EQ(kept_.renderer()->ScaledCopies(), kept);
+    backdrop_->SetActive(false);
+    Frame("the backdrop put away");
+    EXPECT_LT(kept_.renderer()->ScaledCopies(), kept);
+}
+
 // Drawn with SDL scaling every picture, a box that cuts a scaled picture (the neighbour a moved
 // card overlaps, the turned badge) takes in the whole of it, so SDL samples it as in the full
 // redraw.
