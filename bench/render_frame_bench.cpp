@@ -13,6 +13,7 @@
 #include "play/table_scene.h"
 #include "table/card.h"
 #include "table/share_data.h"
+#include "table/stack.h"
 
 namespace {
 
@@ -115,6 +116,28 @@ BENCHMARK(BM_StepAndDrawOneCardMoving)
     ->Args({1, 1})
     ->Args({1, 0})
     ->Args({0, 0})
+    ->Unit(benchmark::kMicrosecond);
+
+// The bottom card of the first column carried to and fro every frame: a change early in the
+// drawing order, as a card leaving the stock is while the deal runs.
+void BM_StepAndDrawAnEarlyCardMoving(benchmark::State& state) {
+    Table table;
+    Configure(table, state);
+    Card* card = table.scene.board->stacks[0]->GetCard(0);
+    const engine::Vec3 home = card->node()->localPosition();
+    int frame = 0;
+    for (auto _ : state) {
+        const float dx = static_cast<float>(frame++ % 40) * 3.0f;
+        card->node()->SetLocalPosition({home.x + dx, home.y - dx, home.z});
+        table.headless->Step(1.0f / 60.0f);
+        table.offscreen.Render(table.headless.engine());
+    }
+    Count(table, state);
+    state.counters["drawn in boxes"] = table.offscreen.renderer()->DrewInBoxes() ? 1 : 0;
+}
+BENCHMARK(BM_StepAndDrawAnEarlyCardMoving)
+    ->Args({1, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
