@@ -32,9 +32,9 @@ void State::MergeTwins() {
     for (int col = 0; col < kTableaux; ++col) Touch(col);
 }
 
-// Each game gets its share of every round. A win in one of them says nothing about the deal;
-// that search then stops, which for the many deals they win within a few thousand states costs
-// next to nothing.
+// Each game gets its share of every round. A win in one of them says nothing about the deal
+// (unless it is a line of the deal itself, see RealLine); that search then stops, which for the
+// many deals they win within a few thousand states costs next to nothing.
 // - The deal with twins merged (see MergeTwins). Many lost deals whose real search runs to tens
 //   of millions of states are proven lost there within a million or two.
 // - In draw three, the deal as a draw-one game. Every draw-three line is a draw-one line too (a
@@ -49,22 +49,33 @@ CoarserGames::CoarserGames(const Position& position, const Budget& budget, doubl
     if (position.draw == 3) {
         Position one = position;
         one.draw = 1;
-        Add(one, budget, deadline, false, 3);
-        Add(one, budget, deadline, true, 24);
-        Add(position, budget, deadline, true, 12);
+        Add(one, budget, deadline, false, 3, false);
+        Add(one, budget, deadline, true, 24, false);
+        Add(position, budget, deadline, true, 12, true);
     } else {
-        Add(position, budget, deadline, true, 24);
+        Add(position, budget, deadline, true, 24, true);
     }
 }
 
 void CoarserGames::Add(const Position& game, const Budget& budget, double deadline, bool mergeTwins,
-                       std::uint64_t share) {
+                       std::uint64_t share, bool sameDraw) {
     auto search = std::make_unique<Search>(game, budget, deadline);
     if (mergeTwins) search->MergeTwins();
-    games_.push_back({std::move(search), share});
+    games_.push_back({std::move(search), share, sameDraw});
 }
 
-bool CoarserGames::Run(std::uint64_t slice, SolveResult& result) {
+// The search with twins merged plays the real cards as they lie; only kSwapUp changes a card for
+// its twin. So a win of it in the deal's own draw mode that never takes that move is a line of
+// the real game: every move of it was checked against the real cards (which suit is waiting on a
+// foundation, which card is in the talon), the cards that went up by themselves were real tops
+// going to their real foundations, and so was the end of the game.
+static bool RealLine(const std::vector<Undo>& path) {
+    for (const Undo& u : path)
+        if (u.m.kind == kSwapUp) return false;
+    return true;
+}
+
+bool CoarserGames::Run(std::uint64_t slice, SolveResult& result, std::vector<Undo>& line) {
     for (Game& game : games_) {
         std::unique_ptr<Search>& search = game.search;
         if (!search) continue;
@@ -75,6 +86,11 @@ bool CoarserGames::Run(std::uint64_t slice, SolveResult& result) {
         }
         if (search->TimeUp()) {
             result.reason = search->StopReason();
+            return true;
+        }
+        if (r == Stop::kFound && game.sameDraw && RealLine(search->path())) {
+            line = search->path();
+            result.outcome = Outcome::kSolved;
             return true;
         }
         if (r == Stop::kFound || search->Full()) {

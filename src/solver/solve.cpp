@@ -191,7 +191,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
             result.reason = full.StopReason();
             break;
         }
-        if (coarser.Run(slice, result)) break;
+        if (coarser.Run(slice, result, line)) break;
         Search probe(position, sideBudget(slice), deadline, round, true);
         Stop p = probe.Run(slice);
         probeStates += probe.states();

@@ -145,6 +145,19 @@ TEST(Solve, TakesTheProofOfTheGameWithTwinsMerged) {
                  "impossible");
 }
 
+// The search with twins merged plays the real cards; a win of it that never changes a card for
+// its twin is a line of the deal. Won: the real searches need well over 100 K states here, the one
+// with twins merged finds such a win within about 35 K.
+TEST(Solve, TakesAWinOfTheGameWithTwinsMergedThatNeverSwapsTwins) {
+    Budget capped;
+    capped.maxStates = 60'000;
+    const Position deal = *Position::FromDeal(RandomDeal(20270103, 207), 1);
+    const SolveResult r = Solve(deal, capped);
+    ASSERT_STREQ(OutcomeName(r.outcome), "solved") << r.error;
+    const replay::Result played = replay::Replay(deal, r.moves);
+    EXPECT_TRUE(played.won) << played.failure;
+}
+
 TEST(Solve, ARanOutBudgetNeverClaimsImpossible) {
     Budget tiny;
     tiny.maxStates = 50;

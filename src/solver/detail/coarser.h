@@ -18,9 +18,10 @@ public:
 
     // Runs each search still going for its share of a round's `slice`, in order, until one ends
     // the deal. True when one did: it proved the deal lost (`result.outcome` is set to
-    // impossible) or ran out of time (`result.reason` says why). A win or a full visited set
-    // ends that search alone.
-    bool Run(std::uint64_t slice, SolveResult& result);
+    // impossible), found a line of the deal itself (`result.outcome` is set to solved and `line`
+    // holds it) or ran out of time (`result.reason` says why). Any other win, or a full visited
+    // set, ends that search alone.
+    bool Run(std::uint64_t slice, SolveResult& result, std::vector<Undo>& line);
 
     // The states all of them visited.
     std::uint64_t states() const;
@@ -29,9 +30,10 @@ private:
     struct Game {
         std::unique_ptr<Search> search;  // null once it ended
         std::uint64_t share;
+        bool sameDraw;  // played in the deal's own draw mode
     };
     void Add(const Position& game, const Budget& budget, double deadline, bool mergeTwins,
-             std::uint64_t share);
+             std::uint64_t share, bool sameDraw);
 
     std::vector<Game> games_;
     std::uint64_t endedStates_ = 0;  // of the searches that ended
