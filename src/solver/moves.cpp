@@ -232,6 +232,8 @@ void State::Generate(std::vector<Move>& out, std::vector<std::uint8_t>& taps,
         }
     }
     // With twins merged, a loose top card may go up as its twin, when the twin lies loose too.
+    // Such moves come last: a win found without them is a line of the deal itself (see RealLine
+    // in coarser.cpp).
     for (int col = 0; col < kTableaux && merged_; ++col) {
         const Column& a = cols_[col];
         if (!a.n || !Loose(col, a.n - 1)) continue;
@@ -240,7 +242,7 @@ void State::Generate(std::vector<Move>& out, std::vector<std::uint8_t>& taps,
         const int at = LooseTwin(a.c[a.n - 1]);
         if (at >= 0)
             push({kSwapUp, static_cast<std::uint8_t>(col), static_cast<std::uint8_t>(at % 64),
-                  static_cast<std::uint8_t>(at / 64), 900},
+                  static_cast<std::uint8_t>(at / 64), 10},
                  0);
     }
     for (int k = 0; k < rn; ++k) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 #include "replayer.h"
 #include "solver/batch.h"
@@ -146,16 +147,20 @@ TEST(Solve, TakesTheProofOfTheGameWithTwinsMerged) {
 }
 
 // The search with twins merged plays the real cards; a win of it that never changes a card for
-// its twin is a line of the deal. Won: the real searches need well over 100 K states here, the one
-// with twins merged finds such a win within about 35 K.
+// its twin is a line of the deal, and it tries such moves last. Won: the real searches need well
+// over 60 K states for these deals, the one with twins merged finds such a win within about 35 K
+// and 15 K (the second only with the twins' moves last: its first win used to take four).
 TEST(Solve, TakesAWinOfTheGameWithTwinsMergedThatNeverSwapsTwins) {
     Budget capped;
     capped.maxStates = 60'000;
-    const Position deal = *Position::FromDeal(RandomDeal(20270103, 207), 1);
-    const SolveResult r = Solve(deal, capped);
-    ASSERT_STREQ(OutcomeName(r.outcome), "solved") << r.error;
-    const replay::Result played = replay::Replay(deal, r.moves);
-    EXPECT_TRUE(played.won) << played.failure;
+    for (const auto& [seed, index] : {std::pair{20270103, 207}, std::pair{20270104, 250}}) {
+        SCOPED_TRACE(index);
+        const Position deal = *Position::FromDeal(RandomDeal(seed, index), 1);
+        const SolveResult r = Solve(deal, capped);
+        ASSERT_STREQ(OutcomeName(r.outcome), "solved") << r.error;
+        const replay::Result played = replay::Replay(deal, r.moves);
+        EXPECT_TRUE(played.won) << played.failure;
+    }
 }
 
 TEST(Solve, ARanOutBudgetNeverClaimsImpossible) {
