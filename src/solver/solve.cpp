@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solver/detail/coarser.h"
+#include "solver/detail/line_beam.h"
 #include "solver/detail/search.h"
 #include "solver/polish.h"
 #include "solver/rules.h"
@@ -116,6 +117,16 @@ std::vector<std::size_t> RecycleTaps(const Position& start, const std::vector<st
     return at;
 }
 
+// The beam's guess at the moves still to come (LineBeam::Weights), tried on fresh deals of each
+// draw mode: in draw three a card left on the waste less often costs a turn of the stock.
+LineBeam::Weights BeamWeights(int draw) {
+    LineBeam::Weights weights;
+    weights.down = 8;
+    weights.waste = draw == 1 ? 4 : 2;
+    return weights;
+}
+constexpr int kFirstBeamWidth = 32;
+
 int Recycles(const Position& start, const std::vector<std::string>& moves) {
     return static_cast<int>(RecycleTaps(start, moves).size());
 }
@@ -125,6 +136,8 @@ int Recycles(const Position& start, const std::vector<std::string>& moves) {
 
 namespace solver {
 
+using detail::BeamWeights;
+using detail::kFirstBeamWidth;
 using detail::Recycles;
 using detail::RecycleTaps;
 using detail::Search;
@@ -231,6 +244,50 @@ SolveResult Solve(const Position& position, const Budget& budget) {
                 return Polish(position, std::move(moves), std::min(budget.polishSeconds, left));
             };
             result.moves = polish(std::move(result.moves));
+            // A beam search by path cost (LineBeam) for a cheaper line than the polished one,
+            // wider each round while half its processor time lasts, then from three points of
+            // the line found (the latest first) for a cheaper rest of it, as wide as the widest
+            // round that ended. Each line found is polished too.
+            const double beamStart = ThreadSeconds();
+            const double beamUntil = std::min(deadline, beamStart + budget.lineSeconds);
+            const double wholeUntil = std::min(deadline, beamStart + budget.lineSeconds / 2);
+            const detail::LineBeam::Weights weights = BeamWeights(position.draw);
+            // Replaces the line from move `cut` on when the beam finds a cheaper rest.
+            auto beamFrom = [&](std::size_t cut, int width, double until) {
+                Position mid = position;
+                for (std::size_t k = 0; k < cut; ++k) ApplyMove(mid, result.moves[k]);
+                detail::LineBeam beam(mid, budget.prune);
+                std::vector<Undo> rest;
+                const bool found =
+                    beam.Run(width, weights, static_cast<int>(result.moves.size() - cut), until,
+                             budget.cancel, rest);
+                result.states += beam.states();
+                std::vector<std::string> moves(result.moves.begin(),
+                                               result.moves.begin() + static_cast<long>(cut));
+                std::string error;
+                if (!found || !detail::Emit(mid, rest, moves, error)) return;
+                moves = polish(std::move(moves));
+                if (moves.size() < result.moves.size()) result.moves = std::move(moves);
+            };
+            auto cancelled = [&] {
+                return budget.cancel && budget.cancel->load(std::memory_order_relaxed);
+            };
+            int widest = 0;
+            for (int width = kFirstBeamWidth; ThreadSeconds() < wholeUntil && !cancelled();
+                 width *= 2) {
+                const double roundStart = ThreadSeconds();
+                beamFrom(0, width, beamUntil);
+                if (ThreadSeconds() > beamUntil) break;
+                widest = width;
+                // The next round, twice as wide, takes about twice as long: it is not begun when
+                // it could not end in time.
+                if (ThreadSeconds() + 2 * (ThreadSeconds() - roundStart) > wholeUntil) break;
+            }
+            for (double at : {0.75, 0.5, 0.25}) {
+                if (widest == 0 || ThreadSeconds() >= beamUntil || cancelled()) break;
+                beamFrom(static_cast<std::size_t>(at * static_cast<double>(result.moves.size())),
+                         widest, beamUntil);
+            }
             // Most of a long line's moves are stock taps, most of them spent turning the waste over
             // again. The game with fewer recycles than the line makes is searched, one recycle
             // fewer at a time, and each win found there is shortened too; the shortest line stays.

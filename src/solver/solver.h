@@ -45,6 +45,8 @@ struct Budget {
                                            // the coarser games keep their own)
     bool shorten = true;                   // spend a bounded extra effort on a shorter solution:
     std::uint64_t shortenStates = 0;       // a branch-and-bound search of at most this many states
+    double lineSeconds = 0.15;             // then at most this long (processor time) a beam search
+                                           // by line length, wider each round (LineBeam)
     std::uint64_t recycleStates = 20'000;  // then searches, of at most this many states in all, for
                                            // lines that turn the waste over fewer times
     double polishSeconds = 0.003;          // then at most this long re-ordering the line (Polish)

@@ -247,6 +247,7 @@ TEST(Solve, FewerRecyclesGiveShorterLinesThatStillWin) {
         Budget plain;
         plain.polishSeconds = 1;
         plain.recycleStates = 0;
+        plain.lineSeconds = 0;  // the beam by line length would leave fewer lines to shorten
         Budget fewer = plain;
         fewer.recycleStates = 20'000;
         const SolveResult a = Solve(*start, plain);
@@ -259,6 +260,46 @@ TEST(Solve, FewerRecyclesGiveShorterLinesThatStillWin) {
         shorter += b.moves.size() < a.moves.size();
     }
     EXPECT_GT(shorter, 0);
+}
+
+// The beam search by line length only ever replaces the polished line by a shorter one that
+// still wins, from the deal and from a position part way through a game (cards up, cards on the
+// waste); on most deals it finds one. The other shortening steps are off so that the beam's share
+// shows.
+TEST(Solve, TheBeamByLineLengthGivesShorterLinesThatStillWin) {
+    struct Case {
+        int draw;
+        std::uint64_t seed, index;
+        std::size_t cut;  // moves of the first line made before solving again
+    };
+    const Case cases[] = {{1, 4242, 1, 0}, {1, 4242, 3, 30}, {3, 4242, 2, 0}, {3, 4242, 4, 30}};
+    int shorter = 0;
+    for (const Case& c : cases) {
+        auto start = Position::FromDeal(RandomDeal(c.seed, c.index), c.draw);
+        ASSERT_TRUE(start);
+        Budget plain;
+        plain.polishSeconds = 1;
+        plain.recycleStates = 0;
+        plain.lineSeconds = 0;
+        if (c.cut > 0) {
+            const SolveResult first = Solve(*start, plain);
+            ASSERT_EQ(first.outcome, Outcome::kSolved) << c.draw << "/" << c.index;
+            ASSERT_GT(first.moves.size(), c.cut);
+            for (std::size_t k = 0; k < c.cut; ++k) ASSERT_TRUE(ApplyMove(*start, first.moves[k]));
+        }
+        Budget beam = plain;
+        beam.lineSeconds = 0.04;
+        const SolveResult a = Solve(*start, plain);
+        const SolveResult b = Solve(*start, beam);
+        ASSERT_EQ(a.outcome, Outcome::kSolved) << c.draw << "/" << c.index;
+        ASSERT_EQ(b.outcome, Outcome::kSolved) << c.draw << "/" << c.index;
+        const replay::Result played = replay::Replay(*start, b.moves);
+        EXPECT_TRUE(played.won) << c.draw << "/" << c.index << ": " << played.failure;
+        EXPECT_LE(b.moves.size(), a.moves.size()) << c.draw << "/" << c.index;
+        EXPECT_LT(b.decideSeconds, b.seconds) << c.draw << "/" << c.index;
+        shorter += b.moves.size() < a.moves.size();
+    }
+    EXPECT_GE(shorter, 3);
 }
 
 // A caller that wants only the verdict turns shortening off: then no budget of the shortening

@@ -42,7 +42,7 @@ cards turn up by themselves; every card is known to the solver).
 usage:
   klondike-solve --draw 1|3 (--deals FILE | --deal IDS | --random N --seed S)
                  [--max-seconds T] [--max-states M] [--threads N] [--format jsonl|level]
-                 [--first-code C] [--polish-seconds P] [--recycle-states R]
+                 [--first-code C] [--polish-seconds P] [--line-seconds L] [--recycle-states R]
                  [--shorten-states S] [--no-shorten] [--no-prune] [--quiet]
   klondike-solve --version
 
@@ -72,6 +72,11 @@ budgets:
                   re-ordering its moves into a shorter line: moves deleted, sent straight to where
                   a later move put them, waste cards played on earlier turns of the stock, moves
                   shifted to open further deletions; the line always still wins.
+  --line-seconds L
+                  then at most L processor seconds (default 0.15) of a beam search by line
+                  length: the states are taken in order of the moves made to reach them, and of
+                  those reached in as many moves only the ones that seem nearest a win are kept,
+                  more of them each round; each line found is shortened the same way.
   --recycle-states R
                   then at most R states in all (default 20000) searching the deal with the waste
                   turned over fewer times than the line does, one recycle fewer at a time; each
@@ -232,6 +237,7 @@ struct Options {
     long long randomStart = 0;
     double maxSeconds = 10;
     double polishSeconds = 0.003;
+    double lineSeconds = 0.15;
     unsigned long long shortenStates = 0;
     unsigned long long recycleStates = 20'000;
     unsigned long long maxStates = 24'000'000;
@@ -338,6 +344,8 @@ Options ParseArgs(int argc, char** argv) {
     AddNumber(app, "--first-code", o.firstCode, 0, kMaxIndex, false, "first level id");
     AddNumber(app, "--polish-seconds", o.polishSeconds, 0, kMaxSeconds, false,
               "seconds to shorten a line");
+    AddNumber(app, "--line-seconds", o.lineSeconds, 0, kMaxSeconds, false,
+              "seconds of the beam search by line length");
     AddNumber(app, "--shorten-states", o.shortenStates, 0, kMaxStates, false,
               "states of the branch-and-bound pass");
     AddNumber(app, "--recycle-states", o.recycleStates, 0, kMaxStates, false,
@@ -445,6 +453,7 @@ int main(int argc, char** argv) {
     budget.maxStates = o.maxStates;
     budget.shorten = o.shorten;
     budget.polishSeconds = o.polishSeconds;
+    budget.lineSeconds = o.lineSeconds;
     budget.shortenStates = o.shortenStates;
     budget.recycleStates = o.recycleStates;
     budget.prune = o.prune;

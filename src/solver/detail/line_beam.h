@@ -1,0 +1,43 @@
+#pragma once
+// A search for a short winning line once a deal is known to be won: a beam search by path cost.
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "solver/detail/state.h"
+
+namespace solver::detail {
+
+// The states are taken in order of their path cost (moves written out, stock taps included), and
+// of the states of one cost only the `width` nearest the goal are widened. Nearness is a guess at
+// the moves still to come: a move for each card not yet home and for each stock card still to
+// draw, plus weighted counts of the face-down cards and of the cards on the waste (each of those
+// costs a turn of the stock unless it is played before the cards above it). A state reached again
+// at no lower cost is not widened again, nor one whose cost plus the moves it still needs at
+// least (a move for each card not yet home and each stock card still to draw) reaches the bound,
+// nor one proven lost (Stranded).
+// Talon cards go up by themselves only when they are the playable waste card: reaching a deeper
+// one costs taps, which a line is charged for here.
+class LineBeam : public State {
+public:
+    // Weights of the guess, in quarter moves.
+    struct Weights {
+        int down = 8;   // each face-down card
+        int waste = 4;  // each card on the waste
+    };
+
+    LineBeam(const Position& position, bool prune);
+
+    // Returns true and the line in `line` when a win cheaper than `bound` (in moves written out)
+    // was found: the cheapest the beam met. Stops at `deadline` (processor seconds of this thread)
+    // or when `cancel` is set, with the best line found so far.
+    bool Run(int width, Weights weights, int bound, double deadline,
+             const std::atomic<bool>* cancel, std::vector<Undo>& line);
+
+    std::uint64_t states() const { return states_; }
+
+private:
+    std::uint64_t states_ = 0;
+};
+
+}  // namespace solver::detail
