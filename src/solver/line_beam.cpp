@@ -73,6 +73,7 @@ bool LineBeam::Run(int width, Weights weights, int bound, double deadline,
             b.slots.push_back({parent, path_});
             b.snaps.emplace_back();
         } else {
+            narrowed_ = true;
             std::pop_heap(b.heap.begin(), b.heap.end(), worse);
             slot = b.heap.back().slot;
             b.heap.pop_back();
@@ -138,10 +139,12 @@ bool LineBeam::Run(int width, Weights weights, int bound, double deadline,
                         ++states_;
                         Bucket& b = buckets[static_cast<std::size_t>(cost)];
                         const int rank = rankOf();
-                        if ((static_cast<int>(b.heap.size()) < width ||
-                             rank < b.heap.front().rank) &&
-                            !Stranded())
-                            keep(b, rank, node);
+                        if (static_cast<int>(b.heap.size()) < width) {
+                            if (!Stranded()) keep(b, rank, node);
+                        } else {
+                            narrowed_ = true;
+                            if (rank < b.heap.front().rank && !Stranded()) keep(b, rank, node);
+                        }
                     }
                 }
                 while (!path_.empty()) Unmake();

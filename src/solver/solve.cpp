@@ -126,6 +126,7 @@ LineBeam::Weights BeamWeights(int draw) {
     return weights;
 }
 constexpr int kFirstBeamWidth = 32;
+constexpr int kWidestBeam = 1 << 20;
 
 int Recycles(const Position& start, const std::vector<std::string>& moves) {
     return static_cast<int>(RecycleTaps(start, moves).size());
@@ -138,6 +139,7 @@ namespace solver {
 
 using detail::BeamWeights;
 using detail::kFirstBeamWidth;
+using detail::kWidestBeam;
 using detail::Recycles;
 using detail::RecycleTaps;
 using detail::Search;
@@ -253,6 +255,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
             const double wholeUntil = std::min(deadline, beamStart + budget.lineSeconds / 2);
             const detail::LineBeam::Weights weights = BeamWeights(position.draw);
             // Replaces the line from move `cut` on when the beam finds a cheaper rest.
+            // Returns whether the width left states out (LineBeam::Narrowed).
             auto beamFrom = [&](std::size_t cut, int width, double until) {
                 Position mid = position;
                 for (std::size_t k = 0; k < cut; ++k) ApplyMove(mid, result.moves[k]);
@@ -265,9 +268,11 @@ SolveResult Solve(const Position& position, const Budget& budget) {
                 std::vector<std::string> moves(result.moves.begin(),
                                                result.moves.begin() + static_cast<long>(cut));
                 std::string error;
-                if (!found || !detail::Emit(mid, rest, moves, error)) return;
-                moves = polish(std::move(moves));
-                if (moves.size() < result.moves.size()) result.moves = std::move(moves);
+                if (found && detail::Emit(mid, rest, moves, error)) {
+                    moves = polish(std::move(moves));
+                    if (moves.size() < result.moves.size()) result.moves = std::move(moves);
+                }
+                return beam.Narrowed();
             };
             auto cancelled = [&] {
                 return budget.cancel && budget.cancel->load(std::memory_order_relaxed);
@@ -276,9 +281,10 @@ SolveResult Solve(const Position& position, const Budget& budget) {
             for (int width = kFirstBeamWidth; ThreadSeconds() < wholeUntil && !cancelled();
                  width *= 2) {
                 const double roundStart = ThreadSeconds();
-                beamFrom(0, width, beamUntil);
+                const bool narrowed = beamFrom(0, width, beamUntil);
                 if (ThreadSeconds() > beamUntil) break;
                 widest = width;
+                if (!narrowed || width >= kWidestBeam) break;
                 // The next round, twice as wide, takes about twice as long: it is not begun when
                 // it could not end in time.
                 if (ThreadSeconds() + 2 * (ThreadSeconds() - roundStart) > wholeUntil) break;

@@ -35,9 +35,12 @@ public:
              const std::atomic<bool>* cancel, std::vector<Undo>& line);
 
     std::uint64_t states() const { return states_; }
+    // Whether the width left out some state: when not, a wider search finds nothing more.
+    bool Narrowed() const { return narrowed_; }
 
 private:
     std::uint64_t states_ = 0;
+    bool narrowed_ = false;
 };
 
 }  // namespace solver::detail
