@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Regenerates assets/levels/klondlike_1.txt and klondlike_3.txt: uniformly random deals (fixed
 # seeds, so the run is repeatable), each kept only when the solver proves it winnable, with its
-# solution (polished with a generous budget, so the files do not depend on the machine) and
-# difficulty rate. Deals the solver cannot decide within the budget are left out.
+# solution and difficulty rate. The solution is shortened with generous budgets: the polish gets
+# time to finish (so it does not depend on the machine), the beam search by line length 0.6 s of
+# processor time (its widest round, and so a line a move or two longer or shorter, can depend on
+# the machine). Deals the solver cannot decide within the budget are left out.
 #   tools/levels/regenerate.sh            (THREADS=n and BUILD_DIR=dir may be set)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -17,7 +19,7 @@ fi
 
 generate() {  # draw, deals, seed, first code
   local out="$root/assets/levels/klondlike_$1.txt"
-  "$solve" --draw "$1" --random "$2" --seed "$3" --first-code "$4" --max-seconds 4 --polish-seconds 0.5 --threads "$threads" \
+  "$solve" --draw "$1" --random "$2" --seed "$3" --first-code "$4" --max-seconds 4 --polish-seconds 0.5 --line-seconds 0.6 --threads "$threads" \
     --format level --quiet > "$out.new"
   local n
   n=$(grep -c '^{' "$out.new" || true)
