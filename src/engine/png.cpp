@@ -193,6 +193,27 @@ int HalvingsFor(int width, int height, double scale) {
     return halvings;
 }
 
+void FitPixels(Texture& texture, int width, int height) {
+    if (!texture.pixels || texture.pixels->format->format != SDL_PIXELFORMAT_RGBA32 || width <= 0 ||
+        height <= 0)
+        return;
+    while (texture.pixels->w / 2 >= width && texture.pixels->h / 2 >= height) {
+        auto half = Halve(*texture.pixels);
+        if (!half) break;
+        texture.pixels = std::move(half);
+    }
+    SDL_Surface& from = *texture.pixels;
+    if (from.w < width || from.h < height || (from.w == width && from.h == height)) return;
+    auto fitted =
+        ShareSurface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    if (!fitted || SDL_SoftStretchLinear(&from, nullptr, fitted.get(), nullptr) != 0) {
+        spdlog::warn("picture: cannot scale {}x{} pixels to {}x{}: {}", from.w, from.h, width,
+                     height, SDL_GetError());
+        return;
+    }
+    texture.pixels = std::move(fitted);
+}
+
 std::shared_ptr<Texture> LoadTextureFile(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) {

@@ -51,6 +51,10 @@ int ReducePixels(Texture& texture, double scale);
 // on the sizes alone (no pixels needed): two scales that give the same number need the same
 // pixels.
 int HalvingsFor(int width, int height, double scale);
+// Fits the texture's pixels to exactly width x height: halved while the halves still cover that
+// size, then scaled (linear filtering) the rest of the way. Pixels that are fewer than asked on
+// either side are kept as they are. Its width and height stay, as with ReducePixels.
+void FitPixels(Texture& texture, int width, int height);
 // The whole texture as one sprite.
 std::shared_ptr<Sprite> WholeSprite(std::shared_ptr<Texture> texture, std::string name);
 

@@ -1,10 +1,11 @@
 #include "presentation/backdrop_loader.h"
 
-#include <SDL_thread.h>
+#include <SDL.h>
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <future>
 #include <optional>
 #include <thread>
@@ -66,12 +67,17 @@ std::optional<fs::path> FindPicture(const fs::path& base) {
     return std::nullopt;
 }
 
-// The share of a picture's pixels that still covers a window of width x height (1, keeping every
-// pixel, when either size is unknown).
-double CoverScale(const engine::Texture& picture, int width, int height) {
-    if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0) return 1.0;
-    return std::max(static_cast<double>(width) / picture.width,
-                    static_cast<double>(height) / picture.height);
+// The pixels of a picture that cover a window of width x height, keeping its shape: all it has
+// when the window is larger or either size is unknown.
+std::pair<int, int> CoverPixels(const engine::Texture& picture, int width, int height) {
+    if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0)
+        return {picture.width, picture.height};
+    const double scale = std::min(1.0, std::max(static_cast<double>(width) / picture.width,
+                                                static_cast<double>(height) / picture.height));
+    auto side = [scale](int pixels) {
+        return std::max(1, static_cast<int>(std::ceil(pixels * scale - 1e-6)));
+    };
+    return {side(picture.width), side(picture.height)};
 }
 
 }  // namespace
@@ -137,14 +143,14 @@ BackdropLoader::Entry* BackdropLoader::FindEntry(std::string_view path) {
 }
 
 void BackdropLoader::AddToCache(const std::string& path, Picture picture, bool small,
-                                std::string uri, int halvings) {
+                                std::string uri, Cover kept) {
     if (small) {
         cacheSmallTexture.emplace(path, std::move(picture));
         return;
     }
     if (cacheTexture.size() > MaxCache) cacheTexture.erase(cacheTexture.begin());
     if (!FindCached(path, false))
-        cacheTexture.push_back({path, std::move(picture), std::move(uri), halvings});
+        cacheTexture.push_back({path, std::move(picture), std::move(uri), kept});
 }
 
 BackdropLoader::Cover BackdropLoader::ScreenCover() {
@@ -174,9 +180,8 @@ void BackdropLoader::Update(float) {
 void BackdropLoader::FollowCover(Cover cover) {
     for (auto it = cacheTexture.begin(); it != cacheTexture.end();) {
         const engine::Texture& texture = *it->picture->texture;
-        const int halvings = engine::HalvingsFor(texture.width, texture.height,
-                                                 CoverScale(texture, cover.width, cover.height));
-        if (halvings == it->halvings) {
+        const auto [keptW, keptH] = CoverPixels(texture, cover.width, cover.height);
+        if (Cover{keptW, keptH} == it->kept) {
             ++it;
             continue;
         }
@@ -188,10 +193,10 @@ void BackdropLoader::FollowCover(Cover cover) {
             it = cacheTexture.erase(it);
             continue;
         }
-        it->halvings = halvings;
+        it->kept = {keptW, keptH};
         KXLog::Debug("LoadBackdrop {} decoded again for a window of {}x{}", it->path, cover.width,
                      cover.height);
-        engine::Current().Routines().Start(RedecodeRoutine(it->path, it->uri, halvings, cover),
+        engine::Current().Routines().Start(RedecodeRoutine(it->path, it->uri, cover, it->kept),
                                            node());
         ++it;
     }
@@ -217,7 +222,7 @@ struct BackdropLoader::PendingRequest {
     engine::WebResponse response;
     struct Decoded {
         std::shared_ptr<engine::Texture> texture;
-        int halvings = 0;  // of its pixels
+        Cover kept;  // the size of its pixels
     };
     std::future<Decoded> decoded;
 };
@@ -249,9 +254,12 @@ void BackdropLoader::StartDecode(const std::shared_ptr<PendingRequest>& pending,
     std::thread([promise = std::move(promise), bytes = std::move(pending->response.body),
                  cover]() mutable {
         PendingRequest::Decoded decoded{engine::DecodeTexture(bytes)};
-        if (decoded.texture)
-            decoded.halvings = engine::ReducePixels(
-                *decoded.texture, CoverScale(*decoded.texture, cover.width, cover.height));
+        if (decoded.texture) {
+            const auto [w, h] = CoverPixels(*decoded.texture, cover.width, cover.height);
+            engine::FitPixels(*decoded.texture, w, h);
+            if (const auto& pixels = decoded.texture->pixels)
+                decoded.kept = Cover{pixels->w, pixels->h};
+        }
         // SDL keeps a failed decode's error text per thread and frees it only for its own
         // threads; this one is not, so its storage is released here.
         SDL_TLSCleanup();
@@ -310,13 +318,13 @@ engine::Routine BackdropLoader::LoadRoutine(std::string path, int source, Callba
     }
     const std::string name = fs::path(path).filename().string();
     Picture picture = engine::WholeSprite(std::move(texture), name);
-    AddToCache(path, picture, small, uri, decoded.halvings);
+    AddToCache(path, picture, small, uri, decoded.kept);
     if (!small) KXLog::Debug("LoadBackdrop onLoaded success:{}", picture != nullptr);
     Answer(callback, std::move(picture));
 }
 
-engine::Routine BackdropLoader::RedecodeRoutine(std::string path, std::string uri, int halvings,
-                                                Cover cover) {
+engine::Routine BackdropLoader::RedecodeRoutine(std::string path, std::string uri, Cover cover,
+                                                Cover kept) {
     ++redecodesUnderWay_;
     std::shared_ptr<PendingRequest> result = StartRequest(uri);
     co_await engine::WaitUntil(IsDone(result));
@@ -327,7 +335,7 @@ engine::Routine BackdropLoader::RedecodeRoutine(std::string path, std::string ur
     --redecodesUnderWay_;
     Entry* entry = FindEntry(path);
     // Dropped from the cache meanwhile, or overtaken by a decode for a later size.
-    if (!entry || entry->halvings != halvings) co_return;
+    if (!entry || !(entry->kept == kept)) co_return;
     engine::Texture& texture = *entry->picture->texture;
     PendingRequest::Decoded decoded;
     if (result->response.ok()) decoded = result->decoded.get();

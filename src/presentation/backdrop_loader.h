@@ -14,10 +14,10 @@
 // Small pictures (previews) are cached without a bound. Two loads of the same uncached path both
 // read the file; the first picture to arrive stays in the cache.
 //
-// Following the window: a full picture is decoded at the size that covers the window, keeping
-// only the halvings of its pixels that still cover it. Once the window has kept a new size for
-// kSettleSeconds of the engine clock, every cached full picture that would now keep another
-// number of halvings follows it: one still in use (its sprite or texture held outside the cache)
+// Following the window: a full picture keeps only the pixels that cover the window (never more
+// than its file has), so that it is drawn as it is, without a scaled copy. Once the window has
+// kept a new size for kSettleSeconds of the engine clock, every cached full picture that would
+// now keep another size of pixels follows it: one still in use (its sprite or texture held outside the cache)
 // is read again through the web client and decoded at the new cover size on a worker thread,
 // drawing its old pixels until the new ones are handed over; its texture then takes a new id,
 // so that a renderer uploads it afresh and lets the old upload go. One in use by nobody is
@@ -98,13 +98,13 @@ private:
         int height = 0;
         bool operator==(const Cover&) const = default;
     };
-    // A cached full picture, with what it is read from and the halvings its pixels keep (or
-    // will keep, once a decode under way hands them over).
+    // A cached full picture, with what it is read from and the size its pixels keep (or will
+    // keep, once a decode under way hands them over).
     struct Entry {
         std::string path;
         Picture picture;
         std::string uri;
-        int halvings = 0;
+        Cover kept;
     };
     std::shared_ptr<PendingRequest> StartRequest(const std::string& uri);
     static std::function<bool()> IsDone(std::shared_ptr<PendingRequest> pending);
@@ -113,13 +113,13 @@ private:
     static void Answer(const Callback& callback, Picture picture);
     static Cover ScreenCover();
     engine::Routine LoadRoutine(std::string path, int source, Callback callback, bool small);
-    engine::Routine RedecodeRoutine(std::string path, std::string uri, int halvings, Cover cover);
+    engine::Routine RedecodeRoutine(std::string path, std::string uri, Cover cover, Cover kept);
     void FollowCover(Cover cover);
     engine::WebClient* Web();
     Picture FindCached(std::string_view path, bool small) const;
     Entry* FindEntry(std::string_view path);
     void AddToCache(const std::string& path, Picture picture, bool small, std::string uri,
-                    int halvings);
+                    Cover kept);
 
     // Insertion order is the eviction order.
     std::vector<Entry> cacheTexture;

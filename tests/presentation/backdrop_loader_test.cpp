@@ -222,9 +222,9 @@ TEST_F(BackdropLoaderTest, LoadsInFlightWhenTheRunEndsAreDroppedSafely) {
     EXPECT_FALSE(pending.called);
 }
 
-// A backdrop follows the window: once a resize has settled, a picture in use that now keeps too
-// few pixels (or far too many) is decoded again at the new cover size, and a frame after the swap
-// matches a fresh start at that size.
+// A backdrop follows the window: it keeps the pixels that cover the window, and once a resize has
+// settled, a picture in use is decoded again at the new cover size; a frame after the swap matches
+// a fresh start at that size.
 class BackdropFollowsTheWindow : public ::testing::Test {
 protected:
     // A 256x256 backdrop whose every pixel differs from its neighbours, so that a picture at the
@@ -289,7 +289,7 @@ protected:
     Picture picture_;
 };
 
-TEST_F(BackdropFollowsTheWindow, APictureIsDecodedAgainOnlyWhenASettledSizeNeedsOtherPixels) {
+TEST_F(BackdropFollowsTheWindow, APictureIsDecodedAgainOnceANewSizeHasSettled) {
     struct Step {
         int side;
         double seconds;  // clock time the window keeps that size
@@ -304,20 +304,22 @@ TEST_F(BackdropFollowsTheWindow, APictureIsDecodedAgainOnlyWhenASettledSizeNeeds
         {"twice the size, settled", {{128, 0.5}}, 1, 128},
         {"twice the size, not yet settled", {{128, 0.25}}, 0, 64},
         {"twice the size, reverted within the settle time", {{128, 0.25}, {64, 1.0}}, 0, 64},
-        {"slightly smaller", {{60, 1.0}}, 0, 64},
-        {"less than half the size", {{30, 1.0}}, 1, 32},
+        {"slightly smaller", {{60, 1.0}}, 1, 60},
+        {"less than half the size", {{30, 1.0}}, 1, 30},
+        {"larger than the picture: all its pixels", {{300, 0.5}, {400, 0.5}}, 1, 256},
         {"larger in steps, each settling", {{90, 0.2}, {128, 0.5}, {256, 0.5}}, 2, 256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         StartAt(64);
-        ASSERT_EQ(PixelWidth(), 64) << "a 256-pixel picture covering 64 pixels keeps a quarter";
+        ASSERT_EQ(PixelWidth(), 64) << "a 256-pixel picture covering 64 pixels keeps 64";
         const uint64_t id = picture_->texture->id;
         const uint64_t requests = loader_->RequestCount();
         for (const Step& s : c.steps) Resize(s.side, s.seconds);
         EXPECT_EQ(loader_->Redecodes(), c.redecodes);
         EXPECT_EQ(loader_->RequestCount() - requests, c.redecodes) << "read again through the web";
         EXPECT_EQ(PixelWidth(), c.pixels);
+        EXPECT_EQ(picture_->texture->pixels->h, c.pixels);
         EXPECT_EQ(picture_->texture->width, 256) << "the sprite stays in the file's pixels";
         EXPECT_EQ(picture_->texture->id != id, c.redecodes > 0) << "a renderer uploads it anew";
         EXPECT_TRUE(loader_->IsCached("bg/felt"));
@@ -325,11 +327,11 @@ TEST_F(BackdropFollowsTheWindow, APictureIsDecodedAgainOnlyWhenASettledSizeNeeds
 }
 
 TEST_F(BackdropFollowsTheWindow, APictureNobodyShowsLeavesTheCacheInsteadOfBeingDecodedAgain) {
-    StartAt(64);
+    StartAt(300);
     image_->texture = nullptr;
     picture_ = nullptr;
-    Resize(60, 1.0);
-    EXPECT_TRUE(loader_->IsCached("bg/felt")) << "the same pixels still cover the window";
+    Resize(400, 1.0);
+    EXPECT_TRUE(loader_->IsCached("bg/felt")) << "all its pixels still cover the window";
     Resize(128, 1.0);
     EXPECT_FALSE(loader_->IsCached("bg/felt"));
     EXPECT_EQ(loader_->Redecodes(), 0u);
@@ -376,6 +378,7 @@ TEST_F(BackdropFollowsTheWindow, AFrameAfterTheSwapIsTheFrameOfAFreshStartAtThat
     engine::OffscreenRenderer reference;
     reference.Render(headless_->engine());
     std::shared_ptr<SDL_Surface> expected = reference.renderer()->ReadPixels();
+    EXPECT_EQ(reference.renderer()->ScaledCopies(), 0u) << "its pixels are drawn as they are";
     ASSERT_TRUE(after && expected);
     ASSERT_EQ(after->w, expected->w);
     ASSERT_EQ(after->h, expected->h);
