@@ -157,7 +157,9 @@ TEST_F(PlatformWindow, EventsThatLoseThePictureSendTheWholeWindow) {
         EXPECT_EQ(window_->SentWhole(), c.refresh != Refresh::Changes);
         // Drawn in full, the renderer cannot say what changed.
         EXPECT_EQ(window_->renderer().ChangedArea().has_value(), c.refresh != Refresh::DrawWhole);
-        if (c.refresh == Refresh::Changes) EXPECT_FALSE(window_->SentBoxes().empty());
+        if (c.refresh == Refresh::Changes) {
+            EXPECT_FALSE(window_->SentBoxes().empty());
+        }
         // The frame after goes back to sending its changes only.
         frame();
         EXPECT_FALSE(window_->SentWhole());
