@@ -1,6 +1,7 @@
 #include "table/klondike.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/routine.h"
 #include "foundation/event_manager.h"
@@ -76,17 +77,17 @@ void Klondike::FitFoundationColumn() {
     if (!floor) return;
     engine::Vec2 floorLocal;
     if (!parent->WorldToLocal({bottom.center().x, *floor}, &floorLocal)) return;
-    const float topY = first->node()->localPosition().y;
     const float lowest = floorLocal.y + Stack::kCoverMargin + static_cast<float>(Card::height) / 2;
-    if (last->node()->localPosition().y >= lowest) return;
-    const int count = kLastFoundation - kFirstFoundation;
-    const float step = std::max(0.0f, (topY - lowest) / static_cast<float>(count));
-    for (int f = 0; f <= count; ++f) {
-        engine::Node* n = S(kFirstFoundation + f)->node();
-        const engine::Vec3 p = n->localPosition();
-        n->SetLocalPosition({p.x, topY - static_cast<float>(f) * step, p.z});
-        // Each lower foundation is drawn over the one above it, whose corner stays in sight.
-        n->SetAsLastSibling();
+    const TableGeometry g{board_.GetGameTableWidth(true), board_.GetGameTableHeight(true),
+                          board_.GetReferenceScreenHeight()};
+    if (!layout::FitFoundationsAbove(layout_, g, board_.IsLeftHand(),
+                                     static_cast<int>(std::ceil(lowest))))
+        return;
+    for (int f = kFirstFoundation; f <= kLastFoundation; ++f) {
+        engine::Node* n = S(f)->node();
+        const StackPlacement& p = layout_.stacks[f];
+        n->SetLocalPosition(
+            {static_cast<float>(p.x), static_cast<float>(p.y), n->localPosition().z});
     }
 }
 

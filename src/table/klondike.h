@@ -25,8 +25,8 @@ public:
     void InitCardAndStack(engine::Node* parent) override;
     void DealCards() override;
     void SetStacks(bool isLandscape) override;
-    // The landscape column of foundations closes up (each still shows its top card's corner)
-    // when its last foundation would lie under the interface over the table.
+    // The landscape column of foundations becomes two columns of two at the table's edge when
+    // its last foundation would lie under the interface over the table.
     void FitFoundationColumn();
     void LoadCards() override {}
     Stack* DoubleTapTest(Card* card) override;

@@ -80,6 +80,21 @@ void Landscape(const TableGeometry& g, bool L, KlondikeLayout& k) {
 
 }  // namespace
 
+bool FitFoundationsAbove(KlondikeLayout& k, const TableGeometry& g, bool leftHand,
+                         int lowestCentre) {
+    const int w = k.cardWidth, h = k.cardHeight;
+    if (k.stacks[kLastFoundation].y >= lowestCentre) return false;
+    const int top = k.stacks[kFirstFoundation].y;
+    const int outer = g.tableWidth / 2 - kSideColumnMargin - w / 2;
+    const int inner = outer - w - kFoundationColumnGap;
+    for (int f = 0; f < 4; ++f) {
+        const int x = f % 2 == 0 ? outer : inner;
+        k.stacks[kFirstFoundation + f].x = leftHand ? x : -x;
+        k.stacks[kFirstFoundation + f].y = top - (f / 2) * (h + kFoundationColumnGap);
+    }
+    return true;
+}
+
 KlondikeLayout Klondike(const TableGeometry& g, bool isLandscape, bool leftHand) {
     KlondikeLayout k;
     k.cardWidth = CardWidth(g.tableWidth, isLandscape ? 13 : 7);

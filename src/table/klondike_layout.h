@@ -48,4 +48,12 @@ int HorizontalSpacing(int tableWidth, int numberOfCards, int divider, int cardWi
 
 KlondikeLayout Klondike(const TableGeometry& g, bool isLandscape, bool leftHand);
 
+// Fits the landscape column of foundations above whatever covers the table below it:
+// `lowestCentre` is the lowest the centre of a slot may sit (table coordinates, y up). The
+// column stays as laid out when its four slots fit above with their gaps; otherwise the four
+// slots go into two columns of two at the table's edge (the outer one first, top row first),
+// side by side with a gap, so no slot ever lies over another. True when they were moved.
+bool FitFoundationsAbove(KlondikeLayout& k, const TableGeometry& g, bool leftHand,
+                         int lowestCentre);
+
 }  // namespace layout

@@ -114,3 +114,75 @@ INSTANTIATE_TEST_SUITE_P(Windows, TableLayout, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Landscape" : "Portrait"; });
 
 }  // namespace
+
+namespace {
+
+struct Window {
+    int width, height;
+};
+
+// Slots and the cards on them, as drawn, at the window sizes the game is played at: no two
+// that rest side by side overlap, in either orientation (the waste slots fan over each other by
+// design and count as one place; a column's cards overlap their own column only).
+class TableAtWindowSize : public ::testing::TestWithParam<Window> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::is_directory(kAssets)) << kAssets << " (build the assets)";
+    }
+    kxtest::TempDir dir_{"kx-e2e-layout-sizes"};
+    FixedDeals deals_{SeededOrder(6)};
+    engine::Resources resources_{{kAssets}};
+};
+
+int Place(int stackId) { return stackId >= 11 && stackId <= 13 ? 11 : stackId; }
+
+TEST_P(TableAtWindowSize, NoTwoPlacesOverlap) {
+    const Window w = GetParam();
+    const bool landscape = w.width > w.height;
+    SceneRun run(dir_ / "prefs.db", &deals_, w.width, w.height, false, &resources_);
+    ASSERT_TRUE(run.Settle(20));
+    if (landscape) {
+        run.Manager()->ChangeOrientationOnSetting(GameManager::kLandscape);
+        run.Headless().RunFor(3.0);
+    }
+    ArrangeLongLastColumn(run);
+    run.Headless().RunFor(1.0);
+
+    struct Drawn {
+        int place;
+        std::string what;
+        engine::Rect rect;
+    };
+    std::vector<Drawn> drawn;
+    for (const Stack* s : run.Board().stacks) {
+        drawn.push_back(
+            {Place(s->Id()), "stack " + std::to_string(s->Id()), s->node()->WorldRect()});
+        for (const Card* c : s->cardList)
+            if (c->node()->activeInHierarchy())
+                drawn.push_back(
+                    {Place(s->Id()), "card " + std::to_string(c->Id()), c->node()->WorldRect()});
+    }
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        for (size_t j = i + 1; j < drawn.size(); ++j) {
+            const Drawn& a = drawn[i];
+            const Drawn& b = drawn[j];
+            if (a.place == b.place) continue;
+            const bool overlaps = a.rect.xMin() < b.rect.xMax() && b.rect.xMin() < a.rect.xMax() &&
+                                  a.rect.yMin() < b.rect.yMax() && b.rect.yMin() < a.rect.yMax();
+            EXPECT_FALSE(overlaps) << a.what << " (place " << a.place << ") over " << b.what
+                                   << " (place " << b.place << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TableAtWindowSize,
+                         ::testing::Values(Window{540, 960}, Window{720, 1280}, Window{600, 800},
+                                           Window{1080, 2340}, Window{960, 540}, Window{1280, 720},
+                                           Window{1600, 720}, Window{1024, 768},
+                                           Window{1920, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+}  // namespace

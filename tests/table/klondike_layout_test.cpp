@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 using T = StackType;
@@ -233,4 +236,84 @@ TEST(KlondikeLayout, CardSizeAndGap) {
     EXPECT_EQ(layout::HorizontalSpacing(2000, 7, 8, 100), 50);
     EXPECT_EQ(layout::HorizontalSpacing(720, 7, 0, 100), 0);
     EXPECT_EQ(layout::HorizontalSpacing(1280, 11, 12, 98), 16);
+}
+
+namespace {
+
+// The table a window of w x h lays out: the 720 x 1280 design stretched along the window's
+// relatively longer side, turned for landscape.
+TableGeometry ForWindow(int w, int h) {
+    const int s = std::min(w, h), l = std::max(w, h);
+    const int refWidth = std::max(720, s * 1280 / l), refHeight = std::max(1280, l * 720 / s);
+    return w > h ? TableGeometry{refHeight, refWidth, refHeight}
+                 : TableGeometry{refWidth, refHeight, refHeight};
+}
+
+bool Overlap(const StackPlacement& a, const StackPlacement& b, int w, int h) {
+    return std::abs(a.x - b.x) < w && std::abs(a.y - b.y) < h;
+}
+
+bool IsWaste(int s) { return s >= klondike::kWaste1 && s <= klondike::kWaste3; }
+
+}  // namespace
+
+// At every window size, in both hands, no slot lies over another (the three waste slots fan over
+// each other by design and count as one), and every slot is on the table. In landscape the
+// foundations first make room above a menu bar 175 high along the bottom of the window.
+TEST(KlondikeLayout, NoSlotLiesOverAnotherAtAnyWindowSize) {
+    constexpr int kBar = 175;
+    const std::pair<int, int> windows[] = {{540, 960},   {720, 1280}, {600, 800},   {768, 1024},
+                                           {1080, 2340}, {960, 540},  {1280, 720},  {1600, 720},
+                                           {1024, 768},  {800, 600},  {1920, 1080}, {2560, 1080}};
+    for (const auto& [ww, wh] : windows) {
+        for (bool left : {false, true}) {
+            SCOPED_TRACE(testing::Message() << ww << "x" << wh << (left ? " left-handed" : ""));
+            const bool landscape = ww > wh;
+            const TableGeometry g = ForWindow(ww, wh);
+            KlondikeLayout k = layout::Klondike(g, landscape, left);
+            const int w = k.cardWidth, h = k.cardHeight;
+            if (landscape) {
+                const int lowest = -g.tableHeight / 2 + kBar + 4 + h / 2;
+                layout::FitFoundationsAbove(k, g, left, lowest);
+                for (int f = klondike::kFirstFoundation; f <= klondike::kLastFoundation; ++f)
+                    EXPECT_GE(k.stacks[f].y, lowest) << "foundation " << f << " under the bar";
+            }
+            for (int a = 0; a < klondike::kStackCount; ++a) {
+                EXPECT_LE(std::abs(k.stacks[a].x) + w / 2, g.tableWidth / 2) << "stack " << a;
+                for (int b = a + 1; b < klondike::kStackCount; ++b) {
+                    if (IsWaste(a) && IsWaste(b)) continue;
+                    EXPECT_FALSE(Overlap(k.stacks[a], k.stacks[b], w, h))
+                        << "stacks " << a << " and " << b;
+                }
+            }
+        }
+    }
+}
+
+// A column of foundations that fits above the bar stays a column; one that does not becomes two
+// columns of two at the table's edge, top row at the column's old top.
+TEST(KlondikeLayout, FoundationsMakeRoomOnlyWhenTheColumnDoesNotFit) {
+    const TableGeometry g{1280, 720, 1280};
+    const KlondikeLayout column = layout::Klondike(g, true, false);
+    KlondikeLayout k = column;
+    EXPECT_FALSE(layout::FitFoundationsAbove(k, g, false, column.stacks[10].y));
+    EXPECT_EQ(k.stacks, column.stacks);
+
+    // Card 98 x 125: outer column at -(640 - 10 - 49) = -581, inner 98 + 8 further in; rows 133
+    // apart from the column's top at 238.
+    EXPECT_TRUE(layout::FitFoundationsAbove(k, g, false, column.stacks[10].y + 1));
+    EXPECT_EQ(k.stacks[7], (StackPlacement{-581, 238, Fou}));
+    EXPECT_EQ(k.stacks[8], (StackPlacement{-475, 238, Fou}));
+    EXPECT_EQ(k.stacks[9], (StackPlacement{-581, 105, Fou}));
+    EXPECT_EQ(k.stacks[10], (StackPlacement{-475, 105, Fou}));
+    for (int s = 0; s < 15; ++s) {
+        if (s < 7 || s > 10) {
+            EXPECT_EQ(k.stacks[s], column.stacks[s]) << "stack " << s;
+        }
+    }
+
+    KlondikeLayout mirrored = layout::Klondike(g, true, true);
+    EXPECT_TRUE(layout::FitFoundationsAbove(mirrored, g, true, 1000));
+    EXPECT_EQ(mirrored.stacks[7], (StackPlacement{581, 238, Fou}));
+    EXPECT_EQ(mirrored.stacks[10], (StackPlacement{475, 105, Fou}));
 }
