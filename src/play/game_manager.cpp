@@ -8,8 +8,10 @@
 #include "engine/tween.h"
 #include "foundation/common_tools.h"
 #include "foundation/kx_log.h"
+#include "foundation/kx_player_prefs.h"
 #include "foundation/messenger.h"
 #include "foundation/msg_type.h"
+#include "foundation/prefs_key.h"
 #include "play/remote_config.h"
 #include "play/solver_at_table.h"
 #include "player/player_manager.h"
@@ -162,6 +164,11 @@ void GameManager::OnAdConfigReady() {
     if (player && settings && player->PlayTime <= 1) {
         settings->autoBgSwitch = autoBg;
         KXLog::Info("SettingManager.Instance.autoBgSwitch: {}", autoBg);
+        // The remote value is read for a new player only; kept in the store, the default it
+        // decides stays the switch's value on later runs (when it is read no more) until the
+        // player turns the switch. A switch the player has already set keeps its value.
+        if (!KXPlayerPrefs::HasKey(PrefsKey::Setting_AutoBackdrop))
+            KXPlayerPrefs::SaveBool(PrefsKey::Setting_AutoBackdrop, autoBg);
     }
 }
 
