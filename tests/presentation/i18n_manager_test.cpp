@@ -110,6 +110,34 @@ TEST_F(I18NManagerTest, LocalizeFillsTheTranslatedPattern) {
     EXPECT_EQ(manager->Localize("daily.progress", {"3", "31"}), "3 of 31 days solved");
 }
 
+// The language picker names each language as its speakers write it at the head of a menu item:
+// capitalised where the script has capitals, and in full ("Bahasa Indonesia", not a bare country
+// name).
+TEST_F(I18NManagerTest, EveryLanguageIsNamedAsItsSpeakersWriteIt) {
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"English", "English"},
+        {"French", "Français"},
+        {"German", "Deutsch"},
+        {"Portuguese", "Português"},
+        {"Russian", "Русский"},
+        {"Spanish", "Español"},
+        {"Japanese", "日本語"},
+        {"ChineseSimplified", "简体中文"},
+        {"ChineseTraditional", "繁體中文"},
+        {"Korean", "한국어"},
+        {"Indonesian", "Bahasa Indonesia"},
+        {"Filipino", "Filipino"},
+        {"Malay", "Bahasa Melayu"},
+    };
+    ASSERT_EQ(I18NManager::suportLanguages.size(), names.size());
+    I18NManager* manager = I18NManager::Create();
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i].first);
+        EXPECT_EQ(I18NManager::suportLanguages[i], names[i].first);
+        EXPECT_EQ(manager->GetSuportLanguageDesc(names[i].first), names[i].second);
+    }
+}
+
 TEST(I18NFormatPattern, Placeholders) {
     struct Case {
         const char* pattern;
