@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -205,6 +206,42 @@ TEST(UiAtlas, NamesAreUniqueAndSlicedSpritesHaveRoomInside) {
         EXPECT_LT(l + r, j.width) << j.name;
         EXPECT_LT(b + t, j.height) << j.name;
     }
+}
+
+// WCAG relative luminance of an sRGB colour with channels in [0, 1].
+double RelativeLuminance(double r, double g, double b) {
+    auto lin = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+// The grey button (Cancel, Skip, No) carries a white label: every pixel of its face, between
+// the slicing borders where the label sits, is dark enough for a contrast of at least 4.5:1.
+TEST(UiAtlas, WhiteLabelsReadOnTheGreyButton) {
+    const std::vector<SpriteJob> jobs = UiSpriteJobs();
+    const auto names = ByName(jobs);
+    ASSERT_TRUE(names.count("Button-Gray"));
+    const SpriteJob& job = *names.at("Button-Gray");
+    ASSERT_TRUE(job.border);
+    const Sprite s = Render(job);
+    cairo_surface_flush(s.surface.get());
+    const unsigned char* data = cairo_image_surface_get_data(s.surface.get());
+    const int stride = cairo_image_surface_get_stride(s.surface.get());
+    const auto [l, b, r, t] = *job.border;
+    double worst = 100;
+    for (int y = t; y < s.Height() - b; ++y) {
+        for (int x = l; x < s.Width() - r; ++x) {
+            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+            const double a = (p >> 24) / 255.0;
+            ASSERT_GT(a, 0.99) << "the face is opaque at " << x << "," << y;
+            const double lum =
+                RelativeLuminance(((p >> 16) & 0xff) / 255.0 / a, ((p >> 8) & 0xff) / 255.0 / a,
+                                  (p & 0xff) / 255.0 / a);
+            worst = std::min(worst, 1.05 / (lum + 0.05));
+        }
+    }
+    EXPECT_GE(worst, 4.5);
 }
 
 TEST(Backdrops, CatalogueListsExactlyTheGeneratedBackdropsInOrder) {

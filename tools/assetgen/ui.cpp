@@ -524,7 +524,8 @@ std::vector<SpriteJob> UiSpriteJobs() {
     jobs.push_back(Sliced("Button-Green", Hex(0x5BD16A), Hex(0x2FA443), Hex(0x1F7A2F), 16));
     jobs.push_back(Sliced("Button-Blue", Hex(0x5AA6F0), Hex(0x2F7FD6), Hex(0x1F5FA8), 16));
     jobs.push_back(Sliced("Button-Orange", Hex(0xFFB347), Hex(0xF08A1C), Hex(0xB0600A), 16));
-    jobs.push_back(Sliced("Button-Gray", Hex(0xC9CED6), Hex(0xA3AAB4), Hex(0x737A84), 16));
+    // Dark enough that the white label stands out at 4.5:1 or more over the whole face.
+    jobs.push_back(Sliced("Button-Gray", Hex(0x6B7380), Hex(0x565D67), Hex(0x3E434A), 16));
     jobs.push_back(Drawn(
         "Menu-Bar", 64, 64,
         [](cairo_t* cr) {
