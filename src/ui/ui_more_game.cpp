@@ -47,13 +47,11 @@ engine::Node* UIMoreGame::Create(engine::Node* parent, UIMoreGameHooks collabora
         engine::Node* slot = box->AddChild("Game-" + entry.key);
         slot->SetSize({kIconSize.x, kIconSize.y + 50.0f});
         slot->anchoredPosition = {start + static_cast<float>(i) * (kIconSize.x + kIconGap), 10.0f};
-        engine::Button* button = ui::MakeButton(slot, "Icon", "", kIconSize, {}, "Button-Blue");
+        // The game's app icon is the whole button, in its own colours.
+        engine::Button* button = ui::MakeButton(slot, "Icon", "", kIconSize, {}, entry.icon);
         button->node()->anchoredPosition = {0.0f, 25.0f};
-        engine::Node* picture = button->node()->AddChild("Picture");
-        picture->SetSize({100.0f, 100.0f});
-        auto* image = ui::AddImage(picture, entry.icon, ui::palette::kToggleKnob);
-        image->preserveAspect = true;
-        image->raycastTarget = false;
+        if (auto* image = button->node()->GetComponent<engine::Image>())
+            image->preserveAspect = true;
         engine::Text* name =
             ui::MakeLabel(slot, "Name", entry.title, {kIconSize.x + kIconGap, 40.0f}, 24,
                           ui::palette::kDarkLabel);

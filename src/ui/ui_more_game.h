@@ -45,7 +45,8 @@ public:
     static constexpr const char* kAssetName = "UIMoreGame";
     UIMoreGameHooks hooks;
 
-    // One icon of the panel: its picture, title key and store identities.
+    // One icon of the panel: its title, the game's own app icon in the interface atlas, and its
+    // store identities.
     struct Entry {
         std::string key;
         std::string title;
@@ -56,9 +57,9 @@ public:
     // The icons the panel is built with; the build may fill in the store identities. The
     // first entry is the one hidden on iOS.
     static inline std::vector<Entry> catalogue = {
-        {"queen", "Queen Solitaire", "Crown", "", ""},
-        {"spider", "Spider", "Icon-Daily", "", ""},
-        {"freecell", "FreeCell", "Icon-Theme", "", ""},
+        {"queen", "Queen Solitaire", "Game-Queen", "", ""},
+        {"spider", "Spider", "Game-Spider", "", ""},
+        {"freecell", "FreeCell", "Game-FreeCell", "", ""},
     };
 
     engine::Button* cancelButton = nullptr;

@@ -244,6 +244,24 @@ TEST(UiAtlas, WhiteLabelsReadOnTheGreyButton) {
     EXPECT_GE(worst, 4.5);
 }
 
+// The app icons of the other games: square, filled edge to edge (a rounded square, not a glyph
+// on nothing), and each clearly a picture of its own.
+TEST(UiAtlas, GameIconsAreFullPicturesThatDifferFromEachOther) {
+    const std::vector<SpriteJob> jobs = UiSpriteJobs();
+    const auto names = ByName(jobs);
+    std::vector<Sprite> icons;
+    for (const char* name : {"Game-Queen", "Game-Spider", "Game-FreeCell"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(names.count(name));
+        icons.push_back(Render(*names.at(name)));
+        EXPECT_EQ(icons.back().Width(), icons.back().Height());
+        EXPECT_GT(MeasureInk(icons.back()).coverage, 0.85);
+    }
+    for (size_t a = 0; a < icons.size(); ++a)
+        for (size_t b = a + 1; b < icons.size(); ++b)
+            EXPECT_GT(Difference(icons[a], icons[b]), 0.3) << a << " and " << b;
+}
+
 TEST(Backdrops, CatalogueListsExactlyTheGeneratedBackdropsInOrder) {
     std::ifstream in(std::string(KX_SOURCE_DIR) + "/assets/text/bg.csv");
     ASSERT_TRUE(in) << "assets/text/bg.csv is missing";

@@ -1,6 +1,10 @@
 // More games: which store page an icon opens on each platform, what is reported, and closing.
 
+#include <set>
+#include <string>
+
 #include "ui/ui_more_game.h"
+#include "ui/ui_widgets.h"
 #include "ui_fixture.h"
 
 namespace uitest {
@@ -80,6 +84,23 @@ TEST_F(MoreGameTest, QueenIconIsHiddenOnIOS) {
         manager_->CloseTop();
         Settle();
     }
+}
+
+// Each listed game shows an app icon of its own from the interface atlas: one picture per game,
+// none shared with another game or borrowed from the table's own buttons and badges.
+TEST(MoreGameCatalogue, EveryGameHasItsOwnIconInTheAtlas) {
+    FrameStage stage;
+    std::set<std::string> seen;
+    const std::set<std::string> interfacePictures = {"Crown", "Icon-Daily", "Icon-Theme",
+                                                     "Icon-Start", "Logo"};
+    for (const UIMoreGame::Entry& entry : UIMoreGame::catalogue) {
+        SCOPED_TRACE(entry.key);
+        EXPECT_TRUE(seen.insert(entry.icon).second) << entry.icon << " is shared";
+        EXPECT_FALSE(interfacePictures.count(entry.icon)) << entry.icon;
+        const auto sprite = ui::LoadUISprite(entry.icon);
+        ASSERT_NE(sprite, nullptr) << entry.icon << " is not in the atlas";
+    }
+    ui::SetUISpriteLoader(nullptr);
 }
 
 }  // namespace

@@ -347,6 +347,79 @@ SpriteJob CalendarCell(const std::string& name, const Rgba& fill, const Rgba& ed
     });
 }
 
+// The icons of the maker's other games in the "More games" panel: a rounded square of the
+// game's colour with a picture of its table, drawn at twice the 150-unit button.
+constexpr int kGameIcon = 300;
+
+void GameIconGround(cairo_t* cr, const Rgba& top, const Rgba& bottom) {
+    const double s = kGameIcon;
+    RoundedRect(cr, 4, 8, s - 8, s - 10, 58);
+    Fill(cr, Darker(bottom, 0.35));
+    RoundedRect(cr, 4, 4, s - 8, s - 12, 58);
+    FillVertical(cr, 4, s - 8, top, bottom);
+    cairo_new_path(cr);
+    RoundedRect(cr, 7, 7, s - 14, s - 18, 55);
+    Stroke(cr, Hex(0xFFFFFF, 0.35), 3);
+}
+
+// A card with its soft shadow, turned by `angle` about its centre at (cx, cy).
+void TiltedCard(cairo_t* cr, int rank, int suit, double cx, double cy, double angle, double scale) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, angle);
+    cairo_translate(cr, -kCardWidth * scale / 2, -kCardHeight * scale / 2);
+    RoundedRect(cr, -3, 4, kCardWidth * scale + 6, kCardHeight * scale + 4, 12 * scale);
+    Fill(cr, Hex(0x000000, 0.28));
+    DrawCardDirect(cr, rank, suit, 0, scale);
+    cairo_restore(cr);
+}
+
+void DrawSpider(cairo_t* cr, double cx, double cy, double size) {
+    cairo_save(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    const Rgba ink = Hex(0x15171A);
+    auto dot = [cr](double x, double y, double r, const Rgba& c) {
+        cairo_new_path(cr);
+        cairo_arc(cr, x, y, r, 0, 2 * M_PI);
+        Fill(cr, c);
+    };
+    // The thread it hangs from.
+    cairo_move_to(cr, cx, 0);
+    cairo_line_to(cr, cx, cy - size * 0.3);
+    Stroke(cr, Hex(0xFFFFFF, 0.85), size * 0.035);
+    // Four legs a side, each bent at its knee.
+    for (int side = -1; side <= 1; side += 2) {
+        for (int i = 0; i < 4; ++i) {
+            const double a = (-0.75 + i * 0.5) * 0.9;
+            const double kx = cx + side * size * (0.42 + 0.06 * std::cos(a)),
+                         ky = cy + size * (std::sin(a) * 0.42 - 0.12);
+            const double fx = cx + side * size * (0.62 - 0.04 * i),
+                         fy = cy + size * (std::sin(a) * 0.55 + 0.18);
+            cairo_move_to(cr, cx + side * size * 0.08, cy + size * (0.02 + 0.05 * (i - 1.5)));
+            cairo_line_to(cr, kx, ky);
+            cairo_line_to(cr, fx, fy);
+        }
+    }
+    Stroke(cr, ink, size * 0.06);
+    dot(cx, cy + size * 0.16, size * 0.22, ink);
+    dot(cx, cy - size * 0.12, size * 0.13, ink);
+    // A red mark on its back and two eyes.
+    cairo_move_to(cr, cx, cy + size * 0.05);
+    cairo_line_to(cr, cx + size * 0.07, cy + size * 0.16);
+    cairo_line_to(cr, cx, cy + size * 0.27);
+    cairo_line_to(cr, cx - size * 0.07, cy + size * 0.16);
+    cairo_close_path(cr);
+    Fill(cr, Hex(0xE23B3B));
+    for (int side = -1; side <= 1; side += 2)
+        dot(cx + side * size * 0.05, cy - size * 0.15, size * 0.03, Hex(0xFFFFFF));
+    cairo_restore(cr);
+}
+
+SpriteJob GameIcon(const std::string& name, std::function<void(cairo_t*)> art) {
+    return Drawn(name, kGameIcon, kGameIcon, std::move(art));
+}
+
 }  // namespace
 
 std::vector<SpriteJob> UiSpriteJobs() {
@@ -461,6 +534,54 @@ std::vector<SpriteJob> UiSpriteJobs() {
                                {113.0, 40.0, 0x2FA443u}}) {
             cairo_arc(cr, x, y, 8, 0, 2 * M_PI);
             Fill(cr, Hex(c));
+        }
+    }));
+    jobs.push_back(GameIcon("Game-Queen", [](cairo_t* cr) {
+        GameIconGround(cr, Hex(0x8A4AD6), Hex(0x4A1F8A));
+        TiltedCard(cr, 12, 2, 150, 182, -0.06, 1.5);
+        // The crown sits over the top of the queen's card.
+        CrownPath(cr, 96, 22, 108, 62);
+        FillVertical(cr, 22, 84, Hex(0xFFE06A), Hex(0xE09A12));
+        Stroke(cr, Hex(0x9A6400), 4);
+        for (auto [x, y, c] : {std::tuple{150.0, 22.0, 0xE23B3Bu},
+                               {92.0, 34.0, 0x2F7FD6u},
+                               {208.0, 34.0, 0x2FA443u}}) {
+            cairo_arc(cr, x, y, 8, 0, 2 * M_PI);
+            Fill(cr, Hex(c));
+        }
+    }));
+    jobs.push_back(GameIcon("Game-Spider", [](cairo_t* cr) {
+        GameIconGround(cr, Hex(0x4CC25C), Hex(0x1B6E2B));
+        TiltedCard(cr, 13, 3, 118, 168, -0.2, 1.25);
+        TiltedCard(cr, 1, 3, 176, 176, 0.16, 1.25);
+        DrawSpider(cr, 214, 214, 92);
+    }));
+    jobs.push_back(GameIcon("Game-FreeCell", [](cairo_t* cr) {
+        GameIconGround(cr, Hex(0x5AA6F0), Hex(0x1F5FA8));
+        // Four free cells along the top, one holding a card; a column of cards below.
+        for (int i = 0; i < 4; ++i) {
+            const double x = 34 + i * 60;
+            if (i == 1) {
+                cairo_save(cr);
+                cairo_translate(cr, x, 26);
+                DrawCardDirect(cr, 1, 4, 0, 0.5);
+                cairo_restore(cr);
+                continue;
+            }
+            RoundedRect(cr, x + 1.5, 27.5, 47, 61, 7);
+            SetColor(cr, Hex(0x000000, 0.18));
+            cairo_fill_preserve(cr);
+            Stroke(cr, Hex(0xFFFFFF, 0.8), 3);
+        }
+        const int ranks[] = {9, 8, 7};
+        const int suits[] = {1, 2, 3};
+        for (int i = 0; i < 3; ++i) {
+            cairo_save(cr);
+            cairo_translate(cr, 105, 106 + i * 32);
+            RoundedRect(cr, -3, 4, kCardWidth * 0.9 + 6, kCardHeight * 0.9 + 4, 11);
+            Fill(cr, Hex(0x000000, 0.25));
+            DrawCardDirect(cr, ranks[i], suits[i], 0, 0.9);
+            cairo_restore(cr);
         }
     }));
     jobs.push_back(
