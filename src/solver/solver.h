@@ -70,7 +70,8 @@ SolveResult Solve(const Position& position, const Budget& budget = {});
 
 // How much of the memory that searches free the solver keeps, in this process, for the next
 // searches to use instead of asking the system for fresh memory (slow to touch the first time);
-// 16 MiB unless set. A batch of large solves gains from more.
+// nothing unless set, so a process that solves now and then (the game) gives it all back. A batch
+// of large solves gains from setting it.
 void SetRetainedMemory(std::size_t bytes);
 
 // True when the position is lost for a reason seen without searching: some cards that have only

@@ -58,7 +58,7 @@ private:
     std::mutex mutex_;
     std::multimap<std::size_t, void*> free_;
     std::size_t held_ = 0;
-    std::size_t limit_ = std::size_t{16} << 20;
+    std::size_t limit_ = 0;
 };
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(VisitedSet, TablesKeptForTheNextSearchComeBackEmpty) {
         EXPECT_EQ(stale, 0);
         for (const Key& k : after) ASSERT_TRUE(second.Contains(k));
     }
-    SetRetainedMemory(std::size_t{16} << 20);  // as it was
+    SetRetainedMemory(0);  // as it was: nothing kept unless set
 }
 
 }  // namespace
