@@ -288,7 +288,9 @@ TEST(Solve, TheBeamByLineLengthGivesShorterLinesThatStillWin) {
             for (std::size_t k = 0; k < c.cut; ++k) ASSERT_TRUE(ApplyMove(*start, first.moves[k]));
         }
         Budget beam = plain;
-        beam.lineSeconds = 0.04;
+        // Processor time: enough for these lines in an optimised build several times over, so a
+        // sanitized build on a busy machine still finds them (0.04 s was just enough unoptimised).
+        beam.lineSeconds = 0.3;
         const SolveResult a = Solve(*start, plain);
         const SolveResult b = Solve(*start, beam);
         ASSERT_EQ(a.outcome, Outcome::kSolved) << c.draw << "/" << c.index;
