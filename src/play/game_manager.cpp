@@ -595,8 +595,10 @@ void GameManager::HandleEventAfterCardMove() {
         if (CardGame* game = board_.currentGame) game->TestAfterMove();
         if (!gameController->IsTimerRunning()) gameController->StartTimer();
     }
-    logic_->CheckForAutoCompleteButton();
+    // The win is tested first, so the winning move takes away an auto-complete button that the
+    // cards lying face up offered before it.
     logic_->TestIfWon();
+    logic_->CheckForAutoCompleteButton();
     if (logic_->IsWin()) {
         gameController->StopAllHint();
         GameWin();

@@ -107,6 +107,10 @@ TEST_P(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
     int steps = 0;
     const int points = ExpectedScore(start, moves, &steps);
 
+    std::vector<bool> autoCompleteOffers;
+    const EventManager::ListenerId offers = EventManager::Create()->AddListener(
+        MsgType::Game_ShowAutoComplete,
+        [&](const Message& m) { autoCompleteOffers.push_back(m.Get<bool>(false)); });
     for (size_t i = 0; i < moves.size(); ++i) {
         const std::string failure = run.PlayMove(moves[i]);
         ASSERT_EQ(failure, "") << "move " << i << " of " << moves.size();
@@ -126,4 +130,10 @@ TEST_P(PlayToWin, FirstStartDealsAWinnableGameThatPointerEventsPlayToTheWin) {
     EXPECT_EQ(player->GetSuitStatisticsBestScore(1), points + bonus);
     for (const Card* c : run.Board().cards)
         EXPECT_FALSE(c->node()->activeSelf()) << "cards are hidden at the win";
+    // The last cards were played by hand with every card face up, so the auto-complete button
+    // was on offer before the winning move; the won game takes the offer back.
+    EventManager::Create()->RemoveListener(MsgType::Game_ShowAutoComplete, offers);
+    ASSERT_GE(autoCompleteOffers.size(), 2u);
+    EXPECT_TRUE(autoCompleteOffers[autoCompleteOffers.size() - 2]);
+    EXPECT_FALSE(autoCompleteOffers.back());
 }
