@@ -133,18 +133,67 @@ const Renderer::Scaled* Renderer::ScaledCopy(uint64_t id, SDL_Texture* source, c
         made = SDL_RenderCopy(sdl_, source, &src, &whole) == 0;
         SDL_SetTextureBlendMode(source, blend);
     }
+    int tileWidth = 0, tileHeight = 0;
+    SDL_Texture* tile =
+        made ? TileOfUniformCopy(format, width, height, &tileWidth, &tileHeight) : nullptr;
     SDL_SetRenderTarget(sdl_, target);
     if (!made) {
         SDL_DestroyTexture(copy);
         return nullptr;
     }
+    size_t bytes = static_cast<size_t>(width) * height * 4;
+    if (tile) {
+        SDL_DestroyTexture(copy);
+        copy = tile;
+        bytes = static_cast<size_t>(tileWidth) * tileHeight * 4;
+    }
     SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
-    const size_t bytes = static_cast<size_t>(width) * height * 4;
     Scaled& entry = scaled_[key];
-    entry = Scaled{copy, Texture::NextId(), frames_, bytes};
+    entry = Scaled{copy, Texture::NextId(), frames_, bytes, tileWidth, tileHeight};
     scaledBytes_ += bytes;
     ++scaledMade_;
     return &entry;
+}
+
+SDL_Texture* Renderer::TileOfUniformCopy(Uint32 format, int width, int height, int* tileWidth,
+                                         int* tileHeight) {
+    // Copies smaller than this are kept whole; a tile is this many pixels across.
+    constexpr size_t kTileAbove = 64u << 10;
+    constexpr int kTile = 64;
+    if (static_cast<size_t>(width) * height * 4 < kTileAbove || SDL_BYTESPERPIXEL(format) != 4 ||
+        (width <= 2 * kTile && height <= 2 * kTile))
+        return nullptr;
+    std::vector<Uint32> pixels(static_cast<size_t>(width) * height);
+    if (SDL_RenderReadPixels(sdl_, nullptr, format, pixels.data(), width * 4) != 0) return nullptr;
+    auto at = [&](int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; };
+    auto rowsUniform = [&] {
+        for (int y = 0; y < height; ++y)
+            for (int x = 1; x < width; ++x)
+                if (at(x, y) != at(0, y)) return false;
+        return true;
+    };
+    auto columnsUniform = [&] {
+        for (int y = 1; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (at(x, y) != at(x, 0)) return false;
+        return true;
+    };
+    // Across the longer side first: fewer, longer tiles.
+    const bool across = width > 2 * kTile && (width >= height || height <= 2 * kTile);
+    int w = width, h = height;
+    if (across && rowsUniform()) w = kTile;
+    else if (height > 2 * kTile && columnsUniform()) h = kTile;
+    else if (!across && width > 2 * kTile && rowsUniform()) w = kTile;
+    else return nullptr;
+    SDL_Texture* tile = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_STATIC, w, h);
+    // The tile holds the copy's own first columns (rows), byte for byte.
+    if (!tile || SDL_UpdateTexture(tile, nullptr, pixels.data(), width * 4) != 0) {
+        if (tile) SDL_DestroyTexture(tile);
+        return nullptr;
+    }
+    *tileWidth = w;
+    *tileHeight = h;
+    return tile;
 }
 
 void Renderer::TrimScaledCopies() {
@@ -206,6 +255,7 @@ bool Renderer::Blit(const std::shared_ptr<Texture>& texture, SDL_FPoint topLeft,
     draw.src = src;
     draw.dst = dst;
     draw.color = color;
+    int tileWidth = 0, tileHeight = 0;
     if (keepScaledCopies && (width != src.w || height != src.h) && width > 0 && height > 0 &&
         dst.x == std::round(dst.x) && dst.y == std::round(dst.y) && dst.w == width &&
         dst.h == height) {
@@ -213,12 +263,25 @@ bool Renderer::Blit(const std::shared_ptr<Texture>& texture, SDL_FPoint topLeft,
             draw.texture = copy->texture;
             draw.textureId = copy->id;
             draw.src = {0, 0, width, height};
+            tileWidth = copy->tileWidth;
+            tileHeight = copy->tileHeight;
         }
     }
     // An opaque picture drawn unfaded is copied, not blended.
     const bool opaque = color.a == 255 && textures_[texture->id].opaque;
     draw.blend = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-    Emit(draw);
+    if (tileWidth <= 0 || tileHeight <= 0) {
+        Emit(draw);
+        return true;
+    }
+    // A copy kept as a tile is laid side by side (or one under another) over the size drawn.
+    for (int x = 0; x < width; x += tileWidth)
+        for (int y = 0; y < height; y += tileHeight) {
+            Command piece = draw;
+            piece.src = {0, 0, std::min(tileWidth, width - x), std::min(tileHeight, height - y)};
+            piece.dst = {dst.x + x, dst.y + y, float(piece.src.w), float(piece.src.h)};
+            Emit(piece);
+        }
     return true;
 }
 

@@ -140,6 +140,9 @@ private:
         uint64_t id = 0;  // the copy's own identity
         uint64_t lastFrame = 0;
         size_t bytes = 0;
+        // A copy whose every row (or every column) is one colour keeps only a tile of its first
+        // columns (rows), drawn side by side across the size drawn; 0 when it is kept whole.
+        int tileWidth = 0, tileHeight = 0;
     };
     struct Frame {
         Vec2 pointScale{1, 1};  // output pixels per screen point
@@ -188,9 +191,15 @@ private:
     SDL_FPoint ToScreen(Vec2 world) const;
     SDL_Texture* Upload(const std::shared_ptr<Texture>& texture);
     // The copy of `src` of `source` scaled to width x height, made on first use; nullptr when
-    // it cannot be made (the caller then scales as it draws).
+    // it cannot be made (the caller then scales as it draws). A large copy whose rows (or
+    // columns) are each one colour, as the stretched middle of a panel with a gradient, is kept
+    // as a narrow tile of itself (Scaled::tileWidth, tileHeight).
     const Scaled* ScaledCopy(uint64_t id, SDL_Texture* source, const SDL_Rect& src, int width,
                              int height);
+    // The tile of the copy being made (the render target, width x height) when every row or
+    // every column of it is one colour and the copy is large; nullptr otherwise.
+    SDL_Texture* TileOfUniformCopy(Uint32 format, int width, int height, int* tileWidth,
+                                   int* tileHeight);
     // Drops copies of textures gone, then the least recently drawn beyond the budget.
     void TrimScaledCopies();
     void Flush();

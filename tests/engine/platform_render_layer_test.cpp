@@ -416,4 +416,62 @@ TEST_F(KeptLayer, ACommandThatChangesUnderTheKeptPictureIsDrawnAnew) {
     EXPECT_EQ(kept_.renderer()->CommandsFromLayer(), kept_.renderer()->CommandsDrawn());
 }
 
+// A large scaled copy whose every row (or every column) is one colour, as the stretched middle
+// of a panel with a gradient, is kept as a narrow tile laid side by side: it takes far less
+// memory and still gives SDL's own scaled pixels, where the panel stands and once it moved. A
+// middle that breaks the pattern by one pixel is kept whole.
+TEST_F(KeptLayer, AStretchedMiddleOfOneColourPerRowIsKeptAsATile) {
+    sdlScales_ = true;
+    struct Case {
+        const char* name;
+        Vec2 size;  // drawn at twice this: the middle is (2 w - 32) x (2 h - 32) pixels
+        std::function<SDL_Color(int, int)> middle;
+        bool tiled;
+    };
+    const std::vector<Case> cases = {
+        {"each row one colour",
+         {140, 90},
+         [](int, int y) {
+             return SDL_Color{Uint8(40 + 20 * y), 90, Uint8(200 - 9 * y), Uint8(150 + 12 * y)};
+         },
+         true},
+        {"each column one colour",
+         {75, 98},
+         [](int x, int) {
+             return SDL_Color{Uint8(30 * x), Uint8(200 - 20 * x), 80, Uint8(120 + 15 * x)};
+         },
+         true},
+        {"each row one colour but one pixel",
+         {140, 90},
+         [](int x, int y) {
+             if (x == 3 && y == 5) return SDL_Color{250, 250, 0, 255};
+             return SDL_Color{Uint8(40 + 20 * y), 90, Uint8(200 - 9 * y), Uint8(150 + 12 * y)};
+         },
+         false},
+    };
+    Frame("first");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto texture = MakeTexture(24, 24, [&](int x, int y) {
+            if (x >= 8 && x < 16 && y >= 8 && y < 16) return c.middle(x - 8, y - 8);
+            return SDL_Color{Uint8(x * 10), Uint8(y * 10), 120, Uint8(255 - x - y)};
+        });
+        Node* panel = Add("Slices", canvas_->node(), c.size, {2, -1});
+        auto* image = panel->AddComponent<engine::Image>();
+        image->type = engine::Image::Type::Sliced;
+        image->sprite = Piece(texture, {0, 0, 24, 24});
+        for (float& border : image->sprite->border) border = 8;
+        const size_t before = kept_.renderer()->ScaledCopyBytes();
+        Frame("shown");
+        const size_t added = kept_.renderer()->ScaledCopyBytes() - before;
+        const size_t whole = size_t(2 * c.size.x - 32) * size_t(2 * c.size.y - 32) * 4;
+        if (c.tiled) EXPECT_LT(added, whole);  // the tile and the four scaled edges
+        else EXPECT_GE(added, whole);
+        panel->anchoredPosition += Vec2{3, -2};
+        Frame("moved");
+        panel->SetActive(false);
+        Frame("put away");
+    }
+}
+
 }  // namespace
