@@ -13,6 +13,10 @@ SoundClip::~SoundClip() {
     if (chunk_ != nullptr) Mix_FreeChunk(chunk_);
 }
 
+const uint8_t* SoundClip::Samples() const { return chunk_ ? chunk_->abuf : nullptr; }
+
+size_t SoundClip::Bytes() const { return chunk_ ? chunk_->alen : 0; }
+
 std::unique_ptr<Audio> Audio::Open(int channels) {
     std::unique_ptr<Audio> audio(new Audio());
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -20,7 +24,9 @@ std::unique_ptr<Audio> Audio::Open(int channels) {
         return audio;
     }
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // No change of form allowed: SDL converts the mixed output for the device, so that clips
+    // need no converted copy.
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kMixChannels, 1024, nullptr, 0) != 0) {
         spdlog::warn("audio: no audio device ({}); sound is off", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -2,10 +2,16 @@
 // Sound output through SDL2_mixer: clips decoded once into memory, played on a fixed pool of
 // mixer channels.
 //
+// The mixer works in one channel of 16-bit samples at 44.1 kHz, the form of the game's own
+// sound files, so a clip keeps its file's samples as they are (a stereo or float copy would take
+// two to four times the memory); SDL turns the mixed sound into whatever the device wants.
+//
 // When no audio device can be opened, Open() still answers an Audio object: it is silent,
 // IsOpen() is false, Load() only checks that the file exists and every playing call does
 // nothing. The game never needs to ask whether sound works.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -25,6 +31,9 @@ public:
     const std::filesystem::path& Source() const { return source_; }
     // Length in seconds (0 for a clip of a silent Audio).
     double Seconds() const { return seconds_; }
+    // The samples kept, in the mixer's form (none for a clip of a silent Audio).
+    const uint8_t* Samples() const;
+    size_t Bytes() const;
 
 private:
     friend class Audio;
@@ -35,6 +44,10 @@ private:
 
 class Audio {
 public:
+    // The mixer's form: mono, signed 16-bit samples in the machine's byte order.
+    static constexpr int kFrequency = 44100;
+    static constexpr int kMixChannels = 1;
+
     static std::unique_ptr<Audio> Open(int channels = 16);
     ~Audio();
     Audio(const Audio&) = delete;

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,30 @@ TEST_F(PlatformAudio, LoadsAndPlaysAClipOnTheDummyDevice) {
     EXPECT_TRUE(audio->IsPlaying(channel));
     audio->StopAll();
     EXPECT_FALSE(audio->IsPlaying(channel));
+}
+
+// The mixer works in the form of the game's sound files (mono, 16 bits, 44.1 kHz), so a clip
+// keeps its file's very samples and no converted copy of them; a clip of another rate is
+// converted to that form.
+TEST_F(PlatformAudio, AClipKeepsItsFilesSamplesAsTheyAre) {
+    auto audio = engine::Audio::Open(2);
+    ASSERT_TRUE(audio->IsOpen());
+    auto clip = audio->Load(tone_);
+    ASSERT_NE(clip, nullptr);
+    std::ifstream in(tone_, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr size_t kHeader = 44;
+    ASSERT_GT(file.size(), kHeader);
+    ASSERT_EQ(clip->Bytes(), file.size() - kHeader);
+    EXPECT_EQ(std::memcmp(clip->Samples(), file.data() + kHeader, clip->Bytes()), 0);
+
+    const fs::path slow = dir_ / "slow.wav";
+    kxtest::WriteToneWav(slow, 0.5, 22050);
+    auto converted = audio->Load(slow);
+    ASSERT_NE(converted, nullptr);
+    EXPECT_NEAR(double(converted->Bytes()), 0.5 * engine::Audio::kFrequency * 2, 64);
+    EXPECT_NEAR(converted->Seconds(), 0.5, 0.01);
+    EXPECT_GE(audio->Play(*converted), 0);
 }
 
 TEST_F(PlatformAudio, EveryChannelBusyPlaysNothing) {
