@@ -379,6 +379,8 @@ int Run(const Options& options, const SceneBuilder& buildScene, const GalleryRun
         }
         // The interface atlas is mostly space between its pictures: only the pictures are kept.
         resources.cutPagesBelow = 0.75;
+        // And those not shown yet stay packed until they are.
+        resources.packCutPieces = true;
         // Scaled copies of pictures no longer drawn (the loading cover's, a closed dialog's) are
         // let go beyond 2 MiB: a picture shown again is scaled again, once.
         window->renderer().scaledCopyBudget = 2u << 20;

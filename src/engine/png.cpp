@@ -107,6 +107,99 @@ std::shared_ptr<SDL_Surface> ShareSurface(SDL_Surface* surface) {
     return std::shared_ptr<SDL_Surface>(surface, [](SDL_Surface* s) { SDL_FreeSurface(s); });
 }
 
+namespace {
+constexpr uint32_t kOneByOne = 0x80000000u;
+}  // namespace
+
+std::shared_ptr<const PackedPixels> PackPixels(const void* pixels, int width, int height,
+                                               int pitch) {
+    auto packed = std::make_shared<PackedPixels>();
+    packed->width = width;
+    packed->height = height;
+    std::vector<uint32_t>& out = packed->words;
+    // Runs shorter than this go one by one: a run of two costs as much as two pixels.
+    constexpr int kShortest = 3;
+    for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(pixels) +
+                                                            static_cast<size_t>(y) * pitch);
+        size_t loose = 0;  // where the open run of single pixels has its length word
+        bool open = false;
+        for (int x = 0; x < width;) {
+            int n = 1;
+            while (x + n < width && row[x + n] == row[x]) ++n;
+            if (n >= kShortest) {
+                out.push_back(static_cast<uint32_t>(n));
+                out.push_back(row[x]);
+                open = false;
+            } else {
+                if (!open) {
+                    loose = out.size();
+                    out.push_back(kOneByOne);
+                    open = true;
+                }
+                for (int i = 0; i < n; ++i) out.push_back(row[x + i]);
+                out[loose] += static_cast<uint32_t>(n);
+            }
+            x += n;
+        }
+    }
+    out.shrink_to_fit();
+    return packed;
+}
+
+SDL_Surface* UnpackPixels(const PackedPixels& packed) {
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormat(0, packed.width, packed.height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return nullptr;
+    const std::vector<uint32_t>& in = packed.words;
+    size_t at = 0;
+    bool whole = true;
+    for (int y = 0; y < packed.height && whole; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                                static_cast<size_t>(y) * s->pitch);
+        int x = 0;
+        while (x < packed.width && whole) {
+            if (at >= in.size()) {
+                whole = false;
+                break;
+            }
+            const uint32_t word = in[at++];
+            const uint32_t n = word & ~kOneByOne;
+            if (n == 0 || n > static_cast<uint32_t>(packed.width - x) ||
+                in.size() - at < ((word & kOneByOne) ? n : 1)) {
+                whole = false;
+                break;
+            }
+            if (word & kOneByOne) {
+                std::copy_n(in.begin() + static_cast<std::ptrdiff_t>(at), n, row + x);
+                at += n;
+            } else {
+                std::fill_n(row + x, n, in[at++]);
+            }
+            x += static_cast<int>(n);
+        }
+    }
+    if (!whole || at != in.size()) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
+}
+
+bool Unpack(Texture& texture) {
+    if (texture.pixels) return true;
+    if (!texture.packed) return false;
+    SDL_Surface* s = UnpackPixels(*texture.packed);
+    if (!s) {
+        spdlog::warn("picture: the packed pixels of a {}x{} texture do not add up", texture.width,
+                     texture.height);
+        return false;
+    }
+    texture.pixels = ShareSurface(s);
+    texture.packed.reset();
+    return true;
+}
+
 std::shared_ptr<Texture> TextureFromSurface(SDL_Surface* surface) {
     if (surface == nullptr) return nullptr;
     SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_RGBA32

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "engine/sprite.h"
 
@@ -55,6 +56,21 @@ int HalvingsFor(int width, int height, double scale);
 // size, then scaled (linear filtering) the rest of the way. Pixels that are fewer than asked on
 // either side are kept as they are. Its width and height stay, as with ReducePixels.
 void FitPixels(Texture& texture, int width, int height);
+// Pixels packed as runs: each run a word (its length, with the top bit set when its pixels
+// follow one by one) then its one pixel, or its pixels. Flat colours and clear space, as in the
+// interface's pictures, take a fifth of their size or less; no picture takes much more.
+struct PackedPixels {
+    int width = 0, height = 0;  // of the pixels (not of the texture in units)
+    std::vector<uint32_t> words;
+    size_t Bytes() const { return words.size() * sizeof(uint32_t); }
+};
+// Packs `height` rows of `width` RGBA32 pixels, each row `pitch` bytes after the one before.
+std::shared_ptr<const PackedPixels> PackPixels(const void* pixels, int width, int height,
+                                               int pitch);
+// The RGBA32 surface holding exactly the pixels packed; nullptr when they do not add up.
+SDL_Surface* UnpackPixels(const PackedPixels& packed);
+// Gives a texture kept packed its pixels again (true when it has pixels after).
+bool Unpack(Texture& texture);
 // The whole texture as one sprite.
 std::shared_ptr<Sprite> WholeSprite(std::shared_ptr<Texture> texture, std::string name);
 

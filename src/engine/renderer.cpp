@@ -699,7 +699,7 @@ SDL_Texture* Renderer::Upload(const std::shared_ptr<Texture>& texture) {
         if (it->second.texture) SDL_DestroyTexture(it->second.texture);
         textures_.erase(it);
     }
-    if (!texture->pixels) return nullptr;
+    if (!Unpack(*texture)) return nullptr;  // no pixels yet (still decoding), or none at all
     const bool opaque = Opaque(*texture->pixels);
     SDL_Texture* gpu = SDL_CreateTextureFromSurface(sdl_, texture->pixels.get());
     // The renderer's copy is all that is drawn from now on.

@@ -30,8 +30,8 @@ std::string LastPart(std::string_view path) {
 }
 
 // Cuts every decoded, unreduced page whose sprites cover less than `share` of it into a texture
-// per sprite (exact pixel copies), so that nothing holds the page any more.
-void CutSparsePages(std::vector<std::shared_ptr<Sprite>>& sprites, double share) {
+// per sprite (exact pixel copies, packed when `pack`), so that nothing holds the page any more.
+void CutSparsePages(std::vector<std::shared_ptr<Sprite>>& sprites, double share, bool pack) {
     std::map<const Texture*, double> covered;
     for (const auto& s : sprites) covered[s->texture.get()] += double(s->rect.w) * s->rect.h;
     auto whole = [](float v) { return v == std::floor(v); };
@@ -43,16 +43,25 @@ void CutSparsePages(std::vector<std::shared_ptr<Sprite>>& sprites, double share)
             covered[&page] >= share * page.width * page.height || !whole(r.x) || !whole(r.y) ||
             !whole(r.w) || !whole(r.h))
             continue;
+        const auto* corner = static_cast<const uint8_t*>(page.pixels->pixels) +
+                             static_cast<int>(r.y) * page.pixels->pitch + static_cast<int>(r.x) * 4;
+        if (pack) {
+            auto texture = std::make_shared<Texture>();
+            texture->width = static_cast<int>(r.w);
+            texture->height = static_cast<int>(r.h);
+            texture->packed =
+                PackPixels(corner, texture->width, texture->height, page.pixels->pitch);
+            sprite->texture = std::move(texture);
+            sprite->rect = {0, 0, r.w, r.h};
+            continue;
+        }
         SDL_Surface* piece = SDL_CreateRGBSurfaceWithFormat(
             0, static_cast<int>(r.w), static_cast<int>(r.h), 32, SDL_PIXELFORMAT_RGBA32);
         if (!piece) continue;
         const int bytes = static_cast<int>(r.w) * 4;
         for (int y = 0; y < piece->h; ++y)
             std::memcpy(static_cast<uint8_t*>(piece->pixels) + y * piece->pitch,
-                        static_cast<const uint8_t*>(page.pixels->pixels) +
-                            (static_cast<int>(r.y) + y) * page.pixels->pitch +
-                            static_cast<int>(r.x) * 4,
-                        bytes);
+                        corner + y * page.pixels->pitch, bytes);
         auto texture = std::make_shared<Texture>();
         texture->width = piece->w;
         texture->height = piece->h;
@@ -337,7 +346,7 @@ std::vector<std::shared_ptr<Sprite>> Resources::LoadAtlas(const fs::path& manife
                          e.what());
         }
     }
-    if (cutPagesBelow > 0.0) CutSparsePages(sprites, cutPagesBelow);
+    if (cutPagesBelow > 0.0) CutSparsePages(sprites, cutPagesBelow, packCutPieces);
     spdlog::debug("resources: atlas \"{}\" with {} sprites", path, sprites.size());
     return sprites;
 }

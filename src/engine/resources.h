@@ -99,6 +99,10 @@ public:
     // a texture per sprite, and the page itself is let go: the space between the sprites then
     // takes no memory. Each sprite's rectangle is then its whole texture. 0 never cuts.
     double cutPagesBelow = 0.0;
+    // The textures cut from a page keep their pixels packed (PackPixels) until a renderer first
+    // draws them: pictures never shown (another screen's, an ad's) then take a fraction of
+    // their memory.
+    bool packCutPieces = false;
 
     // The first existing file path + ext for ext in `extensions` ("" = the path as given).
     std::optional<std::filesystem::path> Resolve(std::string_view path,

@@ -11,10 +11,15 @@ struct SDL_Surface;
 
 namespace engine {
 
+// A texture's pixels packed into runs (PackPixels in engine/png.h).
+struct PackedPixels;
+
 struct Texture {
     int width = 0;
     int height = 0;
     std::shared_ptr<SDL_Surface> pixels;
+    // Pixels not needed yet may be kept packed instead; drawing unpacks them.
+    std::shared_ptr<const PackedPixels> packed;
     // The renderer's copy on the graphics card, created on first draw.
     mutable std::shared_ptr<void> gpu;
     uint64_t id = NextId();

@@ -130,6 +130,34 @@ TEST_F(PlatformRender, AWindowsRendererFreesDecodedPixelsAndStillDrawsFromItsCop
     }
 }
 
+// A texture kept packed draws exactly what its pixels draw, scaled and tinted too, and takes its
+// pixels back only once it is drawn.
+TEST_F(PlatformRender, APackedTextureDrawsItsOwnPixels) {
+    auto picture = [](int x, int y) {
+        if (y < 3) return Color{1, 0, 0, 1};
+        if (x % 5 == 0) return Color{0.2f, 0.4f, 0.6f, 0.5f};
+        return Color{x / 13.0f, y / 9.0f, 0.3f, 1};
+    };
+    auto plain = MakeTexture(13, 9, picture);
+    auto packed = MakeTexture(13, 9, picture);
+    packed->packed = engine::PackPixels(packed->pixels->pixels, 13, 9, packed->pixels->pitch);
+    packed->pixels.reset();
+    auto* image = AddImage("Picture", canvas_->node(), {52, 27}, {-20, 10}, kWhite);
+    image->color = {1, 0.8f, 0.9f, 1};
+    image->sprite = engine::WholeSprite(plain, "plain");
+    Frame();
+    const std::shared_ptr<SDL_Surface> want = offscreen_.renderer()->ReadPixels();
+    image->sprite = engine::WholeSprite(packed, "packed");
+    EXPECT_EQ(packed->pixels, nullptr);
+    Frame();
+    const std::shared_ptr<SDL_Surface> got = offscreen_.renderer()->ReadPixels();
+    ASSERT_TRUE(want && got);
+    ASSERT_EQ(want->h * want->pitch, got->h * got->pitch);
+    EXPECT_EQ(std::memcmp(want->pixels, got->pixels, size_t(want->h) * want->pitch), 0);
+    EXPECT_NE(packed->pixels, nullptr);
+    EXPECT_EQ(packed->packed, nullptr);
+}
+
 TEST_F(PlatformRender, RotatedAndScaledImages) {
     // 40x10 bar centred at (150, 50), turned a quarter: it now runs from y 30 to 70.
     Node* bar = AddImage("Bar", canvas_->node(), {40, 10}, {50, 0}, kBlue)->node();

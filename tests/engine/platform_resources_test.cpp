@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -543,4 +544,112 @@ TEST_F(PlatformResources, ASparsePageIsCutIntoATexturePerSpriteWithItsPixels) {
     ASSERT_EQ(full.size(), 2u);
     EXPECT_EQ(full[0]->texture, full[1]->texture);
     EXPECT_EQ(full[1]->rect, (engine::Rect{0, 4, 8, 4}));
+}
+
+// Packing keeps every pixel: pictures of every kind come back byte for byte, flat ones take a
+// small share of their size and none takes more than a word a row beyond it.
+TEST(PackPixels, GivesBackEveryPixelAndTakesLittleForFlatPictures) {
+    struct Case {
+        const char* name;
+        int w, h;
+        std::function<Uint32(int, int)> pixel;
+        double mostShare;  // of the pixels' bytes the packed form may take (2: no more than
+                           // the word a row)
+    };
+    const Case cases[] = {
+        {"one colour", 40, 30, [](int, int) { return 0x80402010u; }, 0.06},
+        {"clear with a bar", 40, 30, [](int, int y) { return y > 10 && y < 14 ? 0xff00ff00u : 0u; },
+         0.05},
+        {"rows of a gradient", 40, 30, [](int, int y) { return 0xff000000u | Uint32(y * 5); },
+         0.05},
+        {"noise", 40, 30, [](int x, int y) { return Uint32(x * 7919 + y * 104729) * 2654435761u; },
+         2.0},
+        {"pairs", 40, 30, [](int x, int) { return Uint32(x / 2); }, 2.0},
+        {"a run then one", 41, 3, [](int x, int) { return x % 4 == 3 ? 7u : 9u; }, 2.0},
+        {"one pixel", 1, 1, [](int, int) { return 0x12345678u; }, 2.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Rows further apart than the picture is wide, as in a page a piece is cut from.
+        const int pitch = c.w * 4 + 12;
+        std::vector<Uint8> page(size_t(pitch) * c.h, 0xee);
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const Uint32 v = c.pixel(x, y);
+                std::memcpy(page.data() + y * pitch + x * 4, &v, 4);
+            }
+        auto packed = engine::PackPixels(page.data(), c.w, c.h, pitch);
+        ASSERT_NE(packed, nullptr);
+        const size_t bytes = size_t(c.w) * c.h * 4;
+        EXPECT_LE(packed->Bytes(), std::max(c.mostShare * bytes, 8.0));
+        EXPECT_LE(packed->Bytes(), bytes + 4u * c.h);
+        SDL_Surface* back = engine::UnpackPixels(*packed);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->w, c.w);
+        EXPECT_EQ(back->h, c.h);
+        for (int y = 0; y < c.h; ++y)
+            EXPECT_EQ(std::memcmp(static_cast<Uint8*>(back->pixels) + y * back->pitch,
+                                  page.data() + y * pitch, size_t(c.w) * 4),
+                      0)
+                << "row " << y;
+        SDL_FreeSurface(back);
+    }
+    // Words that do not add up to the picture give no pixels.
+    const std::vector<Uint32> five(12, 5u);
+    auto flat = engine::PackPixels(five.data(), 4, 3, 16);
+    engine::PackedPixels cut = *flat, longer = *flat, wide = *flat;
+    cut.words.pop_back();
+    longer.words.push_back(3);
+    wide.words[0] = 9;  // a run past the end of its row
+    for (const engine::PackedPixels* bad : {&cut, &longer, &wide})
+        EXPECT_EQ(engine::UnpackPixels(*bad), nullptr);
+}
+
+// Pieces cut from a sparse page can stay packed until drawn: they hold no pixels, take less
+// memory than their pixels, and unpack to the very pixels of pieces cut as they are.
+TEST_F(PlatformResources, CutPiecesKeptPackedUnpackToThePiecesPixels) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(s, nullptr, 0);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 20; ++x) {
+            // Steps of five pixels, as the shades of a drawn picture.
+            const Uint32 v = SDL_MapRGBA(s->format, Uint8(x / 5 * 40), Uint8(y * 8), 90,
+                                         Uint8(x < 10 ? 255 : 100 + y));
+            std::memcpy(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4, &v, 4);
+        }
+    const SDL_Rect flat{40, 4, 12, 20};
+    SDL_FillRect(s, &flat, SDL_MapRGBA(s->format, 10, 200, 30, 255));
+    ASSERT_TRUE(engine::SavePng(s, root_ / "Texture/P_0.png"));
+    SDL_FreeSurface(s);
+    WriteText(root_ / "Texture/P.json",
+              R"({"pages": ["P_0.png"],
+                  "sprites": [{"name": "shaded", "page": 0, "x": 3, "y": 2, "w": 17, "h": 29},
+                              {"name": "flat", "page": 0, "x": 38, "y": 2, "w": 16, "h": 24}]})");
+    engine::Resources plain({root_.path()}), packing({root_.path()});
+    plain.cutPagesBelow = packing.cutPagesBelow = 0.75;
+    packing.packCutPieces = true;
+    auto want = plain.LoadAll("Texture/P");
+    auto got = packing.LoadAll("Texture/P");
+    ASSERT_EQ(want.size(), 2u);
+    ASSERT_EQ(got.size(), 2u);
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(got[i]->name);
+        engine::Texture& texture = *got[i]->texture;
+        const SDL_Surface& pixels = *want[i]->texture->pixels;
+        EXPECT_EQ(texture.pixels, nullptr);
+        ASSERT_NE(texture.packed, nullptr);
+        EXPECT_LT(texture.packed->Bytes(), size_t(pixels.w) * pixels.h * 4);
+        EXPECT_EQ(texture.width, want[i]->texture->width);
+        EXPECT_EQ(got[i]->rect, want[i]->rect);
+        ASSERT_TRUE(engine::Unpack(texture));
+        ASSERT_EQ(texture.pixels->w, pixels.w);
+        ASSERT_EQ(texture.pixels->h, pixels.h);
+        for (int y = 0; y < pixels.h; ++y)
+            EXPECT_EQ(std::memcmp(static_cast<const Uint8*>(texture.pixels->pixels) +
+                                      y * texture.pixels->pitch,
+                                  static_cast<const Uint8*>(pixels.pixels) + y * pixels.pitch,
+                                  size_t(pixels.w) * 4),
+                      0)
+                << "row " << y;
+    }
 }
