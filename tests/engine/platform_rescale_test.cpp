@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/frames.h"
 #include "common/temp_dir.h"
 #include "engine/components.h"
 #include "engine/headless.h"
@@ -154,12 +155,8 @@ TEST(AtlasFollowsTheWindow, CardsAfterAResizeAreTheCardsOfAFreshStartAtThatSize)
     ASSERT_TRUE(after && expected);
     ASSERT_EQ(after->w, expected->w);
     ASSERT_EQ(after->h, expected->h);
-    int differ = 0;
-    for (int y = 0; y < after->h; ++y)
-        differ += std::memcmp(static_cast<const Uint8*>(after->pixels) + y * after->pitch,
-                              static_cast<const Uint8*>(expected->pixels) + y * expected->pitch,
-                              4 * after->w) != 0;
-    EXPECT_EQ(differ, 0) << "rows that differ from a fresh start at 200x200";
+    EXPECT_EQ(kxtest::RowsThatDiffer(*after, *expected), 0)
+        << "rows that differ from a fresh start at 200x200";
     EXPECT_EQ(posted.Waiting(), 0u);
 }
 

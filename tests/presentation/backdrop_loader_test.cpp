@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/claiming_png.h"
+#include "common/frames.h"
 #include "common/temp_dir.h"
 #include "engine/components.h"
 #include "engine/headless.h"
@@ -76,17 +77,13 @@ protected:
 
     // Runs frames until every outcome has its callback (or a generous bound of real time).
     void RunUntil(const std::vector<Outcome*>& outcomes) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         auto allDone = [&] {
             for (Outcome* o : outcomes)
                 if (!o->called) return false;
             return true;
         };
-        while (!allDone() && std::chrono::steady_clock::now() < giveUp) {
-            headless_->Run(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(allDone()) << "a load never called back";
+        ASSERT_TRUE(kxtest::FramesUntil([&] { headless_->Run(1); }, allDone))
+            << "a load never called back";
     }
     Picture Load(const std::string& id) {
         Outcome o;
@@ -255,23 +252,22 @@ protected:
         engine::Node* node = (*headless_)->CreateNode("Backdrop", canvas->node());
         node->sizeDelta = {100, 100};
         image_ = node->AddComponent<engine::RawImage>();
+        LoadFelt();
+        ASSERT_NE(picture_, nullptr);
+        image_->texture = picture_->texture;
+    }
+    // Asks for "bg/felt" and runs frames until it arrives in picture_.
+    void LoadFelt() {
         bool called = false;
         loader_->LoadBackdrop("felt", [&](Picture p) {
             called = true;
             picture_ = std::move(p);
         });
         Pump([&] { return called; });
-        ASSERT_NE(picture_, nullptr);
-        image_->texture = picture_->texture;
     }
     // Runs frames (and real time, for the file reads and decodes) until `done`, within a bound.
     void Pump(const std::function<bool()>& done) {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done() && std::chrono::steady_clock::now() < giveUp) {
-            headless_->Run(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        ASSERT_TRUE(done()) << "gave up waiting";
+        ASSERT_TRUE(kxtest::FramesUntil([&] { headless_->Run(1); }, done)) << "gave up waiting";
     }
     // The window takes `side` for `seconds` of clock time; decodes started meanwhile finish.
     void Resize(int side, double seconds) {
@@ -336,12 +332,7 @@ TEST_F(BackdropFollowsTheWindow, APictureNobodyShowsLeavesTheCacheInsteadOfBeing
     EXPECT_FALSE(loader_->IsCached("bg/felt"));
     EXPECT_EQ(loader_->Redecodes(), 0u);
 
-    bool called = false;
-    loader_->LoadBackdrop("felt", [&](Picture p) {
-        called = true;
-        picture_ = std::move(p);
-    });
-    Pump([&] { return called; });
+    LoadFelt();
     ASSERT_NE(picture_, nullptr);
     EXPECT_EQ(PixelWidth(), 128) << "asked for again, it is read at the new size";
 }
@@ -382,12 +373,8 @@ TEST_F(BackdropFollowsTheWindow, AFrameAfterTheSwapIsTheFrameOfAFreshStartAtThat
     ASSERT_TRUE(after && expected);
     ASSERT_EQ(after->w, expected->w);
     ASSERT_EQ(after->h, expected->h);
-    int differ = 0;
-    for (int y = 0; y < after->h; ++y)
-        differ += std::memcmp(static_cast<const Uint8*>(after->pixels) + y * after->pitch,
-                              static_cast<const Uint8*>(expected->pixels) + y * expected->pitch,
-                              4 * after->w) != 0;
-    EXPECT_EQ(differ, 0) << "rows that differ from a fresh start at 128x128";
+    EXPECT_EQ(kxtest::RowsThatDiffer(*after, *expected), 0)
+        << "rows that differ from a fresh start at 128x128";
 }
 
 }  // namespace
