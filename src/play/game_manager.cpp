@@ -402,10 +402,15 @@ void GameManager::AfterLoadingScene() {
 void GameManager::Update(float) {
     engine::Input& input = engine::Current().GetInput();
     if (hooks.stopDemoOnInput && hooks.stopDemoOnInput()) return;
+    // The keys of a frame in which a screen was open (before the back key or after it) are the
+    // screen's; so are keys typed into a text field.
+    auto screenHasKeys = [this] {
+        return (hooks.screenOpen && hooks.screenOpen()) || (hooks.isTyping && hooks.isTyping());
+    };
+    const bool screenBefore = screenHasKeys();
     if (input.IsBackPressedThisFrame() && !(hooks.putBackHeldRun && hooks.putBackHeldRun()))
         HandleBackKey();
-    // Keys typed into a text field are not shortcuts.
-    if (hooks.isTyping && hooks.isTyping()) return;
+    if (screenBefore || screenHasKeys()) return;
     for (const engine::KeyEvent& k : input.KeysDownThisFrame())
         if (!k.repeat && k.key != SDLK_ESCAPE && k.key != SDLK_AC_BACK)
             HandleShortcut(k.key, k.mod);

@@ -43,6 +43,9 @@ struct GameManagerHooks {
     std::function<void()> openDealNumber;
     // A text field has the keyboard: no key is a shortcut meanwhile.
     std::function<bool()> isTyping;
+    // A screen is open over the table (a dialog, a message box, the start box, the win screen):
+    // the keys are that screen's, no key is a shortcut meanwhile (Escape still closes it).
+    std::function<bool()> screenOpen;
     // The first-open guide after the first deal.
     std::function<void()> showFirstOpenGuide;
     // The rewarded-video offer for a power-up the player has run out of.

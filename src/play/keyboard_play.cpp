@@ -87,7 +87,7 @@ engine::Node* KeyboardPlay::MakeFrame(const char* name, engine::Color color) {
     return frame;
 }
 
-bool KeyboardPlay::OnTable() const { return !focus || focus->OnBars(); }
+bool KeyboardPlay::OnTable() const { return !focus || !focus->ScreenOpen(); }
 
 bool KeyboardPlay::HasGame() const {
     return controller && controller->currentGame &&
@@ -238,7 +238,8 @@ void KeyboardPlay::Draw() {
 }
 
 bool KeyboardPlay::PutBack() {
-    if (!held_) return false;
+    // Under an open screen the back key is the screen's: the run stays held for its return.
+    if (!held_ || !OnTable()) return false;
     held_.reset();
     PlaceFrames();
     return true;

@@ -37,7 +37,8 @@ public:
 
     // The table takes this key now (the ring leaves it alone).
     bool TakesKey(const engine::KeyEvent& key) const;
-    // Puts a picked-up run back where it lies; true when one was held.
+    // Puts a picked-up run back where it lies; true when one was held (never while a screen is
+    // open over the table: the run waits hidden under it).
     bool PutBack();
 
     using Direction = UIFocus::Direction;
@@ -66,7 +67,7 @@ private:
         Stack* stack = nullptr;
         int index = 0;
     };
-    // No dialog or start box is open over the table.
+    // No screen is open over the table (ScreenOverTable).
     bool OnTable() const;
     bool HasGame() const;
     // The place of a stack id: the waste's three slots are one place.

@@ -514,6 +514,7 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
         const UIDealNumber* dialog = ui->GetUIView<UIDealNumber>();
         return dialog && dialog->IsActive();
     };
+    h.screenOpen = [ui] { return ScreenOverTable(*ui); };
     h.showGameComplete = [ui](const UDGameScore& result) { ui->Show("UIGameComplete", result); };
     h.showFirstOpenGuide = [ui] { ui->Show("UITipGuide", 1); };
     h.openRewardVideo = [ui, report = ReportRewardVideoStep(m.analytics)](RewardType type) {

@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_start_game_box.h"
+#include "ui/ui_toast.h"
 
 namespace {
 
@@ -78,6 +79,13 @@ bool Same(const engine::KeyEvent& a, const engine::KeyEvent& b) {
 
 }  // namespace
 
+bool ScreenOverTable(const UIManager& manager) {
+    for (const UIView* view : manager.viewList)
+        if (view->IsActive() && !dynamic_cast<const UIToast*>(view)) return true;
+    const auto* box = manager.GetUIView<UIStartGameBox>();
+    return box && box->IsActive();
+}
+
 void SpendArrivingKey(const engine::Input& input) {
     const std::vector<engine::KeyEvent>& keys = input.KeysDownThisFrame();
     if (keys.empty()) return;
@@ -131,6 +139,8 @@ std::vector<engine::Component*> UIFocus::Focusables() const { return FocusablesU
 bool UIFocus::RingShown() const { return ring_ && ring_->activeSelf(); }
 
 bool UIFocus::OnBars() const { return !manager || Scope() == manager->fixedRoot; }
+
+bool UIFocus::ScreenOpen() const { return manager && ScreenOverTable(*manager); }
 
 void UIFocus::Settle() {
     engine::Node* scope = Scope();

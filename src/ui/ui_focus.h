@@ -39,6 +39,8 @@ public:
     bool RingShown() const;
     // No dialog, message or start box is open: the ring walks the bars over the table.
     bool OnBars() const;
+    // A screen is open over the table (ScreenOverTable of the manager).
+    bool ScreenOpen() const;
 
     // The moves the keys make, for the frame's keys and for tests.
     void Next(bool backwards);
@@ -60,6 +62,10 @@ private:
     bool visible_ = false;
     engine::Node* ring_ = nullptr;
 };
+
+// A screen lies over the table and has the keys: a dialog, a message box, the win screen, the
+// start box (a passing toast is none). The table's own keys wait meanwhile.
+bool ScreenOverTable(const UIManager& manager);
 
 // Spends the key that `input` is delivering now (call from its onKeyDown listeners).
 void SpendArrivingKey(const engine::Input& input);

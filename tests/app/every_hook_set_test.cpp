@@ -111,6 +111,7 @@ TEST_F(EveryHookSet, TheAppsSceneWiresEveryHookOfEveryScreenAndManager) {
                   "showGameComplete",
                   "openDealNumber",
                   "isTyping",
+                  "screenOpen",
                   "showFirstOpenGuide",
                   "openRewardVideo",
                   "showMagicWandGift",

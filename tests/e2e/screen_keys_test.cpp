@@ -1,0 +1,189 @@
+// While a screen is open over the table, the keys are that screen's: the table's shortcuts do
+// nothing under it, Escape closes it. One focus frame at a time: when the last screen closes the
+// interface's ring goes and the table's card frame (if it was up) comes back; a press of the
+// pointer puts either away.
+
+#include <gtest/gtest.h>
+
+#include <SDL_keycode.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/temp_dir.h"
+#include "engine/engine.h"
+#include "engine/resources.h"
+#include "foundation/msg_type.h"
+#include "play/game_logic.h"
+#include "play/keyboard_play.h"
+#include "play/solver_at_table.h"
+#include "play/table_demo.h"
+#include "scene_fixture.h"
+#include "table/auto_complete.h"
+#include "table/klondike_rules.h"
+#include "ui/ui_deal_number.h"
+#include "ui/ui_focus.h"
+#include "ui/ui_manager.h"
+#include "ui/ui_menu.h"
+#include "ui/ui_menu_buttons.h"
+#include "ui/ui_message_box.h"
+#include "ui/ui_option.h"
+#include "ui/ui_start_game_box.h"
+
+namespace {
+
+// A deal the solver wins, so that the demo has a line to play.
+constexpr unsigned kWinnableSeed = 11;
+
+class ScreenKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(std::filesystem::is_directory(kAssets)) << kAssets << " (build the assets)";
+        run_ =
+            std::make_unique<SceneRun>(dir_ / "prefs.db", &deals_, 720, 1280, false, &resources_);
+        ASSERT_TRUE(run_->Settle(20));
+        for (int i = 0; i < 4 && Ui()->CloseTop(); ++i) run_->Headless().RunFor(2.0);
+        run_->Headless().RunFor(1.0);
+        focus_ = Ui()->node()->GetComponent<UIFocus>();
+        keys_ = run_->Scene().keys;
+        demo_ = run_->Scene().demo;
+        ASSERT_TRUE(focus_ && keys_ && demo_);
+        ASSERT_TRUE(run_->Manager()->Logic()->IsGamePlayStete());
+        ASSERT_TRUE(Open().empty()) << "a screen is still open over the table";
+    }
+    void TearDown() override {
+        for (auto& [name, id] : listeners_) EventManager::Create()->RemoveListener(name, id);
+    }
+
+    UIManager* Ui() const { return UIManager::Instance(); }
+    void Key(SDL_Keycode key, uint16_t mod = 0) {
+        run_->Headless()->GetInput().QueueKeyDown(key, mod, false);
+        run_->Headless().Run(2);
+    }
+    // The screens open over the table, bottom first (the start box last).
+    std::vector<const UIView*> Open() const {
+        std::vector<const UIView*> open;
+        for (const UIView* v : Ui()->viewList)
+            if (v->IsActive()) open.push_back(v);
+        if (const auto* box = Ui()->GetUIView<UIStartGameBox>(); box && box->IsActive())
+            open.push_back(box);
+        return open;
+    }
+    bool OnMenuBar(const engine::Component* c) const {
+        const UIMenu* menu = Ui()->GetUIView<UIMenu>();
+        for (const engine::Node* n = c ? c->node() : nullptr; n && menu; n = n->parent())
+            if (n == menu->node()) return true;
+        return false;
+    }
+    void Hear(const char* message) {
+        listeners_.emplace_back(
+            message, EventManager::Create()->AddListener(
+                         message, [this](const Message& m) { heard_.push_back(m.name); }));
+    }
+
+    const std::filesystem::path kAssets = std::filesystem::path(KX_BINARY_DIR) / "assets";
+    engine::Resources resources_{{kAssets}};
+    FixedDeals deals_{SeededOrder(kWinnableSeed)};
+    kxtest::TempDir dir_{"kx-e2e-screen-keys"};
+    std::unique_ptr<SceneRun> run_;
+    UIFocus* focus_ = nullptr;
+    KeyboardPlay* keys_ = nullptr;
+    TableDemo* demo_ = nullptr;
+    std::vector<std::string> heard_;
+    std::vector<std::pair<std::string, int>> listeners_;
+};
+
+TEST_F(ScreenKeys, NoShortcutOfTheTableActsUnderAnOpenScreen) {
+    for (const char* m : {MsgType::UI_Menu_NewGame, MsgType::UI_Menu_Replay, MsgType::UI_Menu_Undo,
+                          MsgType::UI_Menu_Redo, MsgType::UI_Menu_Hit, MsgType::Game_AutoComplete,
+                          MsgType::UI_MagicWand_Use, MsgType::UI_Shuffle_Use,
+                          MsgType::UI_Menu_DealNumber, SolverAtTable::kBackToWinnableMessage})
+        Hear(m);
+
+    struct Screen {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Screen screens[] = {
+        {"the quit box", [this] { Key(SDLK_ESCAPE); }},
+        {"the options", [this] { Ui()->Show<UIOption>(); }},
+        {"the start box", [this] { Ui()->Show<UIStartGameBox>(); }},
+    };
+    struct Shortcut {
+        const char* name;
+        SDL_Keycode key;
+        uint16_t mod;
+    };
+    const Shortcut shortcuts[] = {
+        {"N", SDLK_n, 0},
+        {"R", SDLK_r, 0},
+        {"Ctrl+Z", SDLK_z, KMOD_LCTRL},
+        {"Ctrl+Shift+Z", SDLK_z, KMOD_LCTRL | KMOD_LSHIFT},
+        {"Ctrl+Y", SDLK_y, KMOD_LCTRL},
+        {"H", SDLK_h, 0},
+        {"A", SDLK_a, 0},
+        {"W", SDLK_w, 0},
+        {"S", SDLK_s, 0},
+        {"B", SDLK_b, 0},
+        {"D", SDLK_d, 0},
+        {"Ctrl+D", SDLK_d, KMOD_LCTRL},
+    };
+    AutoComplete* autoComplete = run_->Controller()->GetAutoComplete();
+    for (const Screen& screen : screens) {
+        SCOPED_TRACE(screen.name);
+        auto openScreen = [&] {
+            screen.open();
+            run_->Headless().RunFor(0.8);
+            return Open();
+        };
+        std::vector<const UIView*> open = openScreen();
+        ASSERT_EQ(open.size(), 1u);
+        for (const Shortcut& s : shortcuts) {
+            SCOPED_TRACE(s.name);
+            // The auto-complete key acts only while its button is offered: offer it.
+            autoComplete->SetShowAutoButton(true);
+            heard_.clear();
+            const BoardSnapshot table = run_->Snapshot();
+            Key(s.key, s.mod);
+            run_->Headless().RunFor(0.2);
+            EXPECT_EQ(heard_, std::vector<std::string>{}) << "the key asked the table for that";
+            EXPECT_EQ(Open(), open) << "the key opened or closed a screen";
+            EXPECT_FALSE(demo_->Running()) << "the key started the demo";
+            EXPECT_TRUE(run_->Snapshot() == table) << "the key changed the table";
+            if (Open() != open || demo_->Running()) {
+                // Undo what the key did, so that the next key starts from the same screen.
+                demo_->Stop();
+                for (int i = 0; i < 4 && (Ui()->CloseTop() || Ui()->Close<UIStartGameBox>()); ++i)
+                    run_->Headless().RunFor(1.2);
+                run_->Settle(20);
+                open = openScreen();
+            }
+        }
+        // Escape is still the back key: it closes the screen.
+        Key(SDLK_ESCAPE);
+        run_->Headless().RunFor(1.2);
+        EXPECT_TRUE(Open().empty());
+    }
+}
+
+TEST_F(ScreenKeys, EscapeUnderAScreenClosesItAndKeepsAPickedUpRun) {
+    Key(SDLK_DOWN);
+    Key(SDLK_SPACE);
+    const Card* held = keys_->HeldCard();
+    ASSERT_NE(held, nullptr);
+    Ui()->Show<UIOption>();
+    run_->Headless().RunFor(1.2);
+    EXPECT_FALSE(keys_->HeldFrame()->activeSelf()) << "the held run's frame shows over the screen";
+    Key(SDLK_ESCAPE);
+    run_->Headless().RunFor(1.2);
+    EXPECT_TRUE(Open().empty()) << "Escape did not close the screen";
+    EXPECT_EQ(keys_->HeldCard(), held);
+    EXPECT_TRUE(keys_->HeldFrame()->activeSelf());
+    // On the bare table, Escape puts the run back.
+    Key(SDLK_ESCAPE);
+    EXPECT_EQ(keys_->HeldCard(), nullptr);
+    EXPECT_TRUE(Open().empty());
+}
+
+}  // namespace
