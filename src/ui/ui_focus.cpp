@@ -146,6 +146,9 @@ void UIFocus::Settle() {
     engine::Node* scope = Scope();
     const std::vector<engine::Component*> list = FocusablesUnder(scope);
     const bool held = std::find(list.begin(), list.end(), focused_) != list.end();
+    // The last screen over the table closed: the keys go back to the table, the ring away.
+    if (manager && scope_ && scope_ != manager->fixedRoot && scope == manager->fixedRoot)
+        visible_ = false;
     // A new screen on top starts at its first choice.
     if (scope != scope_ || !held) focused_ = list.empty() ? nullptr : list.front();
     scope_ = scope;

@@ -3,7 +3,9 @@
 // the top screen (the topmost shown view of the back stack, else the start box, else the bars),
 // the arrow keys move to the nearest one in their direction, Enter or Space presses it. A ring
 // drawn over the interface shows where the focus is; it appears with the first of those keys
-// and goes away when the pointer is pressed. Escape stays the back key of the table.
+// and goes away when the pointer is pressed, and when the last screen over the table closes (the
+// keys go back to the table's own focus frame; Tab or F6 brings the ring to the bars again).
+// Escape stays the back key of the table.
 //
 // A key is used once. A part of the game that acts on a key as it arrives (a listener of
 // engine::Input::onKeyDown: the Enter that closes the deal-number box, the key that stops the

@@ -186,4 +186,80 @@ TEST_F(ScreenKeys, EscapeUnderAScreenClosesItAndKeepsAPickedUpRun) {
     EXPECT_TRUE(Open().empty());
 }
 
+TEST_F(ScreenKeys, ClosingAScreenLeavesOneFrameAndTheArrowsToTheTable) {
+    UIMenuButtons* bar = Ui()->GetUIView<UIMenu>()->menuButtons;
+    ASSERT_NE(bar, nullptr);
+    enum class Before { CardFrame, RingOnBars };
+    struct Case {
+        const char* name;
+        Before before;
+        std::function<void()> openAndClose;
+    };
+    auto tabTo = [this](const engine::Component* target) {
+        for (int i = 0; i < 30 && focus_->Focused() != target; ++i) Key(SDLK_TAB);
+        return focus_->Focused() == target;
+    };
+    const Case cases[] = {
+        {"the quit box, the ring in it, closed by Escape", Before::CardFrame,
+         [&] {
+             Key(SDLK_ESCAPE);
+             run_->Headless().RunFor(1.2);
+             Key(SDLK_TAB);
+             ASSERT_TRUE(focus_->RingShown());
+             Key(SDLK_ESCAPE);
+         }},
+        {"the quit box, closed by Enter on Cancel", Before::CardFrame,
+         [&] {
+             Key(SDLK_ESCAPE);
+             run_->Headless().RunFor(1.2);
+             const UIMessageBox* box = Ui()->GetUIView<UIMessageBox>();
+             ASSERT_TRUE(box && box->IsActive());
+             ASSERT_TRUE(tabTo(box->cancelButton));
+             Key(SDLK_RETURN);
+         }},
+        {"the options from the ring on the bars, closed by Escape", Before::RingOnBars,
+         [&] {
+             ASSERT_TRUE(tabTo(bar->settingButton));
+             Key(SDLK_RETURN);
+             run_->Headless().RunFor(1.2);
+             ASSERT_TRUE(Ui()->GetUIView<UIOption>()->IsActive());
+             Key(SDLK_ESCAPE);
+         }},
+        {"the quit box over the ring on the bars, closed by Escape", Before::RingOnBars,
+         [&] {
+             Key(SDLK_ESCAPE);
+             run_->Headless().RunFor(1.2);
+             Key(SDLK_ESCAPE);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        focus_->HideRing();
+        keys_->HideFrame();
+        if (c.before == Before::CardFrame) {
+            Key(SDLK_DOWN);
+            ASSERT_TRUE(keys_->FrameShown());
+        } else {
+            Key(SDLK_TAB);
+            ASSERT_TRUE(focus_->RingShown());
+            ASSERT_TRUE(OnMenuBar(focus_->Focused()));
+        }
+        const Stack* framed = keys_->FocusedStack();
+        c.openAndClose();
+        if (HasFatalFailure()) return;
+        run_->Headless().RunFor(1.2);
+        ASSERT_TRUE(Open().empty());
+        // The ring left with the screen; the card frame is back where it was, if it was up.
+        EXPECT_FALSE(focus_->RingShown()) << "the ring stayed on the bars";
+        EXPECT_EQ(keys_->FrameShown(), c.before == Before::CardFrame);
+        if (c.before == Before::CardFrame) {
+            EXPECT_EQ(keys_->FocusedStack(), framed);
+        }
+        // An arrow is the card frame's, and only one frame shows.
+        Key(SDLK_LEFT);
+        EXPECT_TRUE(keys_->FrameShown());
+        EXPECT_FALSE(focus_->RingShown());
+    }
+}
+
 }  // namespace
