@@ -106,6 +106,7 @@ void Input::Dispatch(Node* root, double time) {
     keysThisFrame_.clear();
     textThisFrame_.clear();
     backThisFrame_ = false;
+    pressedThisFrame_ = false;
     auto events = std::move(queue_);
     queue_.clear();
     if (!pointerEnabled && down_) CancelPress();  // a press cut off by disabling is forgotten
@@ -132,6 +133,7 @@ void Input::Dispatch(Node* root, double time) {
 void Input::Down(Node* root, Vec2 p, int button, double time) {
     if (down_) return;  // one pointer: a second button while pressed is ignored
     down_ = true;
+    pressedThisFrame_ = true;
     position_ = p;
     press_ = {};
     press_.position = press_.pressPosition = p;

@@ -111,6 +111,9 @@ public:
 
     // ---- pointer state
     bool IsPointerDown() const { return down_; }
+    // A press began in the last input phase, even one released in that phase too (a quick
+    // click whose press and release the window delivered together).
+    bool WasPointerPressedThisFrame() const { return pressedThisFrame_; }
     // Events are waiting for the next input phase.
     bool HasQueued() const { return !queue_.empty(); }
     Vec2 PointerPosition() const { return position_; }
@@ -140,6 +143,7 @@ private:
     std::string textThisFrame_;
     bool backThisFrame_ = false;
     bool down_ = false;
+    bool pressedThisFrame_ = false;
     Vec2 position_{};
     PointerEventData press_;
     Node* lastClickNode_ = nullptr;

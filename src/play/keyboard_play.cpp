@@ -278,8 +278,9 @@ void KeyboardPlay::PlaceFrames() {
 
 void KeyboardPlay::Update(float) {
     engine::Input& input = engine::Current().GetInput();
-    // The pointer takes over: the frame goes until the next arrow key.
-    if (input.IsPointerDown() && shown_) HideFrame();
+    // The pointer takes over: the frame goes until the next arrow key (a quick click may have
+    // come and gone within the frame).
+    if ((input.IsPointerDown() || input.WasPointerPressedThisFrame()) && shown_) HideFrame();
     ForgetStaleHold();
     if (OnTable() && HasGame()) {
         for (const engine::KeyEvent& k : UnspentKeys(input)) {

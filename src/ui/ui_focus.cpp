@@ -249,7 +249,7 @@ void UIFocus::HideRing() {
 void UIFocus::Update(float) {
     engine::Input& input = engine::Current().GetInput();
     // The pointer takes over: the ring goes until the next key.
-    if (input.IsPointerDown()) HideRing();
+    if (input.IsPointerDown() || input.WasPointerPressedThisFrame()) HideRing();
     for (const engine::KeyEvent& k : UnspentKeys(input)) {
         if (keyTakenElsewhere && keyTakenElsewhere(k)) continue;
         switch (k.key) {

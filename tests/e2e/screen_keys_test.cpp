@@ -262,4 +262,25 @@ TEST_F(ScreenKeys, ClosingAScreenLeavesOneFrameAndTheArrowsToTheTable) {
     }
 }
 
+TEST_F(ScreenKeys, AQuickClickOnTheFeltPutsAwayTheCardFrameAsItDoesTheRing) {
+    // A point on the felt below the middle column's first card.
+    const engine::Rect column = run_->Board().stacks[3]->node()->WorldRect();
+    const engine::Vec2 felt{column.center().x, column.yMin() - column.h * 1.5f};
+    engine::Input& input = run_->Headless()->GetInput();
+    // The window hands over the press and the release of a quick click in one frame.
+    for (const bool ring : {false, true}) {
+        SCOPED_TRACE(ring ? "the ring on the bars" : "the card frame");
+        focus_->HideRing();
+        keys_->HideFrame();
+        Key(ring ? SDLK_TAB : SDLK_DOWN);
+        ASSERT_TRUE(ring ? focus_->RingShown() : keys_->FrameShown());
+        input.QueuePointerDown(felt);
+        input.QueuePointerUp(felt);
+        run_->Headless().Run(2);
+        EXPECT_FALSE(keys_->FrameShown());
+        EXPECT_FALSE(focus_->RingShown());
+        EXPECT_TRUE(Open().empty()) << "the click on the felt opened a screen";
+    }
+}
+
 }  // namespace
