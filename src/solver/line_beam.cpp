@@ -16,6 +16,39 @@ LineBeam::LineBeam(const Position& position, bool prune) : State(position, prune
     LimitRecycles(1 << 20);
 }
 
+// A card lying above a lower card of its own suit must leave it by a move to another column
+// before that card can go up (it cannot go up first), and such a move puts no card home. One
+// move can carry several of them only when they lie in one run at the time; a face-down card
+// turns up only once the cards above it have left, so each face-down one leaves by its own move,
+// and the face-up run may leave as one. The waste is the same: a card above a lower card of its
+// suit leaves for a column or the waste is turned over, one move or tap either way.
+int LineBeam::Blocked() const {
+    int moves = 0;
+    for (const Column& c : cols_) {
+        std::uint8_t lowest[4] = {14, 14, 14, 14};
+        bool runBlocks = false;
+        for (int i = 0; i < c.n; ++i) {
+            const Card x = c.c[i];
+            const int suit = SuitOf(x), rank = RankOf(x);
+            if (lowest[suit] < rank) {
+                if (i < c.down) ++moves;
+                else runBlocks = true;
+            } else {
+                lowest[suit] = static_cast<std::uint8_t>(rank);
+            }
+        }
+        moves += runBlocks;
+    }
+    std::uint8_t lowest[4] = {14, 14, 14, 14};
+    for (int j = 0; j < tp_; ++j) {
+        const Card x = talon_[j];
+        const int suit = SuitOf(x), rank = RankOf(x);
+        if (lowest[suit] < rank) return moves + 1;
+        lowest[suit] = std::min<std::uint8_t>(lowest[suit], static_cast<std::uint8_t>(rank));
+    }
+    return moves;
+}
+
 namespace {
 
 // A state kept for widening at one cost: the node it came from, the moves from there (its forced
@@ -36,12 +69,28 @@ bool LineBeam::Run(int width, Weights weights, int bound, double deadline,
                    const std::atomic<bool>* cancel, std::vector<Undo>& line) {
     width = std::max(width, 1);
     ApplyAutos();
-    if (g_ >= bound) return false;
-    if (TriviallyWon()) {
+    if (g_ + CardsLeft() + TapsLeft() + Blocked() >= bound) return false;  // see below
+    int best = bound;
+    bool found = false;
+    // With no face-down card left (and in draw three no talon) the cards can all go up, in the
+    // order of Finish. In draw one a talon may be left: laying some of its cards on the columns
+    // can save the turns of the stock that putting them all up from the talon takes, so such a
+    // state is widened too.
+    auto finish = [&] {
+        const std::size_t made = path_.size();
         Finish();
-        if (g_ >= bound) return false;
-        line = path_;
-        return true;
+        const bool cheaper = g_ < best;
+        if (cheaper) best = g_;
+        return std::pair{cheaper, made};
+    };
+    if (TriviallyWon()) {
+        const auto [cheaper, made] = finish();
+        if (cheaper) {
+            found = true;
+            line = path_;
+        }
+        while (path_.size() > made) Unmake();
+        if (tn_ == 0 || g_ + CardsLeft() >= best) return found;
     }
     // The states kept at one cost, the worst on top of the heap.
     struct Bucket {
@@ -62,9 +111,10 @@ bool LineBeam::Run(int width, Weights weights, int bound, double deadline,
     auto rankOf = [&] {
         int down = 0;
         for (const Column& c : cols_) down += c.down;
-        const int guess =
-            (CardsLeft() + TapsLeft()) * 4 + down * weights.down + tp_ * weights.waste;
-        return guess * 8 + static_cast<int>(Mix(states_) & 7);  // ties broken at random
+        const int guess = (CardsLeft() + TapsLeft()) * 4 + down * weights.down +
+                          tp_ * weights.waste + tn_ * weights.talon;
+        return guess * 8 +
+               static_cast<int>(Mix(states_ + weights.salt) & 7);  // ties broken at random
     };
     auto keep = [&](Bucket& b, int rank, std::uint32_t parent) {
         std::uint32_t slot;
@@ -85,8 +135,6 @@ bool LineBeam::Run(int width, Weights weights, int bound, double deadline,
         std::push_heap(b.heap.begin(), b.heap.end(), worse);
     };
     keep(buckets[static_cast<std::size_t>(g_)], rankOf(), kRoot);
-    int best = bound;
-    bool found = false;
     std::vector<Move> moves;
     std::vector<std::uint8_t> taps;
     std::uint64_t ticks = 0;
@@ -95,11 +143,14 @@ bool LineBeam::Run(int width, Weights weights, int bound, double deadline,
         buckets[g] = {};
         for (const Ranked& r : layer.heap) {
             const Slot& s = layer.slots[r.slot];
+            Load(layer.snaps[r.slot]);
+            // Proven lost: not widened. The proof is costly, so it waits until a state is
+            // widened rather than made for every state a wider one later pushes out.
+            if (Stranded()) continue;
             const auto node = static_cast<std::uint32_t>(nodes.size());
             nodes.push_back({s.parent, static_cast<std::uint32_t>(records.size()),
                              static_cast<std::uint32_t>(s.segment.size())});
             records.insert(records.end(), s.segment.begin(), s.segment.end());
-            Load(layer.snaps[r.slot]);
             path_.clear();
             saved_.clear();
             g_ = static_cast<int>(g);
@@ -114,12 +165,14 @@ bool LineBeam::Run(int width, Weights weights, int bound, double deadline,
                 ApplyAutos();
                 passes_ = 0;
                 const int cost = g_;
-                if (cost + CardsLeft() + TapsLeft() >= best) {
-                    // No line from here can be cheaper.
-                } else if (TriviallyWon()) {
-                    Finish();
-                    if (g_ < best) {
-                        best = g_;
+                // Whether a line from here could still be cheaper than the best: the moves
+                // made plus the fewest still needed (the counts first, the blocked cards only
+                // when the counts leave little room, as they take longer).
+                const int room = best - cost - CardsLeft() - TapsLeft();
+                bool widen = room > 0 && (room > 8 || Blocked() < room);
+                if (widen && TriviallyWon()) {
+                    const auto [cheaper, made] = finish();
+                    if (cheaper) {
                         found = true;
                         line.clear();
                         for (std::uint32_t n = node; n != kRoot; n = nodes[n].parent)
@@ -127,7 +180,10 @@ bool LineBeam::Run(int width, Weights weights, int bound, double deadline,
                                         records.begin() + nodes[n].first + nodes[n].count);
                         line.insert(line.end(), path_.begin(), path_.end());
                     }
-                } else {
+                    while (path_.size() > made) Unmake();
+                    widen = tn_ > 0 && cost + CardsLeft() + TapsLeft() < best;
+                }
+                if (widen) {
                     // The draw pointer counts in the key: it decides how many taps lie ahead.
                     Key key = StateKey();
                     key.lo ^= Mix(key.hi + tp_ * 0x9e3779b97f4a7c15ULL);
@@ -140,10 +196,10 @@ bool LineBeam::Run(int width, Weights weights, int bound, double deadline,
                         Bucket& b = buckets[static_cast<std::size_t>(cost)];
                         const int rank = rankOf();
                         if (static_cast<int>(b.heap.size()) < width) {
-                            if (!Stranded()) keep(b, rank, node);
+                            keep(b, rank, node);
                         } else {
                             narrowed_ = true;
-                            if (rank < b.heap.front().rank && !Stranded()) keep(b, rank, node);
+                            if (rank < b.heap.front().rank) keep(b, rank, node);
                         }
                     }
                 }

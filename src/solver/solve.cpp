@@ -118,11 +118,23 @@ std::vector<std::size_t> RecycleTaps(const Position& start, const std::vector<st
 }
 
 // The beam's guess at the moves still to come (LineBeam::Weights), tried on fresh deals of each
-// draw mode: in draw three a card left on the waste less often costs a turn of the stock.
-LineBeam::Weights BeamWeights(int draw) {
+// draw mode: in draw three a card left on the waste less often costs a turn of the stock. Rounds
+// after the first ones rank by other weights in turn (`round` 1, 2, ...), so that they widen
+// other states: a face-down card weighs as much as before the first weights were tuned, or the
+// waste twice as much and the rest of the talon nothing.
+LineBeam::Weights BeamWeights(int draw, int round = 0) {
     LineBeam::Weights weights;
-    weights.down = 8;
+    weights.down = draw == 1 ? 3 : 4;
     weights.waste = draw == 1 ? 4 : 2;
+    weights.talon = 2;
+    if (round == 0) return weights;
+    if (round % 2 == 1) {
+        weights.down = 8;
+    } else {
+        weights.waste *= 2;
+        weights.talon = 0;
+    }
+    weights.salt = static_cast<std::uint64_t>(round) * 0x9e3779b97f4a7c15ULL;
     return weights;
 }
 constexpr int kFirstBeamWidth = 32;
@@ -249,14 +261,16 @@ SolveResult Solve(const Position& position, const Budget& budget) {
             // A beam search by path cost (LineBeam) for a cheaper line than the polished one,
             // wider each round while half its processor time lasts, then from three points of
             // the line found (the latest first) for a cheaper rest of it, as wide as the widest
-            // round that ended. Each line found is polished too.
+            // round that ended, then again over the whole line at that width, ranking by other
+            // weights in turn, while the time lasts. Each line found is polished too.
             const double beamStart = ThreadSeconds();
             const double beamUntil = std::min(deadline, beamStart + budget.lineSeconds);
             const double wholeUntil = std::min(deadline, beamStart + budget.lineSeconds / 2);
             const detail::LineBeam::Weights weights = BeamWeights(position.draw);
             // Replaces the line from move `cut` on when the beam finds a cheaper rest.
             // Returns whether the width left states out (LineBeam::Narrowed).
-            auto beamFrom = [&](std::size_t cut, int width, double until) {
+            auto beamFrom = [&](std::size_t cut, int width, double until,
+                                const detail::LineBeam::Weights& weights) {
                 Position mid = position;
                 for (std::size_t k = 0; k < cut; ++k) ApplyMove(mid, result.moves[k]);
                 detail::LineBeam beam(mid, budget.prune);
@@ -278,10 +292,11 @@ SolveResult Solve(const Position& position, const Budget& budget) {
                 return budget.cancel && budget.cancel->load(std::memory_order_relaxed);
             };
             int widest = 0;
+            bool narrowed = true;
             for (int width = kFirstBeamWidth; ThreadSeconds() < wholeUntil && !cancelled();
                  width *= 2) {
                 const double roundStart = ThreadSeconds();
-                const bool narrowed = beamFrom(0, width, beamUntil);
+                narrowed = beamFrom(0, width, beamUntil, weights);
                 if (ThreadSeconds() > beamUntil) break;
                 widest = width;
                 if (!narrowed || width >= kWidestBeam) break;
@@ -292,8 +307,12 @@ SolveResult Solve(const Position& position, const Budget& budget) {
             for (double at : {0.75, 0.5, 0.25}) {
                 if (widest == 0 || ThreadSeconds() >= beamUntil || cancelled()) break;
                 beamFrom(static_cast<std::size_t>(at * static_cast<double>(result.moves.size())),
-                         widest, beamUntil);
+                         widest, beamUntil, weights);
             }
+            // A round that left no state out would find nothing more under other weights.
+            for (int round = 1;
+                 widest > 0 && narrowed && ThreadSeconds() < beamUntil && !cancelled(); ++round)
+                beamFrom(0, widest, beamUntil, BeamWeights(position.draw, round));
             // Most of a long line's moves are stock taps, most of them spent turning the waste over
             // again. The game with fewer recycles than the line makes is searched, one recycle
             // fewer at a time, and each win found there is shortened too; the shortest line stays.

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 #include "replayer.h"
 #include "solver/batch.h"
 #include "solver/deals.h"
+#include "solver/detail/line_beam.h"
 #include "solver/rules.h"
+#include "solver/thread_clock.h"
 #include "test_positions.h"
 
 namespace solver {
@@ -302,6 +306,92 @@ TEST(Solve, TheBeamByLineLengthGivesShorterLinesThatStillWin) {
         shorter += b.moves.size() < a.moves.size();
     }
     EXPECT_GE(shorter, 3);
+}
+
+// The fewest moves (stock taps included) that win from a small position in at most `atMost`, by
+// a breadth-first search over every legal move (positions that differ only in the order of the
+// columns are one), leaving out positions that could not win in time even with a move for each
+// card not home and a tap for each draw from the stock: the measure the beam is held to.
+std::string ColumnsInAnyOrder(const Position& p) {
+    std::vector<std::string> columns;
+    for (int col = kFirstTableau; col < kFirstTableau + kTableaux; ++col) {
+        std::string text;
+        for (const PlacedCard& c : p.stacks[col]) text += (c.up ? "" : "#") + CardName(c.id) + " ";
+        columns.push_back(text);
+    }
+    std::sort(columns.begin(), columns.end());
+    std::string key;
+    for (const std::string& c : columns) key += c + ";";
+    for (int s = kFirstFoundation; s < kStacks; ++s) {
+        for (const PlacedCard& c : p.stacks[s]) key += CardName(c.id);
+        key += ";";
+    }
+    return key;
+}
+
+int ShortestWin(const Position& start, int atMost) {
+    auto fewestLeft = [](const Position& p) {
+        int home = 0;
+        for (int f = kFirstFoundation; f < kFirstFoundation + kFoundations; ++f)
+            home += static_cast<int>(p.stacks[f].size());
+        const int stock = static_cast<int>(p.stacks[kStock].size());
+        return kCards - home + (stock + p.draw - 1) / p.draw;
+    };
+    std::unordered_set<std::string> seen{ColumnsInAnyOrder(start)};
+    std::vector<Position> layer{start};
+    for (int depth = 0; !layer.empty() && depth <= atMost; ++depth) {
+        std::vector<Position> next;
+        for (const Position& p : layer) {
+            if (IsWon(p)) return depth;
+            for (const std::string& m : LegalMoves(p)) {
+                Position q = p;
+                if (ApplyMove(q, m) && depth + 1 + fewestLeft(q) <= atMost &&
+                    seen.insert(ColumnsInAnyOrder(q)).second)
+                    next.push_back(q);
+            }
+        }
+        layer = std::move(next);
+    }
+    return -1;
+}
+
+// Small positions where cards lie over lower cards of their suit (face down, in the face-up run
+// and on the waste), which the beam counts among the moves a line still needs. Asked for a line
+// shorter than the shortest plus one, the beam finds one as short as the shortest, so the count
+// never asks for more moves than a line really makes; asked for one shorter than the shortest, it
+// finds none, so its costs count every move and tap.
+TEST(LineBeam, FindsTheShortestLineOfSmallPositionsAndNoneShorter) {
+    struct Case {
+        const char* text;
+        int draw;
+    };
+    const Case cases[] = {
+        {"t0: #JC KD QC; t1: JH; s: KC QH KH", 1},
+        {"t0: #9S #JS TS; t1: JH; t2: KC QH; s: QS KS KH", 1},
+        {"t0: #9S #JS TS; t1: JH; t2: KC QH; s: QS KS KH", 3},
+        {"t0: #JC #JH KH QC; s: KC QH", 1},  // a run of two that lie over lower cards
+        {"t0: #JC #JH KH QC; s: KC QH", 3},
+        {"w: 9H JH; t0: #TH KS; s: KH QH", 1},
+        {"w: 9H JH; t0: #TH KS; s: KH QH", 3},
+        {"w: JH KH; t0: QH", 1},
+    };
+    for (const Case& c : cases) {
+        const Position start = FromText(c.text, c.draw);
+        const detail::LineBeam::Weights weights;
+        std::vector<detail::Undo> line;
+        detail::LineBeam any(start, true);
+        ASSERT_TRUE(any.Run(1 << 16, weights, 1000, ThreadSeconds() + 10, nullptr, line)) << c.text;
+        const int shortest = ShortestWin(start, detail::State::PathCost(line));
+        ASSERT_GT(shortest, 0) << c.text;
+
+        detail::LineBeam exact(start, true);
+        ASSERT_TRUE(exact.Run(1 << 16, weights, shortest + 1, ThreadSeconds() + 10, nullptr, line))
+            << c.draw << ": " << c.text;
+        EXPECT_EQ(detail::State::PathCost(line), shortest) << c.draw << ": " << c.text;
+        detail::LineBeam shorter(start, true);
+        EXPECT_FALSE(shorter.Run(1 << 16, weights, shortest, ThreadSeconds() + 10, nullptr, line))
+            << c.draw << ": " << c.text;
+    }
 }
 
 // A caller that wants only the verdict turns shortening off: then no budget of the shortening
