@@ -61,7 +61,10 @@ void CoarserGames::Add(const Position& game, const Budget& budget, double deadli
                        std::uint64_t share, bool sameDraw) {
     auto search = std::make_unique<Search>(game, budget, deadline);
     if (mergeTwins) search->MergeTwins();
-    games_.push_back({std::move(search), share, sameDraw});
+    const Decider name = sameDraw     ? Decider::kTwinsMerged
+                         : mergeTwins ? Decider::kDrawOneMerged
+                                      : Decider::kDrawOne;
+    games_.push_back({std::move(search), share, sameDraw, name});
 }
 
 // The search with twins merged plays the real cards as they lie; only kSwapUp changes a card for
@@ -82,6 +85,7 @@ bool CoarserGames::Run(std::uint64_t slice, SolveResult& result, std::vector<Und
         const Stop r = search->Run(slice * game.share);
         if (r == Stop::kNone) {
             result.outcome = Outcome::kImpossible;
+            result.decider = game.name;
             return true;
         }
         if (search->TimeUp()) {
@@ -91,6 +95,7 @@ bool CoarserGames::Run(std::uint64_t slice, SolveResult& result, std::vector<Und
         if (r == Stop::kFound && game.sameDraw && RealLine(search->path())) {
             line = search->path();
             result.outcome = Outcome::kSolved;
+            result.decider = game.name;
             return true;
         }
         if (r == Stop::kFound || search->Full()) {

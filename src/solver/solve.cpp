@@ -35,6 +35,20 @@ const char* UndecidedReasonName(UndecidedReason reason) {
     return "";
 }
 
+const char* DeciderName(Decider decider) {
+    switch (decider) {
+        case Decider::kNone: return "";
+        case Decider::kProof: return "proof";
+        case Decider::kSearch: return "search";
+        case Decider::kRestart: return "restart";
+        case Decider::kBeam: return "beam";
+        case Decider::kTwinsMerged: return "twins-merged";
+        case Decider::kDrawOne: return "draw-one";
+        case Decider::kDrawOneMerged: return "draw-one-twins-merged";
+    }
+    return "";
+}
+
 }  // namespace solver
 
 namespace solver::detail {
@@ -185,6 +199,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
     std::vector<Undo> line;
     if (budget.prune && full.ProvedLost()) {
         result.outcome = Outcome::kImpossible;
+        result.decider = Decider::kProof;
         result.states = 1;
         result.seconds = result.decideSeconds = ThreadSeconds() - t0;
         return result;
@@ -201,17 +216,19 @@ SolveResult Solve(const Position& position, const Budget& budget) {
         return b;
     };
     // Takes the line of a search that found a win.
-    auto won = [&](Search& search, Stop stop) {
+    auto won = [&](Search& search, Stop stop, Decider by) {
         if (stop != Stop::kFound) return false;
         line = search.path();
         result.outcome = Outcome::kSolved;
+        result.decider = by;
         return true;
     };
     for (std::uint64_t round = 1;; ++round) {
         Stop s = full.Run(slice * 3);
-        if (won(full, s)) break;
+        if (won(full, s, Decider::kSearch)) break;
         if (s == Stop::kNone) {
             result.outcome = Outcome::kImpossible;
+            result.decider = Decider::kSearch;
             break;
         }
         if (full.TimeUp() || full.Full()) {
@@ -222,7 +239,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
         Search probe(position, sideBudget(slice), deadline, round, true);
         Stop p = probe.Run(slice);
         probeStates += probe.states();
-        if (won(probe, p)) break;
+        if (won(probe, p, Decider::kRestart)) break;
         if (probe.TimeUp()) {
             result.reason = probe.StopReason();
             break;
@@ -231,7 +248,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
         Search beam(position, sideBudget(slice * 2), deadline, round * 7919 + 1);
         Stop b = beam.Beam(width, 1000, slice * 2);
         probeStates += beam.states();
-        if (won(beam, b)) break;
+        if (won(beam, b, Decider::kBeam)) break;
         if (beam.TimeUp()) {
             result.reason = beam.StopReason();
             break;
@@ -250,6 +267,7 @@ SolveResult Solve(const Position& position, const Budget& budget) {
         }
         if (!detail::Emit(position, line, result.moves, result.error)) {
             result.outcome = Outcome::kInvalid;
+            result.decider = Decider::kNone;
             result.moves.clear();
         } else if (budget.shorten) {
             auto polish = [&](std::vector<std::string> moves) {

@@ -39,6 +39,23 @@ const char* OutcomeName(Outcome outcome);  // "solved", "impossible", "undecided
 enum class UndecidedReason { kNone, kTime, kStates, kCancelled };
 const char* UndecidedReasonName(UndecidedReason reason);  // "", "time", "states", "cancelled"
 
+// Which search decided a position: the proof found without searching (see ProvablyLost), the
+// complete search of the position, a restart, the beam search, or a coarser game (see Solve):
+// with twins merged, and in draw three the position played in draw one, as it is and with twins
+// merged. kNone while undecided.
+enum class Decider {
+    kNone,
+    kProof,
+    kSearch,
+    kRestart,
+    kBeam,
+    kTwinsMerged,
+    kDrawOne,
+    kDrawOneMerged
+};
+// "", "proof", "search", "restart", "beam", "twins-merged", "draw-one", "draw-one-twins-merged"
+const char* DeciderName(Decider decider);
+
 struct Budget {
     double maxSeconds = 10.0;              // processor time of the solving thread
     std::uint64_t maxStates = 24'000'000;  // also bounds each visited set (16 to 64 bytes a state;
@@ -58,6 +75,7 @@ struct Budget {
 struct SolveResult {
     Outcome outcome = Outcome::kUndecided;
     UndecidedReason reason = UndecidedReason::kNone;  // set when the outcome is undecided
+    Decider decider = Decider::kNone;                 // set when the outcome is decided
     std::vector<std::string> moves;  // "M:14" / "T:from-index-to", replayable from the position
     std::uint64_t states = 0;        // distinct states visited (both passes)
     double seconds = 0.0;            // processor time of the solving thread, all of it

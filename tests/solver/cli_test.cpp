@@ -100,6 +100,8 @@ TEST(SolveCommand, GoodValuesRunAndAnUndecidedLineSaysWhy) {
     const nlohmann::json record =
         nlohmann::json::parse(run.output.substr(at, run.output.find('\n', at) - at));
     EXPECT_LE(record.at("secondsToDecide").get<double>(), record.at("seconds").get<double>());
+    // A decided deal names the search that decided it; an undecided one names none.
+    EXPECT_FALSE(record.at("verdictBy").get<std::string>().empty()) << run.output;
     EXPECT_NE(run.output.find("decide median "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("decided within 1 s 1\n"), std::string::npos) << run.output;
 
@@ -107,6 +109,7 @@ TEST(SolveCommand, GoodValuesRunAndAnUndecidedLineSaysWhy) {
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("\"reason\":\"states\""), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("\"result\":\"undecided\""), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("\"verdictBy\""), std::string::npos) << run.output;
 
     run = RunSolve("--help --threads -5");
     EXPECT_EQ(run.status, 0) << run.output;

@@ -76,6 +76,7 @@ TEST(ProvablyLost, SolveAnswersAtOnceAndOnlyWithPruning) {
     Position p = WithRestInStock("t0: #AC #3H 2C; t1: #AS #3D 2S");
     SolveResult r = Solve(p);
     EXPECT_EQ(r.outcome, Outcome::kImpossible);
+    EXPECT_STREQ(DeciderName(r.decider), "proof");
     EXPECT_LE(r.states, 1u);
     Budget plain;
     plain.prune = false;

@@ -127,12 +127,17 @@ TEST(Solve, DrawThreeTakesTheDrawOneProofButNotItsWin) {
     // draw-three one alone needs well over a million states).
     Budget capped;
     capped.maxStates = 600'000;
-    EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5150, 910), 3), capped).outcome),
-                 "impossible");
-    // Won in draw one, lost in draw three.
+    const SolveResult lost = Solve(*Position::FromDeal(RandomDeal(5150, 910), 3), capped);
+    EXPECT_STREQ(OutcomeName(lost.outcome), "impossible");
+    EXPECT_STREQ(DeciderName(lost.decider), "draw-one-twins-merged");
+    // Won in draw one, lost in draw three: the draw-one games, won, prove nothing, and a search
+    // in the deal's own draw mode decides.
     const std::vector<int> deal = RandomDeal(5150, 44);
     EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(deal, 1)).outcome), "solved");
-    EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(deal, 3)).outcome), "impossible");
+    const SolveResult three = Solve(*Position::FromDeal(deal, 3));
+    EXPECT_STREQ(OutcomeName(three.outcome), "impossible");
+    EXPECT_TRUE(three.decider == Decider::kSearch || three.decider == Decider::kTwinsMerged)
+        << DeciderName(three.decider);
 }
 
 // Every deal is also searched with twins merged (a face-up card not holding down face-down cards
@@ -141,13 +146,15 @@ TEST(Solve, TakesTheProofOfTheGameWithTwinsMerged) {
     // Lost. The search of the real game needs about 150 K states; with twins merged, about 13 K.
     Budget capped;
     capped.maxStates = 60'000;
-    EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5151, 178), 1), capped).outcome),
-                 "impossible");
+    const SolveResult one = Solve(*Position::FromDeal(RandomDeal(5151, 178), 1), capped);
+    EXPECT_STREQ(OutcomeName(one.outcome), "impossible");
+    EXPECT_STREQ(DeciderName(one.decider), "twins-merged");
     // A draw-three deal is also searched as a draw-one game with twins merged. Lost: that game is
     // lost within about 350 K states; within this budget no other search of the deal finishes.
     capped.maxStates = 800'000;
-    EXPECT_STREQ(OutcomeName(Solve(*Position::FromDeal(RandomDeal(5150, 410), 3), capped).outcome),
-                 "impossible");
+    const SolveResult three = Solve(*Position::FromDeal(RandomDeal(5150, 410), 3), capped);
+    EXPECT_STREQ(OutcomeName(three.outcome), "impossible");
+    EXPECT_STREQ(DeciderName(three.decider), "draw-one-twins-merged");
 }
 
 // The search with twins merged plays the real cards; a win of it that never changes a card for
@@ -162,6 +169,7 @@ TEST(Solve, TakesAWinOfTheGameWithTwinsMergedThatNeverSwapsTwins) {
         const Position deal = *Position::FromDeal(RandomDeal(seed, index), 1);
         const SolveResult r = Solve(deal, capped);
         ASSERT_STREQ(OutcomeName(r.outcome), "solved") << r.error;
+        EXPECT_STREQ(DeciderName(r.decider), "twins-merged");
         const replay::Result played = replay::Replay(deal, r.moves);
         EXPECT_TRUE(played.won) << played.failure;
     }
@@ -175,6 +183,7 @@ TEST(Solve, ARanOutBudgetNeverClaimsImpossible) {
         ASSERT_FALSE(ProvablyLost(FromIds(ids, 1)));
         SolveResult r = Solve(FromIds(ids, 1), tiny);
         EXPECT_EQ(r.outcome, Outcome::kUndecided);
+        EXPECT_EQ(r.decider, Decider::kNone);
         EXPECT_LE(r.states, 200u);
     }
     std::atomic<bool> cancel{true};

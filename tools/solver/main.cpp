@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -104,7 +105,11 @@ output (standard output):
                   played in draw one, as it is and with twins merged; "undecided" means a
                   budget ran out first, and its line adds "reason": "time" (--max-seconds)
                   or "states" (a search reached --max-states). "steps" is the number of
-                  moves of the solution.
+                  moves of the solution. A decided line adds "verdictBy", the search that
+                  decided it: "proof" (lost for a reason seen without searching), "search"
+                  (the deal's own complete search), "restart" or "beam" (searches that only
+                  find wins), "twins-merged" (a proof, or a win that never changes a card for
+                  its twin), "draw-one" or "draw-one-twins-merged" (draw three only: a proof).
   --format level  a JSON array of deal-library records for the solved deals:
                   {"id", "difficulty", "cards", "steps", "moves", "difficultyRate"}
                   id = first code (--first-code, default 100001) + the deal's input index;
@@ -125,7 +130,8 @@ out of its range, or not a number, is refused with exit status 2.
 
 progress and a summary (solved, impossible, undecided, median, p99 and mean seconds, mean
 solution length, then the median, p99 and mean of the time to the result and the number of deals
-decided within 1 s of it) go to standard error; --quiet leaves out the progress lines.
+decided within 1 s of it, then how many of the deals decided after more than 1 s each search
+decided) go to standard error; --quiet leaves out the progress lines.
 
 Every record is written whole as soon as it and the ones before it are decided. Interrupted
 (SIGINT, SIGTERM, SIGHUP), the program closes the output after the last whole record (the level
@@ -485,6 +491,8 @@ int main(int argc, char** argv) {
                                     {"secondsToDecide", std::round(r.decideSeconds * 1e6) / 1e6}};
                 if (r.outcome == solver::Outcome::kUndecided)
                     j["reason"] = solver::UndecidedReasonName(r.reason);
+                if (r.decider != solver::Decider::kNone)
+                    j["verdictBy"] = solver::DeciderName(r.decider);
                 output.Record(j.dump());
             } else if (r.outcome == solver::Outcome::kSolved) {
                 nlohmann::json j = {{"id", o.firstCode + static_cast<long long>(printed)},
@@ -563,5 +571,15 @@ int main(int argc, char** argv) {
                  std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(),
                  Percentile(decideSeconds, 0.5), Percentile(decideSeconds, 0.99),
                  meanOf(decideSeconds), decidedInASecond);
+    // Which searches decide the deals that take longer: where the time of the tail goes.
+    std::map<std::string, std::size_t> slowBy;
+    for (size_t i = 0; i < n; ++i)
+        if (results[i] && results[i]->decider != solver::Decider::kNone && decideSeconds[i] > 1.0)
+            ++slowBy[solver::DeciderName(results[i]->decider)];
+    if (!slowBy.empty()) {
+        std::string line = "decided after more than 1 s, by search:";
+        for (const auto& [name, count] : slowBy) line += "  " + name + " " + std::to_string(count);
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
     return 0;
 }

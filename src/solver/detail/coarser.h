@@ -19,7 +19,7 @@ public:
     // Runs each search still going for its share of a round's `slice`, in order, until one ends
     // the deal. True when one did: it proved the deal lost (`result.outcome` is set to
     // impossible), found a line of the deal itself (`result.outcome` is set to solved and `line`
-    // holds it) or ran out of time (`result.reason` says why). Any other win, or a full visited
+    // holds it; either way `result.decider` names the game) or ran out of time (`result.reason` says why). Any other win, or a full visited
     // set, ends that search alone.
     bool Run(std::uint64_t slice, SolveResult& result, std::vector<Undo>& line);
 
@@ -31,6 +31,7 @@ private:
         std::unique_ptr<Search> search;  // null once it ended
         std::uint64_t share;
         bool sameDraw;  // played in the deal's own draw mode
+        Decider name;   // which game it is, for SolveResult::decider
     };
     void Add(const Position& game, const Budget& budget, double deadline, bool mergeTwins,
              std::uint64_t share, bool sameDraw);
