@@ -131,24 +131,74 @@ std::string GameManager::Localize(const std::string& key) const {
 
 void GameManager::Start() {
     if (uiLoadingScene) {
-        uiLoadingScene->loadComplete = [this] { AfterLoadingScene(); };
+        // The cover never closes over a table that is not all set up.
+        uiLoadingScene->loadComplete = [this] {
+            FinishSetUp();
+            AfterLoadingScene();
+        };
         uiLoadingScene->Show();
     }
     engine::Engine& eng = engine::Current();
     eng.GetInput().multiTouchEnabled = false;
     CommonTools::SetDragThresholdAndFrameRate(kTargetFrameRate);
-    if (services_.i18n) services_.i18n->InitLanguage();
-    SetupOrientation();
-    if (gameController) gameController->Init(isLandscape);
-    SetupUI();
-    AddListener();
-    // The notice goes to the orchestrator of the scene, whichever is alive when it comes; a
-    // configuration that was ready before the table started is taken over at once.
-    Messenger::AddListener<>(KX::MessengerNames::MESSAGE_ADCONFIG_READY, [] {
-        if (GameManager::Exists()) GameManager::Instance()->OnAdConfigReady();
-    });
-    if (services_.remoteConfig && services_.remoteConfig->IsReady()) OnAdConfigReady();
-    if (!uiLoadingScene) AfterLoadingScene();
+    if (!uiLoadingScene) {
+        FinishSetUp();
+        AfterLoadingScene();
+        return;
+    }
+    // Behind the cover the steps take a frame each, so that none of them (nor the first drawing
+    // of what it adds: the cards, the menu's texts) lands in the frame of another, and the first
+    // frame shows the cover alone.
+    engine::StartRoutine(SetUpUnderCover(), node());
+}
+
+engine::Routine GameManager::SetUpUnderCover() {
+    while (!IsSetUp()) {
+        co_await engine::NextFrame();
+        NextSetUpStep();
+    }
+}
+
+void GameManager::FinishSetUp() {
+    while (NextSetUpStep()) {}
+}
+
+bool GameManager::NextSetUpStep() {
+    switch (setUpSteps_) {
+        case 0:
+            // The language, the orientation and the table: the cards, the stacks, the rules,
+            // the game logic, the score and the undo list, laid out.
+            if (services_.i18n) services_.i18n->InitLanguage();
+            SetupOrientation();
+            if (gameController) {
+                gameController->Awake();
+                gameController->SetupGame();
+                gameController->SetupLayout(isLandscape, true);
+            }
+            break;
+        case 1:
+            // The game in progress, if one was stored.
+            if (gameController) gameController->CheckLoadGame();
+            break;
+        case 2: SetupUI(); break;
+        case 3:
+            AddListener();
+            // The notice goes to the orchestrator of the scene, whichever is alive when it
+            // comes; a configuration that was ready before the table started is taken over at
+            // once.
+            Messenger::AddListener<>(KX::MessengerNames::MESSAGE_ADCONFIG_READY, [] {
+                if (GameManager::Exists()) GameManager::Instance()->OnAdConfigReady();
+            });
+            if (services_.remoteConfig && services_.remoteConfig->IsReady()) OnAdConfigReady();
+            break;
+        default: return false;
+    }
+    ++setUpSteps_;
+    return true;
+}
+
+bool GameManager::TakesInput() const {
+    return IsSetUp() && !(uiLoadingScene && uiLoadingScene->IsShow());
 }
 
 void GameManager::OnAdConfigReady() {
@@ -260,7 +310,7 @@ void GameManager::ChangeOrientationOnSetting(int orientation) {
 }
 
 void GameManager::ChangeOrientation(bool landscape) {
-    if (isChangeOrientation || !gameController) return;
+    if (isChangeOrientation || !gameController || !IsSetUp()) return;
     isLandscape = landscape;
     engine::StartRoutine(LayoutRoutine(landscape), node());
 }
@@ -400,6 +450,8 @@ void GameManager::AfterLoadingScene() {
 // ---- per frame
 
 void GameManager::Update(float) {
+    // Under the cover the keys are nobody's: the table they would act on is not shown yet.
+    if (!TakesInput()) return;
     engine::Input& input = engine::Current().GetInput();
     if (hooks.stopDemoOnInput && hooks.stopDemoOnInput()) return;
     // The keys of a frame in which a screen was open (before the back key or after it) are the
@@ -824,7 +876,9 @@ void GameManager::ShowQuitGame() {
 }
 
 void GameManager::SaveGameData() {
-    if (!board_.currentGame || !logic_) return;
+    // Until the start-up is done the stored game may not be on the table yet: saving the table
+    // would replace it.
+    if (!board_.currentGame || !logic_ || !IsSetUp()) return;
     // The statistics ride along in the game's flush: one transaction (one disk sync) per store.
     if (PlayerManager* p = Player()) p->GetDataStatistics().Write();
     logic_->Save();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/routine.h"
 #include "engine/wall_clock.h"
 #include "foundation/event_manager.h"
 #include "foundation/singleton.h"
@@ -138,8 +139,16 @@ public:
     std::function<int()> orientationChoice;
 
     void Awake() override;
-    // The start-up: orientation, table, saved game, interface, handlers, loading screen.
+    // The start-up: loading screen, language, orientation, table, saved game, interface,
+    // handlers. Without a loading screen all of it runs here; with one, a step a frame while
+    // the screen shows (the first frame shows the screen alone), and whatever is left when it
+    // closes runs then.
     void Start() override;
+    // Every start-up step has run.
+    bool IsSetUp() const { return setUpSteps_ >= kSetUpSteps; }
+    // Keys and the table's input are the player's: the table is set up and no loading screen
+    // covers it.
+    bool TakesInput() const;
     // The back key and the keyboard shortcuts.
     void Update(float dt) override;
     void OnApplicationPause(bool paused) override;
@@ -260,6 +269,12 @@ private:
     PlayerManager* Player() const { return services_.player; }
     SettingManager* Settings() const { return services_.settings; }
     engine::Routine LayoutRoutine(bool landscape);
+    // The start-up steps after the first: the language, the orientation and the table; the
+    // stored game; the interface; the handlers. Each call runs the next, false once all ran.
+    static constexpr int kSetUpSteps = 4;
+    bool NextSetUpStep();
+    void FinishSetUp();
+    engine::Routine SetUpUnderCover();
     int OrientationChoice() const;
     engine::Routine WiggleRoutine(std::vector<Card*> cards, std::function<void()> done);
     void Funnel(int step);
@@ -280,4 +295,5 @@ private:
     std::vector<std::pair<std::string, EventManager::ListenerId>> listeners_;
     bool storeNoticeShown_ = false;
     bool adConfigHandled_ = false;
+    int setUpSteps_ = 0;
 };

@@ -90,6 +90,7 @@ engine::Node* KeyboardPlay::MakeFrame(const char* name, engine::Color color) {
 bool KeyboardPlay::OnTable() const { return !focus || !focus->ScreenOpen(); }
 
 bool KeyboardPlay::HasGame() const {
+    if (takesInput && !takesInput()) return false;
     return controller && controller->currentGame &&
            static_cast<int>(controller->Board().stacks.size()) > klondike::kStock;
 }

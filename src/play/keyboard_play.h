@@ -9,6 +9,7 @@
 // its back key). F6 hands the keys to the interface's ring on the bars and back; a press of the
 // pointer hides the frame until the next arrow key.
 
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -30,6 +31,8 @@ public:
     // an interface: then the table has them all).
     GameController* controller = nullptr;
     UIFocus* focus = nullptr;
+    // Whether the table is the player's yet (set up, not under the loading cover); unset: it is.
+    std::function<bool()> takesInput;
 
     void Start() override;
     void Update(float dt) override;

@@ -128,7 +128,7 @@ public:
     void Update(float dt) override {
         if (!manager || !pending_) return;
         quiet_ += dt;
-        if (quiet_ < kSettleSeconds || manager->isChangeOrientation) {
+        if (quiet_ < kSettleSeconds || manager->isChangeOrientation || !manager->IsSetUp()) {
             // Nothing else need move meanwhile: the frame loop wakes when the size has settled.
             engine::Current().RequestFrameIn(std::max(0.0f, kSettleSeconds - quiet_));
             return;
@@ -621,6 +621,7 @@ Managers MakeManagers(const TableSceneOptions& options) {
 KeyboardPlay* AddKeyboardPlay(const TableScene& scene) {
     auto* keys = scene.sceneNode->AddComponent<KeyboardPlay>();
     keys->controller = scene.controller;
+    keys->takesInput = [manager = scene.manager] { return manager->TakesInput(); };
     if (scene.ui) {
         if (auto* focus = scene.ui->node()->GetComponent<UIFocus>()) {
             keys->focus = focus;
