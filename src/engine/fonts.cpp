@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <mutex>
 
 namespace engine {
@@ -42,11 +43,16 @@ Fonts::Fonts() {
         return;
     }
     ready_ = true;
+    for (bool bold : {false, true})
+        finding_.emplace(FaceKey{"", "", bold},
+                         std::async(std::launch::async, [bold] { return Find("", "", bold); }));
 }
 
 Fonts::~Fonts() {
     for (auto& [key, font] : open_)
         if (font) TTF_CloseFont(font);
+    for (auto& [key, r] : resizable_)
+        if (r.font) TTF_CloseFont(r.font);
     if (ready_) TTF_Quit();
 }
 
@@ -93,18 +99,25 @@ std::optional<FontFace> Fonts::Find(std::string_view family, std::string_view la
     return face;
 }
 
-TTF_Font* Fonts::Get(std::string_view family, std::string_view language, int pixelSize, bool bold) {
-    if (!ready_ || pixelSize <= 0) return nullptr;
+const FontFace* Fonts::FaceOf(std::string_view family, std::string_view language, bool bold) {
     std::string lang = IsCjk(language) ? Lower(language) : std::string();
     auto faceKey = std::make_tuple(std::string(family), lang, bold);
     auto faceIt = faces_.find(faceKey);
     if (faceIt == faces_.end()) {
-        auto face = Find(family, lang, bold);
+        auto found = finding_.find(faceKey);
+        auto face = found != finding_.end() ? found->second.get() : Find(family, lang, bold);
+        if (found != finding_.end()) finding_.erase(found);
         if (!face) spdlog::error("fonts: no font found for \"{}\" ({})", family, lang);
         faceIt = faces_.emplace(faceKey, face).first;
     }
-    if (!faceIt->second) return nullptr;
-    const FontFace& face = *faceIt->second;
+    return faceIt->second ? &*faceIt->second : nullptr;
+}
+
+TTF_Font* Fonts::Get(std::string_view family, std::string_view language, int pixelSize, bool bold) {
+    if (!ready_ || pixelSize <= 0) return nullptr;
+    const FontFace* found = FaceOf(family, language, bold);
+    if (!found) return nullptr;
+    const FontFace& face = *found;
 
     auto openKey = std::make_tuple(face.file.string(), face.index, pixelSize);
     auto openIt = open_.find(openKey);
@@ -115,6 +128,35 @@ TTF_Font* Fonts::Get(std::string_view family, std::string_view language, int pix
     else TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     open_.emplace(openKey, font);
     return font;
+}
+
+TTF_Font* Fonts::Sized(std::string_view family, std::string_view language, int pixelSize,
+                       bool bold) {
+    if (!ready_ || pixelSize <= 0) return nullptr;
+    const FontFace* face = FaceOf(family, language, bold);
+    if (!face) return nullptr;
+    auto [it, added] = resizable_.try_emplace({face->file.string(), face->index});
+    Resizable& r = it->second;
+    if (added) {
+        r.font = TTF_OpenFontIndex(face->file.string().c_str(), pixelSize, face->index);
+        if (r.font == nullptr) {
+            spdlog::error("fonts: cannot open {}: {}", face->file.string(), TTF_GetError());
+            return nullptr;
+        }
+        TTF_SetFontHinting(r.font, TTF_HINTING_LIGHT);
+        r.pixelSize = pixelSize;
+    }
+    if (!r.font) return nullptr;
+    if (r.pixelSize != pixelSize) {
+        if (TTF_SetFontSize(r.font, pixelSize) != 0) {
+            spdlog::error("fonts: cannot set {} to {} pixels: {}", face->file.string(), pixelSize,
+                          TTF_GetError());
+            r.pixelSize = 0;  // its size is not known now: set again on the next call
+            return nullptr;
+        }
+        r.pixelSize = pixelSize;
+    }
+    return r.font;
 }
 
 }  // namespace engine

@@ -162,7 +162,7 @@ std::shared_ptr<Texture> TextRenderer::Render(const TextStyle& style, std::strin
         return it->second.texture;
     }
 
-    TTF_Font* font = fonts_.Get(style.family, style.language, style.pixelSize, style.bold);
+    TTF_Font* font = fonts_.Sized(style.family, style.language, style.pixelSize, style.bold);
     if (font == nullptr) return nullptr;
 
     auto lines = BreakLines(font, text, style.wrap ? style.maxWidth : 0);

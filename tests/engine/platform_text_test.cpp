@@ -1,6 +1,7 @@
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,54 @@ TEST_F(PlatformText, OpenFontsAreSharedPerSize) {
     EXPECT_EQ(fonts_.Get("", "", 24), a);
     EXPECT_NE(fonts_.Get("", "", 25), a);
     EXPECT_EQ(fonts_.Get("", "", 0), nullptr);
+}
+
+// Same size and the same pixels, row by row.
+bool SamePixels(SDL_Surface* a, SDL_Surface* b) {
+    if (!a || !b || a->w != b->w || a->h != b->h || a->format->format != b->format->format)
+        return false;
+    const int rowBytes = a->w * a->format->BytesPerPixel;
+    for (int y = 0; y < a->h; ++y)
+        if (std::memcmp(static_cast<const char*>(a->pixels) + y * a->pitch,
+                        static_cast<const char*>(b->pixels) + y * b->pitch, rowBytes) != 0)
+            return false;
+    return true;
+}
+
+TEST_F(PlatformText, OneResizedFontPerFaceDrawsWhatAFontOpenedAtEachSizeDraws) {
+    struct Case {
+        const char* language;
+        bool bold;
+        const char* text;
+    };
+    const Case cases[] = {{"", false, "Settings fi AV"},
+                          {"", true, "00:42 Moves"},
+                          {"ru", false, "Новая игра"},
+                          {"ja", false, "新しいゲーム"}};
+    // Sizes going up and down, and back to one used before.
+    const int sizes[] = {17, 14, 23, 17, 54, 9, 14};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language + std::string(c.bold ? " bold" : ""));
+        TTF_Font* first = fonts_.Sized("", c.language, sizes[0], c.bold);
+        ASSERT_NE(first, nullptr);
+        for (int size : sizes) {
+            SCOPED_TRACE(size);
+            TTF_Font* resized = fonts_.Sized("", c.language, size, c.bold);
+            TTF_Font* opened = fonts_.Get("", c.language, size, c.bold);
+            ASSERT_NE(opened, nullptr);
+            EXPECT_EQ(resized, first) << "one font for the face";
+            EXPECT_NE(resized, opened);
+            EXPECT_EQ(TTF_FontHeight(resized), TTF_FontHeight(opened));
+            EXPECT_EQ(TTF_FontLineSkip(resized), TTF_FontLineSkip(opened));
+            const SDL_Color white{255, 255, 255, 255};
+            SDL_Surface* a = TTF_RenderUTF8_Blended(resized, c.text, white);
+            SDL_Surface* b = TTF_RenderUTF8_Blended(opened, c.text, white);
+            EXPECT_TRUE(SamePixels(a, b));
+            SDL_FreeSurface(a);
+            SDL_FreeSurface(b);
+        }
+    }
+    EXPECT_EQ(fonts_.Sized("", "", 0), nullptr);
 }
 
 TEST_F(PlatformText, LinesBreakAtSpacesBetweenCjkCharactersAndInsideLongWords) {
