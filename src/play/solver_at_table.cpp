@@ -55,11 +55,12 @@ bool SolverAtTable::InPlay() const {
     if (!manager || !manager->Records()) return false;
     const GameLogic* logic = manager->Logic();
     if (!logic || !logic->IsGamePlayStete() || logic->IsWin()) return false;
-    // The deal flies its cards out one by one: only its end is a position of the game.
+    // The deal flies its cards out one by one (the game plays by itself meanwhile): only its end
+    // is a position of the game.
     const CardGame* game = manager->Board().currentGame;
     if (!game) return false;
-    return !(logic->GetGameState() == GameState::Started && game->IsMovingCard() &&
-             manager->Score().GetStep() == 0);
+    return !(logic->GetGameState() == GameState::Started &&
+             (game->IsMovingCard() || game->IsAutoPlay()) && manager->Score().GetStep() == 0);
 }
 
 void SolverAtTable::AttachInterface() {

@@ -293,3 +293,25 @@ TEST_F(SolverHelp, TheSolverHintShowsTheNextMoveOfAWinningLine) {
     EXPECT_EQ(rules->cardId, Id("2C")) << "the fixture's point: the rules' hint is the trap";
     EXPECT_NE(solverHint->cardId, Id("2C"));
 }
+
+TEST(SolverAtTheDeal, NoHalfDealtPositionIsSolvedOnlyTheDealtOne) {
+    const kxtest::TempDir dir("kx-e2e-solver-deal");
+    FixedDeals deals(solver::RandomDeal(4242, 135));
+    SceneRun run(dir / "prefs.db", &deals);
+    SolverAtTable* help = run.Scene().solverHelp;
+    ASSERT_NE(help, nullptr);
+    run.Frames(2);
+    ASSERT_TRUE(run.Manager()->IsAutoPlay()) << "the first deal runs";
+    // Every frame of the deal lays a card somewhere else: none of those positions is the game's.
+    int frames = 0, solving = 0;
+    for (; run.Manager()->IsAutoPlay() && frames < 600; ++frames) {
+        if (help->Watch()->Busy()) ++solving;
+        run.Frames(1);
+    }
+    ASSERT_FALSE(run.Manager()->IsAutoPlay());
+    EXPECT_GT(frames, 30);
+    EXPECT_EQ(solving, 0) << "frames of the deal with a solve under way";
+    // The dealt position is the first one handed to the watch.
+    run.Frames(1);
+    EXPECT_TRUE(help->Watch()->Busy() || help->Watch()->Current() != WinVerdict::kUnknown);
+}
