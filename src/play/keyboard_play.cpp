@@ -269,7 +269,9 @@ void KeyboardPlay::Frame(engine::Node* frame, bool show, engine::Rect rect, floa
 }
 
 void KeyboardPlay::PlaceFrames() {
-    const bool table = HasGame() && OnTable();
+    // Nothing to frame: the frames stay hidden without asking the ring where the keys are (it
+    // looks through the interface for that, which is not free every frame).
+    const bool table = (shown_ || held_.has_value()) && HasGame() && OnTable();
     const bool held = table && held_.has_value();
     Frame(heldFrame_, held, held ? RunRect(held_->stack, held_->index) : engine::Rect{},
           kFrameMargin + kFrameThickness);
@@ -283,8 +285,9 @@ void KeyboardPlay::Update(float) {
     // come and gone within the frame).
     if ((input.IsPointerDown() || input.WasPointerPressedThisFrame()) && shown_) HideFrame();
     ForgetStaleHold();
-    if (OnTable() && HasGame()) {
-        for (const engine::KeyEvent& k : UnspentKeys(input)) {
+    const auto keys = UnspentKeys(input);
+    if (!keys.empty() && OnTable() && HasGame()) {
+        for (const engine::KeyEvent& k : keys) {
             if (k.key == SDLK_F6 && !k.repeat) {
                 // The keys go over to the bars' ring, or come back from it.
                 if (shown_) {
