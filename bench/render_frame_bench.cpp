@@ -1,15 +1,19 @@
 // Cost of drawing one frame of the real table scene (backdrop, 52 cards, menu and top bar, from
 // the generated assets) with SDL's software renderer at the window's default size: settled,
-// and with every card in flight.
+// with every card in flight, with one card carried about, and frame by frame through the deal.
 // Run: build/bench/bench/render_frame_bench
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include "engine/components.h"
 #include "engine/headless.h"
 #include "engine/headless_backend.h"
 #include "engine/preferences.h"
 #include "engine/resources.h"
+#include "foundation/event_manager.h"
 #include "foundation/kx_log.h"
+#include "foundation/msg_type.h"
 #include "play/table_scene.h"
 #include "table/card.h"
 #include "table/share_data.h"
@@ -95,13 +99,9 @@ BENCHMARK(BM_StepAndDrawWithAll52CardsMoving)
     ->Args({0, 0})
     ->Unit(benchmark::kMicrosecond);
 
-// One card carried to and fro every frame, as in a drag.
-void BM_StepAndDrawOneCardMoving(benchmark::State& state) {
-    Table table;
-    Configure(table, state);
-    Card* card = nullptr;
-    for (Card* c : table.scene.board->cards)
-        if (c) card = c;
+// Carries `card` to and fro (a step further every frame, back home every 40), stepping the
+// table and drawing it each frame.
+void CarryAndDraw(Table& table, Card* card, benchmark::State& state) {
     const engine::Vec3 home = card->node()->localPosition();
     int frame = 0;
     for (auto _ : state) {
@@ -111,6 +111,16 @@ void BM_StepAndDrawOneCardMoving(benchmark::State& state) {
         table.offscreen.Render(table.headless.engine());
     }
     Count(table, state);
+}
+
+// One card carried to and fro every frame, as in a drag.
+void BM_StepAndDrawOneCardMoving(benchmark::State& state) {
+    Table table;
+    Configure(table, state);
+    Card* card = nullptr;
+    for (Card* c : table.scene.board->cards)
+        if (c) card = c;
+    CarryAndDraw(table, card, state);
 }
 BENCHMARK(BM_StepAndDrawOneCardMoving)
     ->Args({1, 1})
@@ -123,21 +133,34 @@ BENCHMARK(BM_StepAndDrawOneCardMoving)
 void BM_StepAndDrawAnEarlyCardMoving(benchmark::State& state) {
     Table table;
     Configure(table, state);
-    Card* card = table.scene.board->stacks[0]->GetCard(0);
-    const engine::Vec3 home = card->node()->localPosition();
-    int frame = 0;
-    for (auto _ : state) {
-        const float dx = static_cast<float>(frame++ % 40) * 3.0f;
-        card->node()->SetLocalPosition({home.x + dx, home.y - dx, home.z});
-        table.headless->Step(1.0f / 60.0f);
-        table.offscreen.Render(table.headless.engine());
-    }
-    Count(table, state);
+    CarryAndDraw(table, table.scene.board->stacks[0]->GetCard(0), state);
     state.counters["drawn in boxes"] = table.offscreen.renderer()->DrewInBoxes() ? 1 : 0;
 }
 BENCHMARK(BM_StepAndDrawAnEarlyCardMoving)
     ->Args({1, 1})
     ->Args({1, 0})
     ->Unit(benchmark::kMicrosecond);
+
+// The deal routine, frame by frame: the cards leave the stock one by one and fly to their
+// columns, then the columns' top cards turn. A replay of the deal starts a new one whenever
+// the last has ended, so every measured frame is one of a deal (or the one that starts it).
+void BM_StepAndDrawTheDeal(benchmark::State& state) {
+    Table table;
+    Configure(table, state);
+    EventManager* bus = EventManager::Instance();
+    int deals = 0;
+    for (auto _ : state) {
+        if (!table.scene.manager->IsAutoPlay()) {
+            bus->PostMessage(MsgType::UI_Menu_Replay);
+            ++deals;
+        }
+        table.headless->Step(1.0f / 60.0f);
+        table.offscreen.Render(table.headless.engine());
+    }
+    Count(table, state);
+    state.counters["frames a deal"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) / std::max(deals, 1));
+}
+BENCHMARK(BM_StepAndDrawTheDeal)->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
