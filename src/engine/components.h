@@ -96,6 +96,10 @@ class RawImage : public Graphic {
 public:
     std::shared_ptr<Texture> texture;
     Rect uvRect{0.0f, 0.0f, 1.0f, 1.0f};
+    // Fills the rectangle without stretching the picture: the part of uvRect drawn is trimmed,
+    // about its centre, to the shape the rectangle has on screen (a backdrop in a window of any
+    // shape).
+    bool cover = false;
 };
 
 class Text : public Graphic {

@@ -988,9 +988,32 @@ void Renderer::DrawImage(const Node& node, const Image& image, const Matrix& wor
 void Renderer::DrawRawImage(const Node& node, const RawImage& raw, const Matrix& world,
                             float alpha) {
     SDL_Color color = ToSdl(raw.color, alpha);
+    const Rect local = node.LocalRect();
+    Rect shown = raw.uvRect;
+    if (raw.cover && raw.texture && raw.texture->width > 0 && raw.texture->height > 0) {
+        const auto length = [](SDL_FPoint p, SDL_FPoint q) {
+            return std::hypot(q.x - p.x, q.y - p.y);
+        };
+        const SDL_FPoint corner = ToScreen(world.Apply({local.xMin(), local.yMin()}));
+        const float onScreenW = length(corner, ToScreen(world.Apply({local.xMax(), local.yMin()})));
+        const float onScreenH = length(corner, ToScreen(world.Apply({local.xMin(), local.yMax()})));
+        const float pictureW = std::abs(shown.w) * raw.texture->width;
+        const float pictureH = std::abs(shown.h) * raw.texture->height;
+        if (onScreenW > 0 && onScreenH > 0 && pictureW > 0 && pictureH > 0) {
+            // Keep the whole of the picture's shorter way round and the middle of the other.
+            const float keep = (onScreenW / onScreenH) / (pictureW / pictureH);
+            if (keep < 1.0f) {
+                shown.x += shown.w * (1.0f - keep) / 2.0f;
+                shown.w *= keep;
+            } else {
+                shown.y += shown.h * (1.0f - 1.0f / keep) / 2.0f;
+                shown.h /= keep;
+            }
+        }
+    }
     // uvRect counts from the bottom left; texture rows run from the top.
-    Rect uv{raw.uvRect.x, 1.0f - raw.uvRect.y - raw.uvRect.h, raw.uvRect.w, raw.uvRect.h};
-    Quad(raw.texture, world, node.LocalRect(), uv, color);
+    Rect uv{shown.x, 1.0f - shown.y - shown.h, shown.w, shown.h};
+    Quad(raw.texture, world, local, uv, color);
 }
 
 void Renderer::DrawText(const Node& node, const Text& text, const Matrix& world, float alpha,

@@ -157,11 +157,14 @@ void AddBackdrop(engine::Node* sceneNode, GameController* controller) {
     auto* raw = picture->AddComponent<engine::RawImage>();
     raw->color = kFeltColor;
     raw->raycastTarget = false;
+    // A backdrop keeps its shape in a window of any shape: the middle of it fills the window.
+    raw->cover = true;
     engine::Node* fade = Stretch(bg->AddChild("GameBgFadeRawImage"));
     fade->tag = UIMenu::kBgFadeRawImageTag;
     auto* fadeRaw = fade->AddComponent<engine::RawImage>();
     fadeRaw->color = engine::Color::Clear();
     fadeRaw->raycastTarget = false;
+    fadeRaw->cover = true;
     fade->SetActive(false);
     engine::Node* tap = Stretch(bg->AddChild("GameBgImage"));
     tap->tag = UIMenu::kBgImageTag;

@@ -158,6 +158,46 @@ TEST_F(PlatformRender, APackedTextureDrawsItsOwnPixels) {
     EXPECT_EQ(packed->packed, nullptr);
 }
 
+// A raw image drawn as a cover shows the middle of its picture at the picture's own shape, for a
+// picture wider or taller than its rectangle, and the whole picture when the shapes agree.
+TEST_F(PlatformRender, ARawImageDrawnAsACoverKeepsThePicturesShape) {
+    struct Case {
+        const char* name;
+        int pictureW, pictureH;  // three bands of one colour across the longer side
+        Vec2 rect;
+        bool cover;
+        Color nearStart, middle, nearEnd;  // along the longer side, 4 units from each end
+    };
+    const Case cases[] = {
+        {"wide picture in a square", 30, 10, {40, 40}, true, kBlue, kBlue, kBlue},
+        {"tall picture in a square", 10, 30, {40, 40}, true, kBlue, kBlue, kBlue},
+        {"same shape", 30, 10, {90, 30}, true, kRed, kBlue, kWhite},
+        {"stretched without cover", 30, 10, {40, 40}, false, kRed, kBlue, kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool wide = c.pictureW > c.pictureH;
+        auto texture = MakeTexture(c.pictureW, c.pictureH, [&](int x, int y) {
+            const int along = wide ? x : y, third = (wide ? c.pictureW : c.pictureH) / 3;
+            return along < third ? kRed : along < 2 * third ? kBlue : kWhite;
+        });
+        Node* node = Add(c.name, canvas_->node(), c.rect, {0, 0});
+        auto* raw = node->AddComponent<engine::RawImage>();
+        raw->texture = texture;
+        raw->cover = c.cover;
+        Frame();
+        // The rectangle is centred on (100, 50); texture rows run downwards, world y upwards.
+        const float halfW = c.rect.x / 2, halfH = c.rect.y / 2;
+        const Vec2 start = wide ? Vec2{100 - halfW + 4, 50} : Vec2{100, 50 + halfH - 4};
+        const Vec2 end = wide ? Vec2{100 + halfW - 4, 50} : Vec2{100, 50 - halfH + 4};
+        EXPECT_TRUE(Near(At(start.x, start.y), c.nearStart));
+        EXPECT_TRUE(Near(At(100, 50), c.middle));
+        EXPECT_TRUE(Near(At(end.x, end.y), c.nearEnd));
+        engine::Destroy(node);
+        headless_.Run(1);
+    }
+}
+
 TEST_F(PlatformRender, RotatedAndScaledImages) {
     // 40x10 bar centred at (150, 50), turned a quarter: it now runs from y 30 to 70.
     Node* bar = AddImage("Bar", canvas_->node(), {40, 10}, {50, 0}, kBlue)->node();
