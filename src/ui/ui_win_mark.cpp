@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr engine::Color kCanWin = engine::Color::FromRGBA8(47, 164, 67);
+constexpr engine::Color kCanWin = engine::Color::FromRGBA8(39, 133, 58);
 constexpr engine::Color kCannotWin = engine::Color::FromRGBA8(240, 138, 28);
 constexpr engine::Color kText = engine::Color::FromRGBA8(255, 255, 255);
 

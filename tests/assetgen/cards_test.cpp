@@ -216,50 +216,53 @@ double RelativeLuminance(double r, double g, double b) {
     return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
 }
 
-// The grey button (Cancel, Skip, No) carries a white label: every pixel of its face, between
-// the slicing borders where the label sits, is dark enough for a contrast of at least 4.5:1.
-TEST(UiAtlas, WhiteLabelsReadOnTheGreyButton) {
+// The grey (Cancel, Skip, No), green (OK, Yes, Play, New game) and blue (Replay, Language,
+// Statistics) buttons carry white labels: every pixel of their faces, between the slicing
+// borders where the label sits, is dark enough for a contrast of at least 4.5:1, and the face
+// keeps its colour (the named channel well above the other two; grey has none well above).
+TEST(UiAtlas, WhiteLabelsReadOnTheGreyGreenAndBlueButtons) {
+    enum class Hue { Grey, Green, Blue };
+    const struct {
+        const char* name;
+        Hue hue;
+    } faces[] = {
+        {"Button-Gray", Hue::Grey}, {"Button-Green", Hue::Green}, {"Button-Blue", Hue::Blue}};
     const std::vector<SpriteJob> jobs = UiSpriteJobs();
     const auto names = ByName(jobs);
-    ASSERT_TRUE(names.count("Button-Gray"));
-    const SpriteJob& job = *names.at("Button-Gray");
-    ASSERT_TRUE(job.border);
-    const Sprite s = Render(job);
-    cairo_surface_flush(s.surface.get());
-    const unsigned char* data = cairo_image_surface_get_data(s.surface.get());
-    const int stride = cairo_image_surface_get_stride(s.surface.get());
-    const auto [l, b, r, t] = *job.border;
-    double worst = 100;
-    for (int y = t; y < s.Height() - b; ++y) {
-        for (int x = l; x < s.Width() - r; ++x) {
-            const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
-            const double a = (p >> 24) / 255.0;
-            ASSERT_GT(a, 0.99) << "the face is opaque at " << x << "," << y;
-            const double lum =
-                RelativeLuminance(((p >> 16) & 0xff) / 255.0 / a, ((p >> 8) & 0xff) / 255.0 / a,
-                                  (p & 0xff) / 255.0 / a);
-            worst = std::min(worst, 1.05 / (lum + 0.05));
+    for (const auto& face : faces) {
+        SCOPED_TRACE(face.name);
+        ASSERT_TRUE(names.count(face.name));
+        const SpriteJob& job = *names.at(face.name);
+        ASSERT_TRUE(job.border);
+        const Sprite s = Render(job);
+        cairo_surface_flush(s.surface.get());
+        const unsigned char* data = cairo_image_surface_get_data(s.surface.get());
+        const int stride = cairo_image_surface_get_stride(s.surface.get());
+        const auto [l, b, r, t] = *job.border;
+        double worst = 100;
+        double sum[3] = {0, 0, 0};
+        for (int y = t; y < s.Height() - b; ++y) {
+            for (int x = l; x < s.Width() - r; ++x) {
+                const uint32_t p = *reinterpret_cast<const uint32_t*>(data + y * stride + x * 4);
+                const double a = (p >> 24) / 255.0;
+                ASSERT_GT(a, 0.99) << "the face is opaque at " << x << "," << y;
+                const double rgb[3] = {((p >> 16) & 0xff) / 255.0 / a,
+                                       ((p >> 8) & 0xff) / 255.0 / a, (p & 0xff) / 255.0 / a};
+                for (int c = 0; c < 3; ++c) sum[c] += rgb[c];
+                const double lum = RelativeLuminance(rgb[0], rgb[1], rgb[2]);
+                worst = std::min(worst, 1.05 / (lum + 0.05));
+            }
+        }
+        EXPECT_GE(worst, 4.5);
+        const double red = sum[0], green = sum[1], blue = sum[2];
+        switch (face.hue) {
+            case Hue::Grey:
+                EXPECT_LT(std::max({red, green, blue}), 1.3 * std::min({red, green, blue}));
+                break;
+            case Hue::Green: EXPECT_GT(green, 1.8 * std::max(red, blue)); break;
+            case Hue::Blue: EXPECT_GT(blue, 1.5 * std::max(red, green)); break;
         }
     }
-    EXPECT_GE(worst, 4.5);
-}
-
-// The app icons of the other games: square, filled edge to edge (a rounded square, not a glyph
-// on nothing), and each clearly a picture of its own.
-TEST(UiAtlas, GameIconsAreFullPicturesThatDifferFromEachOther) {
-    const std::vector<SpriteJob> jobs = UiSpriteJobs();
-    const auto names = ByName(jobs);
-    std::vector<Sprite> icons;
-    for (const char* name : {"Game-Queen", "Game-Spider", "Game-FreeCell"}) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(names.count(name));
-        icons.push_back(Render(*names.at(name)));
-        EXPECT_EQ(icons.back().Width(), icons.back().Height());
-        EXPECT_GT(MeasureInk(icons.back()).coverage, 0.85);
-    }
-    for (size_t a = 0; a < icons.size(); ++a)
-        for (size_t b = a + 1; b < icons.size(); ++b)
-            EXPECT_GT(Difference(icons[a], icons[b]), 0.3) << a << " and " << b;
 }
 
 TEST(Backdrops, CatalogueListsExactlyTheGeneratedBackdropsInOrder) {

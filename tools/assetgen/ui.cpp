@@ -285,6 +285,13 @@ void Medal(cairo_t* cr, const Rgba& metal, const std::string& label) {
                 s * 0.12, Darker(metal, 0.55));
 }
 
+// The green and blue faces of buttons and switches carry white labels: even their lightest
+// tops are dark enough for a contrast of 4.5:1 or more with white.
+const Rgba kGreenFaceTop = Hex(0x27853A);
+const Rgba kGreenFaceBottom = Hex(0x1C6B2C);
+const Rgba kBlueFaceTop = Hex(0x2C74C4);
+const Rgba kBlueFaceBottom = Hex(0x1F5CA6);
+
 // A nine-sliced rounded panel or button with a darker lower lip.
 SpriteJob Sliced(const std::string& name, const Rgba& top, const Rgba& bottom, const Rgba& lip,
                  double radius, int size = 64) {
@@ -479,7 +486,7 @@ std::vector<SpriteJob> UiSpriteJobs() {
     }));
     jobs.push_back(Drawn("Switch-On", 160, 88, [](cairo_t* cr) {
         RoundedRect(cr, 4, 8, 152, 72, 36);
-        FillVertical(cr, 8, 80, Hex(0x5BD16A), Hex(0x2FA443));
+        FillVertical(cr, 8, 80, kGreenFaceTop, kGreenFaceBottom);
         cairo_new_path(cr);
         DrawTextFit(cr, "I", FontSpec{"DejaVu Sans", true}, 22, 8, 40, 72, 30, Hex(0xFFFFFF));
         Disc(cr, 116, 44, 30, Hex(0xF4F4F4));
@@ -642,8 +649,8 @@ std::vector<SpriteJob> UiSpriteJobs() {
     jobs.push_back(Sliced("Panel", Hex(0xFFFFFF), Hex(0xEEF1F5), Hex(0xB9C0C9), 18, 72));
     jobs.push_back(
         Sliced("Panel-Dark", Hex(0x2C3440, 0.96), Hex(0x1E242D, 0.96), Hex(0x0E1116), 18, 72));
-    jobs.push_back(Sliced("Button-Green", Hex(0x5BD16A), Hex(0x2FA443), Hex(0x1F7A2F), 16));
-    jobs.push_back(Sliced("Button-Blue", Hex(0x5AA6F0), Hex(0x2F7FD6), Hex(0x1F5FA8), 16));
+    jobs.push_back(Sliced("Button-Green", kGreenFaceTop, kGreenFaceBottom, Hex(0x124D1F), 16));
+    jobs.push_back(Sliced("Button-Blue", kBlueFaceTop, kBlueFaceBottom, Hex(0x153F75), 16));
     jobs.push_back(Sliced("Button-Orange", Hex(0xFFB347), Hex(0xF08A1C), Hex(0xB0600A), 16));
     // Dark enough that the white label stands out at 4.5:1 or more over the whole face.
     jobs.push_back(Sliced("Button-Gray", Hex(0x6B7380), Hex(0x565D67), Hex(0x3E434A), 16));
