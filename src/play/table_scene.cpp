@@ -1,5 +1,7 @@
 #include "play/table_scene.h"
 
+#include <cmath>
+
 #include "engine/components.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
@@ -51,6 +53,7 @@
 #include "ui/ui_toast.h"
 #include "ui/ui_top.h"
 #include "ui/ui_watch_video_get_gift.h"
+#include "ui/ui_win_mark.h"
 
 namespace {
 
@@ -134,10 +137,19 @@ public:
             return;
         }
         pending_ = false;
-        if (landscape_ == manager->isLandscape) return;
         const engine::Screen& screen = engine::Current().GetScreen();
-        KXLog::Info("The window is now {}x{}: the table turns to {}", screen.width(),
-                    screen.height(), landscape_ ? "landscape" : "portrait");
+        if (landscape_ == manager->isLandscape) {
+            // The same shape at another size shows more or less of the table: lay it out again.
+            const GameController* table = manager->gameController;
+            if (!table || !table->currentGame ||
+                !table->currentGame->WindowChangedSinceLayout(landscape_))
+                return;
+            KXLog::Info("The window is now {}x{}: the table is laid out again", screen.width(),
+                        screen.height());
+        } else {
+            KXLog::Info("The window is now {}x{}: the table turns to {}", screen.width(),
+                        screen.height(), landscape_ ? "landscape" : "portrait");
+        }
         manager->ChangeOrientation(landscape_);
     }
 
@@ -541,7 +553,8 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
         if (a) a->FunnelStep(step);
     };
     h.playerStep = h.funnelStep;
-    // The menu bar and the power-up buttons lie over the table: the columns keep clear of them.
+    // The menu bar, the power-up buttons, the top bar and the winnable mark lie over the table:
+    // the slots and columns keep clear of them.
     board->coveringAreas = [ui] {
         std::vector<engine::Rect> areas;
         const UIMenu* menu = ui->GetUIView<UIMenu>();
@@ -550,10 +563,21 @@ void WireInterface(GameManager* manager, UIManager* ui, const Managers& m) {
                                       menu->magicButton ? menu->magicButton->node() : nullptr,
                                       menu->shuffleButton ? menu->shuffleButton->node() : nullptr})
             if (n && n->activeInHierarchy()) areas.push_back(n->WorldRect());
+        if (const UITop* top = ui->GetUIView<UITop>(); top && top->IsActive()) {
+            const UIWinMark* mark = top->node()->GetComponentInChildren<UIWinMark>();
+            for (const engine::Node* n :
+                 {top->protrait, top->landspace, mark ? mark->pill : nullptr})
+                if (n && n->activeInHierarchy()) areas.push_back(n->WorldRect());
+        }
         return areas;
     };
-    // The dialogs slide over the table's width and cover the larger side of the screen.
-    ui->gameTableWidth = [board](bool landscape) {
+    // The dialogs slide over the table's width and cover the larger side of the screen. The
+    // width is the one the window shows, as the table is laid out on it (a window resized after
+    // the start shows more or less than the table's reference width).
+    ui->gameTableWidth = [board, ui](bool landscape) {
+        const engine::Vec2 shown = ui->node()->RectSize();
+        if (shown.x > 0 && shown.y > 0 && (shown.x > shown.y) == landscape)
+            return std::round(shown.x);
         return static_cast<float>(board->GetGameTableWidth(landscape));
     };
     ui->maxReferenceScreenSize = [board] {

@@ -98,7 +98,11 @@ Stack* CardGame::GetDealStack() const { return board_.StackById(dealFromID); }
 
 void CardGame::SetUpCardWidth(bool isLandscape, int portraitValue, int landscapeValue) {
     const int d = isLandscape ? landscapeValue : portraitValue;
-    Card::width = layout::CardWidth(board_.GetGameTableWidth(isLandscape), d);
+    ApplyCardWidth(layout::CardWidth(board_.GetGameTableWidth(isLandscape), d));
+}
+
+void CardGame::ApplyCardWidth(int width) {
+    Card::width = width;
     Card::scale = layout::CardScale(Card::width);
     Card::height = layout::CardHeight(Card::scale);
     for (Card* c : board_.cards)

@@ -84,6 +84,8 @@ public:
 
     // ---- layout
     virtual void SetUpCardWidth(bool isLandscape, int portraitValue, int landscapeValue);
+    // Gives every card and slot the size of a card `width` wide.
+    void ApplyCardWidth(int width);
     int SetUpHorizontalSpacing(bool isLandscape, int numberOfCards, int divider) const;
     void ApplyDirectionBorders(bool isLandscape);
 
@@ -107,6 +109,12 @@ public:
     virtual void InitCardAndStack(engine::Node* parent) = 0;
     virtual void DealCards() = 0;
     virtual void SetStacks(bool isLandscape) = 0;
+    // True when the window now shows another part of the table than the last SetStacks laid
+    // the stacks out for (it was resized since).
+    virtual bool WindowChangedSinceLayout(bool isLandscape) const {
+        (void)isLandscape;
+        return false;
+    }
     virtual void LoadCards() = 0;
     virtual Stack* DoubleTapTest(Card* card) = 0;
     virtual bool CardTest(const Stack* stack, const Card* card) = 0;

@@ -45,19 +45,18 @@ void Klondike::InitCardAndStack(engine::Node* parent) {
 }
 
 void Klondike::SetStacks(bool isLandscape) {
-    SetUpCardWidth(isLandscape, 7, 13);
-    const TableGeometry g{board_.GetGameTableWidth(isLandscape),
-                          board_.GetGameTableHeight(isLandscape),
-                          board_.GetReferenceScreenHeight()};
-    layout_ = layout::Klondike(g, isLandscape, board_.IsLeftHand());
-    // Logs the column gap of this layout.
-    SetUpHorizontalSpacing(isLandscape, isLandscape ? 11 : 7, isLandscape ? 12 : 8);
+    // The largest cards that fit the part of the table the window shows, clear of the
+    // interface over it (a window resized after the start shows more or less than the table).
+    const layout::TableRoom room = Room(isLandscape);
+    laidOutRoom_ = {room.width, room.height};
+    layout_ = layout::FitTable(room, isLandscape, board_.IsLeftHand());
+    ApplyCardWidth(layout_.cardWidth);
+    KXLog::Debug("spacing: {}", layout_.gap);
     for (int i = 0; i < kStackCount; ++i) {
         const StackPlacement& p = layout_.stacks[i];
         S(i)->node()->SetLocalPosition({static_cast<float>(p.x), static_cast<float>(p.y), 1});
         S(i)->SetStyle(p.type);
     }
-    if (isLandscape) FitFoundationColumn();
     if (layout_.wasteOrdering == WasteOrdering::SendToBack11_12_13) {
         for (int s : {kWaste1, kWaste2, kWaste3}) S(s)->node()->SetAsFirstSibling();
     } else {
@@ -65,30 +64,44 @@ void Klondike::SetStacks(bool isLandscape) {
     }
 }
 
-void Klondike::FitFoundationColumn() {
-    Stack* first = S(kFirstFoundation);
-    Stack* last = S(kLastFoundation);
-    const engine::Node* parent = first->node()->parent();
-    if (!parent) return;
-    const engine::Rect top = first->node()->WorldRect();
-    const engine::Rect bottom = last->node()->WorldRect();
-    const std::optional<float> floor =
-        board_.CoveredFloor(bottom.xMin(), bottom.xMax(), top.center().y);
-    if (!floor) return;
-    engine::Vec2 floorLocal;
-    if (!parent->WorldToLocal({bottom.center().x, *floor}, &floorLocal)) return;
-    const float lowest = floorLocal.y + Stack::kCoverMargin + static_cast<float>(Card::height) / 2;
-    const TableGeometry g{board_.GetGameTableWidth(true), board_.GetGameTableHeight(true),
-                          board_.GetReferenceScreenHeight()};
-    if (!layout::FitFoundationsAbove(layout_, g, board_.IsLeftHand(),
-                                     static_cast<int>(std::ceil(lowest))))
-        return;
-    for (int f = kFirstFoundation; f <= kLastFoundation; ++f) {
-        engine::Node* n = S(f)->node();
-        const StackPlacement& p = layout_.stacks[f];
-        n->SetLocalPosition(
-            {static_cast<float>(p.x), static_cast<float>(p.y), n->localPosition().z});
+bool Klondike::WindowChangedSinceLayout(bool isLandscape) const {
+    const layout::TableRoom room = Room(isLandscape);
+    return std::pair{room.width, room.height} != laidOutRoom_;
+}
+
+layout::TableRoom Klondike::Room(bool isLandscape) const {
+    layout::TableRoom room;
+    room.width = board_.GetGameTableWidth(isLandscape);
+    room.height = board_.GetGameTableHeight(isLandscape);
+    // A column squeezed as far as it goes: six face-down cards and twelve face-up ones on them.
+    room.columnRoom =
+        static_cast<int>(std::ceil(12 * Stack::kMinCoveredSpacing +
+                                   6 * Stack::kMinCoveredFaceDownSpacing + Stack::kCoverMargin));
+    const engine::Node* scene = tableNode_ ? tableNode_->parent() : nullptr;
+    if (!scene) return room;
+    // World rectangles in the table's coordinates, rounded outwards.
+    auto local = [this](const engine::Rect& r) -> std::optional<layout::TableBox> {
+        engine::Vec2 a, b;
+        if (!tableNode_->WorldToLocal({r.xMin(), r.yMin()}, &a) ||
+            !tableNode_->WorldToLocal({r.xMax(), r.yMax()}, &b))
+            return std::nullopt;
+        return layout::TableBox{static_cast<int>(std::floor(std::min(a.x, b.x))),
+                                static_cast<int>(std::floor(std::min(a.y, b.y))),
+                                static_cast<int>(std::ceil(std::max(a.x, b.x))),
+                                static_cast<int>(std::ceil(std::max(a.y, b.y)))};
+    };
+    const engine::Rect shown = scene->WorldRect();
+    if (shown.w <= 0 || shown.h <= 0) return room;
+    if (const auto box = local(shown)) {
+        // The room is centred on the table's origin: its smaller half on each axis.
+        room.width = 2 * std::min(-box->xMin, box->xMax);
+        room.height = 2 * std::min(-box->yMin, box->yMax);
     }
+    if (board_.coveringAreas)
+        for (const engine::Rect& r : board_.coveringAreas())
+            if (r.w > 0 && r.h > 0)
+                if (const auto box = local(r)) room.covers.push_back(*box);
+    return room;
 }
 
 void Klondike::DealCards() {

@@ -25,9 +25,10 @@ public:
     void InitCardAndStack(engine::Node* parent) override;
     void DealCards() override;
     void SetStacks(bool isLandscape) override;
-    // The landscape column of foundations becomes two columns of two at the table's edge when
-    // its last foundation would lie under the interface over the table.
-    void FitFoundationColumn();
+    bool WindowChangedSinceLayout(bool isLandscape) const override;
+    // The part of the table the window shows and the interface over it, in the table's own
+    // coordinates; the whole table with nothing over it when there is no window to ask.
+    layout::TableRoom Room(bool isLandscape) const;
     void LoadCards() override {}
     Stack* DoubleTapTest(Card* card) override;
     bool CardTest(const Stack* stack, const Card* card) override;
@@ -60,4 +61,6 @@ private:
 
     engine::Node* tableNode_ = nullptr;
     KlondikeLayout layout_;
+    // The size of the room the last SetStacks laid the stacks out in.
+    std::pair<int, int> laidOutRoom_{0, 0};
 };

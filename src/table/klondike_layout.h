@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "table/klondike_rules.h"
 
@@ -55,5 +56,33 @@ KlondikeLayout Klondike(const TableGeometry& g, bool isLandscape, bool leftHand)
 // side by side with a gap, so no slot ever lies over another. True when they were moved.
 bool FitFoundationsAbove(KlondikeLayout& k, const TableGeometry& g, bool leftHand,
                          int lowestCentre);
+
+// A rectangle in table coordinates (x right, y up, origin at the table centre).
+struct TableBox {
+    int xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+// What a layout must keep within and clear of: the part of the table the window shows (centred
+// on the table's origin), the interface drawn over it, and the length a column's fan needs below
+// its slot's centre when squeezed as far as it goes.
+struct TableRoom {
+    int width = 0;
+    int height = 0;
+    std::vector<TableBox> covers;
+    int columnRoom = 0;
+};
+
+// True when every slot lies inside the room and clear of its covers by a little felt, each
+// column with its
+// fan's room below it, and no slot over another (the waste slots fan over each other and count
+// as one).
+bool FitsRoom(const KlondikeLayout& k, const TableRoom& room);
+
+// The layout with the largest cards that fits the room. Tried at each card size, from the one
+// the room's width gives down: the design layout of that size; in landscape, the same with the
+// foundations in two columns of two, and the wide-window row (foundations in two columns of two
+// at one edge, the waste and the stock beside the columns at the other, all in the top row).
+// A room nothing fits gives the design layout of its size.
+KlondikeLayout FitTable(const TableRoom& room, bool isLandscape, bool leftHand);
 
 }  // namespace layout

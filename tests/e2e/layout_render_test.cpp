@@ -15,6 +15,8 @@
 #include "table/share_data.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_menu.h"
+#include "ui/ui_top.h"
+#include "ui/ui_win_mark.h"
 
 namespace {
 
@@ -119,11 +121,16 @@ namespace {
 
 struct Window {
     int width, height;
+    // Opened at the first window's size (540x960) and then resized to this one, as a player
+    // drags the window's edge: the table keeps the reference size of its start.
+    bool resized = false;
 };
 
-// Slots and the cards on them, as drawn, at the window sizes the game is played at: no two
-// that rest side by side overlap, in either orientation (the waste slots fan over each other by
-// design and count as one place; a column's cards overlap their own column only).
+// Slots and the cards on them, as drawn, at the window sizes the game is played at, opened at
+// that size or resized to it: no two that rest side by side overlap, in either orientation (the
+// waste slots fan over each other by design and count as one place; a column's cards overlap
+// their own column only), each lies inside the window, and none lies under the menu bar, the
+// power-up buttons, the top bar or the winnable mark.
 class TableAtWindowSize : public ::testing::TestWithParam<Window> {
 protected:
     void SetUp() override {
@@ -136,12 +143,25 @@ protected:
 
 int Place(int stackId) { return stackId >= 11 && stackId <= 13 ? 11 : stackId; }
 
-TEST_P(TableAtWindowSize, NoTwoPlacesOverlap) {
+// Two rectangles share more than a sliver: places that touch by design (columns without a gap)
+// may meet with a rounding error of the canvas scale in the last bits.
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+    constexpr float kRounding = 0.01f;
+    return a.xMin() + kRounding < b.xMax() && b.xMin() + kRounding < a.xMax() &&
+           a.yMin() + kRounding < b.yMax() && b.yMin() + kRounding < a.yMax();
+}
+
+TEST_P(TableAtWindowSize, NoTwoPlacesOverlapAndNoneLiesUnderTheInterface) {
     const Window w = GetParam();
     const bool landscape = w.width > w.height;
-    SceneRun run(dir_ / "prefs.db", &deals_, w.width, w.height, false, &resources_);
+    SceneRun run(dir_ / "prefs.db", &deals_, w.resized ? 540 : w.width, w.resized ? 960 : w.height,
+                 false, &resources_);
     ASSERT_TRUE(run.Settle(20));
-    if (landscape) {
+    if (w.resized) {
+        run.Headless().engine().GetScreen().SetSize(w.width, w.height);
+        run.Headless().RunFor(3.5);
+        ASSERT_EQ(run.Manager()->isLandscape, landscape);
+    } else if (landscape) {
         run.Manager()->ChangeOrientationOnSetting(GameManager::kLandscape);
         run.Headless().RunFor(3.0);
     }
@@ -167,22 +187,54 @@ TEST_P(TableAtWindowSize, NoTwoPlacesOverlap) {
             const Drawn& a = drawn[i];
             const Drawn& b = drawn[j];
             if (a.place == b.place) continue;
-            const bool overlaps = a.rect.xMin() < b.rect.xMax() && b.rect.xMin() < a.rect.xMax() &&
-                                  a.rect.yMin() < b.rect.yMax() && b.rect.yMin() < a.rect.yMax();
-            EXPECT_FALSE(overlaps) << a.what << " (place " << a.place << ") over " << b.what
-                                   << " (place " << b.place << ")";
+            EXPECT_FALSE(Overlap(a.rect, b.rect))
+                << a.what << " (place " << a.place << ") over " << b.what << " (place " << b.place
+                << ") by "
+                << std::min(a.rect.xMax(), b.rect.xMax()) - std::max(a.rect.xMin(), b.rect.xMin())
+                << " x "
+                << std::min(a.rect.yMax(), b.rect.yMax()) - std::max(a.rect.yMin(), b.rect.yMin());
         }
+    }
+
+    UIManager* ui = UIManager::Instance();
+    ASSERT_NE(ui, nullptr);
+    const engine::Rect window = ui->node()->WorldRect();
+    ASSERT_GT(window.w, 0);
+    std::vector<std::pair<std::string, engine::Rect>> covers;
+    const UIMenu* menu = ui->GetUIView<UIMenu>();
+    ASSERT_NE(menu, nullptr);
+    for (const engine::Node* n :
+         {menu->magicButton->node(), menu->shuffleButton->node(), menu->bg_P, menu->bg_L})
+        if (n && n->activeInHierarchy()) covers.emplace_back(n->name, n->WorldRect());
+    if (const UITop* top = ui->GetUIView<UITop>())
+        for (const engine::Node* n : {top->protrait, top->landspace})
+            if (n && n->activeInHierarchy()) covers.emplace_back("top bar", n->WorldRect());
+    if (const UIWinMark* mark = ui->node()->GetComponentInChildren<UIWinMark>(); mark && mark->pill)
+        if (mark->pill->activeInHierarchy()) covers.emplace_back("mark", mark->pill->WorldRect());
+    ASSERT_GE(covers.size(), 4u);
+    constexpr float kEdge = 0.5f;  // rounding of the canvas scale
+    for (const Drawn& d : drawn) {
+        EXPECT_TRUE(
+            d.rect.xMin() >= window.xMin() - kEdge && d.rect.xMax() <= window.xMax() + kEdge &&
+            d.rect.yMin() >= window.yMin() - kEdge && d.rect.yMax() <= window.yMax() + kEdge)
+            << d.what << " is not wholly in the window";
+        for (const auto& [name, c] : covers)
+            EXPECT_FALSE(Overlap(d.rect, c)) << d.what << " lies under " << name;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TableAtWindowSize,
-                         ::testing::Values(Window{540, 960}, Window{720, 1280}, Window{600, 800},
-                                           Window{1080, 2340}, Window{960, 540}, Window{1280, 720},
-                                           Window{1600, 720}, Window{1024, 768},
-                                           Window{1920, 1080}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, TableAtWindowSize,
+    ::testing::Values(Window{540, 960}, Window{720, 1280}, Window{600, 800}, Window{1080, 2340},
+                      Window{960, 540}, Window{1280, 720}, Window{1600, 720}, Window{1024, 768},
+                      Window{1920, 1080}, Window{2560, 1080}, Window{3440, 1000},
+                      Window{3840, 1080}, Window{500, 1600}, Window{720, 2400}, Window{1000, 1000},
+                      Window{1024, 768, true}, Window{1600, 720, true}, Window{2560, 1080, true},
+                      Window{3840, 1080, true}, Window{500, 1600, true}, Window{720, 2400, true},
+                      Window{1000, 1000, true}, Window{800, 1000, true}),
+    [](const auto& info) {
+        return std::to_string(info.param.width) + "x" + std::to_string(info.param.height) +
+               (info.param.resized ? "Resized" : "");
+    });
 
 }  // namespace

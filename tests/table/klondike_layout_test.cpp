@@ -317,3 +317,111 @@ TEST(KlondikeLayout, FoundationsMakeRoomOnlyWhenTheColumnDoesNotFit) {
     EXPECT_EQ(mirrored.stacks[7], (StackPlacement{581, 238, Fou}));
     EXPECT_EQ(mirrored.stacks[10], (StackPlacement{475, 105, Fou}));
 }
+
+namespace {
+
+// The window's interface over a table of the window's size: the menu bar, 175 high along the
+// bottom; in landscape the top bar with the winnable mark under it, 240 x 200 in the top corner
+// on the stock's side, as the window draws them.
+layout::TableRoom RoomForWindow(int w, int h, bool leftHand) {
+    const TableGeometry g = ForWindow(w, h);
+    layout::TableRoom room;
+    room.width = g.tableWidth;
+    room.height = g.tableHeight;
+    room.columnRoom = 180;
+    const int W = g.tableWidth / 2, H = g.tableHeight / 2;
+    room.covers.push_back({-W, -H, W, -H + 175});
+    if (w > h)
+        room.covers.push_back(leftHand ? layout::TableBox{-W, H - 200, -W + 240, H}
+                                       : layout::TableBox{W - 240, H - 200, W, H});
+    return room;
+}
+
+bool Inside(const layout::TableBox& a, const layout::TableBox& b) {
+    return a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+}
+
+}  // namespace
+
+// From very tall windows to very wide ones, in both hands, the fitted layout keeps every slot on
+// the table and clear of the interface, each column with its fan's room below it clear too, and
+// no slot over another; the cards keep at least 0.7 of the width the table's width gives them.
+TEST(KlondikeLayout, FittedTableKeepsClearOfTheInterfaceFromTallToWideWindows) {
+    const std::pair<int, int> windows[] = {{500, 1600},  {720, 2400},  {1080, 2340}, {540, 960},
+                                           {600, 800},   {1000, 1000}, {1280, 720},  {1600, 720},
+                                           {1920, 1080}, {2560, 1080}, {3440, 1000}, {3840, 1080},
+                                           {5120, 1080}};
+    for (const auto& [ww, wh] : windows) {
+        for (bool left : {false, true}) {
+            SCOPED_TRACE(testing::Message() << ww << "x" << wh << (left ? " left-handed" : ""));
+            const bool landscape = ww > wh;
+            const layout::TableRoom room = RoomForWindow(ww, wh, left);
+            const KlondikeLayout k = layout::FitTable(room, landscape, left);
+            const int w = k.cardWidth, h = k.cardHeight;
+            ASSERT_GT(w, 0);
+            EXPECT_EQ(h, layout::CardHeight(layout::CardScale(w)));
+            for (int a = 0; a < klondike::kStackCount; ++a) {
+                const StackPlacement& p = k.stacks[a];
+                const layout::TableBox slot{p.x - w / 2, p.y - h / 2, p.x - w / 2 + w,
+                                            p.y - h / 2 + h};
+                EXPECT_GE(slot.xMin, -room.width / 2) << "stack " << a;
+                EXPECT_LE(slot.xMax, room.width / 2) << "stack " << a;
+                EXPECT_LE(slot.yMax, room.height / 2) << "stack " << a;
+                layout::TableBox reach = slot;
+                if (a <= klondike::kLastTableau) reach.yMin = p.y - room.columnRoom;
+                for (const layout::TableBox& c : room.covers)
+                    EXPECT_FALSE(Inside(reach, c)) << "stack " << a << " under the interface";
+                for (int b = a + 1; b < klondike::kStackCount; ++b) {
+                    if (IsWaste(a) && IsWaste(b)) continue;
+                    EXPECT_FALSE(Overlap(k.stacks[a], k.stacks[b], w, h))
+                        << "stacks " << a << " and " << b;
+                }
+            }
+            // Three waste slots in a fan, 13 to 11 from left to right, in either hand.
+            EXPECT_LT(k.stacks[klondike::kWaste3].x, k.stacks[klondike::kWaste2].x);
+            EXPECT_LT(k.stacks[klondike::kWaste2].x, k.stacks[klondike::kWaste1].x);
+            const int widest = layout::CardWidth(room.width, landscape ? 13 : 7);
+            EXPECT_GE(10 * w, 7 * widest)
+                << "cards of " << w << " where the width gives " << widest;
+        }
+    }
+}
+
+// Where the design layout fits, it is what the fitting gives: the 720 x 1280 portrait as it is,
+// and the 1280 x 720 landscape with its foundations in two columns of two above the bar.
+TEST(KlondikeLayout, FittingKeepsTheDesignWhereItFits) {
+    for (bool left : {false, true}) {
+        SCOPED_TRACE(left ? "left-handed" : "right-handed");
+        const KlondikeLayout portrait =
+            layout::FitTable(RoomForWindow(720, 1280, left), false, left);
+        EXPECT_EQ(portrait.stacks, layout::Klondike({720, 1280, 1280}, false, left).stacks);
+
+        const TableGeometry g{1280, 720, 1280};
+        KlondikeLayout design = layout::Klondike(g, true, left);
+        ASSERT_TRUE(layout::FitFoundationsAbove(design, g, left, 1000));
+        const KlondikeLayout landscape =
+            layout::FitTable(RoomForWindow(1280, 720, left), true, left);
+        EXPECT_EQ(landscape.cardWidth, 98);
+        EXPECT_EQ(landscape.stacks, design.stacks);
+    }
+}
+
+// A window too short for the stock under the waste at the side keeps the cards large by putting
+// every place in the top row: foundations at one edge, the waste and the stock at the other.
+TEST(KlondikeLayout, VeryWideWindowsPutEveryPlaceInTheTopRow) {
+    for (bool left : {false, true}) {
+        SCOPED_TRACE(left ? "left-handed" : "right-handed");
+        const layout::TableRoom room = RoomForWindow(3840, 1080, left);
+        const KlondikeLayout k = layout::FitTable(room, true, left);
+        const int top = k.stacks[0].y;
+        for (int s : {klondike::kStock, klondike::kWaste1, 7, 8}) EXPECT_EQ(k.stacks[s].y, top);
+        const int stock = k.stacks[klondike::kStock].x, foundation = k.stacks[7].x;
+        EXPECT_EQ(stock > 0, !left) << "the stock at the hand's side";
+        EXPECT_EQ(foundation < 0, !left) << "the foundations at the other";
+        for (int j = 0; j < klondike::kLastTableau; ++j)
+            EXPECT_LT(k.stacks[j].x, k.stacks[j + 1].x) << "columns run left to right";
+        // The top row's cards are larger than the side column's would be: the stock under the
+        // waste needs 2h + 424 of the table's 720.
+        EXPECT_GT(2 * k.cardHeight + 424, room.height);
+    }
+}
