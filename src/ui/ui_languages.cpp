@@ -15,6 +15,7 @@ constexpr float kGridMargin = 30.0f;
 constexpr engine::Vec2 kPortraitCell{280.0f, 88.0f};
 constexpr engine::Vec2 kLandscapeCell{340.0f, 80.0f};
 constexpr engine::Vec2 kCellSpacing{20.0f, 14.0f};
+constexpr int kSmallestTitle = 20;
 
 }  // namespace
 
@@ -30,6 +31,10 @@ engine::Node* UILanguagesItem::Create(engine::Node* parent) {
     title->node()->sizeDelta = {-64.0f, 0.0f};
     title->node()->anchoredPosition = {-12.0f, 0.0f};
     title->bold = true;
+    // A language's own name stands on one line, drawn a little smaller when it is long
+    // ("Bahasa Indonesia").
+    title->wrap = false;
+    title->minFontSize = kSmallestTitle;
     engine::Node* mark = button->node()->AddChild("Selected");
     mark->SetSize({40.0f, 40.0f});
     mark->anchorMin = mark->anchorMax = {1.0f, 0.5f};

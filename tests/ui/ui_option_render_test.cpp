@@ -131,5 +131,57 @@ TEST(OptionLabels, EveryLanguageKeepsTheSwitchRowsTextSize) {
     ui::SetUISpriteLoader(nullptr);
 }
 
+// Each language's own name in its button of the language picker stands on one line, at the
+// title's size or fitted down to no less than its smallest size, inside the title's box: all
+// thirteen, in both layouts.
+TEST(LanguageNames, EachNameStandsOnOneLineInItsButton) {
+    FrameStage stage(720, 1280);
+    UIManager* manager = UIManager::Create();
+    FixedSettings settings;
+    UILanguages::RegisterPrefab(&settings);
+    engine::Fonts fonts;
+    engine::TextRenderer text(fonts);
+    for (bool landscape : {false, true}) {
+        manager->ChangeUIOrientation(landscape);
+        auto* view = manager->Show<UILanguages>();
+        ASSERT_NE(view, nullptr);
+        stage.head.RunFor(0.5);
+        ASSERT_EQ(view->itemDict.size(), I18NManager::suportLanguages.size());
+        for (const auto& [language, item] : view->itemDict) {
+            SCOPED_TRACE(language + (landscape ? " landscape" : " portrait"));
+            const engine::Text* title = item->titleText;
+            ASSERT_NE(title, nullptr);
+            ASSERT_FALSE(title->text.empty());
+            const engine::Vec2 box = title->node()->RectSize();
+            engine::TextStyle style;
+            style.language = title->language;
+            style.pixelSize = title->fontSize;
+            style.bold = title->bold;
+            style.wrap = title->wrap;
+            style.maxWidth = title->wrap ? static_cast<int>(box.x + 0.5f) : 0;
+            style.lineSpacing = title->lineSpacing;
+            int drawn = title->fontSize;
+            const auto block = title->minFontSize > 0
+                                   ? text.RenderFitted(style, title->text, box.x, box.y,
+                                                       title->minFontSize, &drawn)
+                                   : text.Render(style, title->text);
+            ASSERT_NE(block, nullptr);
+            engine::TextStyle oneLine = style;
+            oneLine.pixelSize = drawn;
+            oneLine.wrap = false;
+            oneLine.maxWidth = 0;
+            const auto line = text.Render(oneLine, title->text);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(block->height, line->height) << "\"" << title->text << "\" breaks";
+            EXPECT_LE(static_cast<float>(block->width), box.x + 1.0f)
+                << "\"" << title->text << "\"";
+            EXPECT_GE(drawn, 20) << "\"" << title->text << "\" drawn too small";
+        }
+        manager->CloseTop();
+        stage.head.RunFor(0.5);
+    }
+    ui::SetUISpriteLoader(nullptr);
+}
+
 }  // namespace
 }  // namespace uitest
