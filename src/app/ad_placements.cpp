@@ -1,5 +1,6 @@
 #include "app/ad_placements.h"
 
+#include <functional>
 #include <utility>
 
 #include "ads/ad_overlay.h"
@@ -15,6 +16,7 @@
 #include "app/online_services.h"
 #include "engine/engine.h"
 #include "foundation/kx_log.h"
+#include "ui/ui_game_complete.h"
 #include "ui/ui_manager.h"
 #include "ui/ui_option.h"
 
@@ -41,26 +43,50 @@ void RecommendEvent(const std::string& name, const std::string& id) {
     if (AnalyticsManager::Exists()) AnalyticsManager::Instance()->OnEvent(name + ":" + id);
 }
 
-// The options dialog carries a gift icon at the foot of its panel, in the free space under its
-// last button (its top left corner would cover the title bar and the first row), drawn small
-// enough that the icon and its badge stay clear of that button; made on its first showing.
-void ShowOptionsGiftIcon() {
+// The gift icon of a screen's panel, made under it on the screen's first showing and placed
+// there by `place`; asked to show its ad icon on every call.
+void ShowGiftIconOn(engine::Node* panel, const std::function<void(engine::Node*)>& place) {
     KX::AdLogicManager* bootstrap = Bootstrap();
-    UIManager* ui = UIManager::Exists() ? UIManager::Instance() : nullptr;
-    UIOption* view = ui ? ui->GetUIView<UIOption>() : nullptr;
-    if (!bootstrap || !bootstrap->SelfAds() || !view || !view->uiPanel) return;
-    auto* icon = view->uiPanel->GetComponentInChildren<KX::UIGiftIcon>(true);
+    if (!bootstrap || !bootstrap->SelfAds() || !panel) return;
+    auto* icon = panel->GetComponentInChildren<KX::UIGiftIcon>(true);
     if (!icon) {
         KX::AdSdk* sdk = KX::AdSdk::Exists() ? KX::AdSdk::Instance() : nullptr;
         icon = KX::UIGiftIcon::Create(
-            view->uiPanel, KX::GiftIconHooksOf(sdk, bootstrap->SelfAds(), RecommendEvent));
+            panel, KX::GiftIconHooksOf(sdk, bootstrap->SelfAds(), RecommendEvent));
+        place(icon->node());
+    }
+    icon->ShowAdIcon();
+}
+
+UIManager* Interface() { return UIManager::Exists() ? UIManager::Instance() : nullptr; }
+
+// The options dialog carries a gift icon at the foot of its panel, in the free space under its
+// last button (its top left corner would cover the title bar and the first row), drawn small
+// enough that the icon and its badge stay clear of that button.
+void ShowOptionsGiftIcon() {
+    UIManager* ui = Interface();
+    UIOption* view = ui ? ui->GetUIView<UIOption>() : nullptr;
+    if (!view) return;
+    ShowGiftIconOn(view->uiPanel, [](engine::Node* n) {
         constexpr float kScale = 0.68f, kLift = 56.0f;  // the icon's centre above the edge
-        engine::Node* n = icon->node();
         n->anchorMin = n->anchorMax = {0.5f, 0.0f};
         n->localScale = {kScale, kScale};
         n->anchoredPosition = {0.0f, kLift};
-    }
-    icon->ShowAdIcon();
+    });
+}
+
+// The win screen carries it in the lower left corner of its panel, beside the New game button
+// (the badges hold the upper corners), at the options' size.
+void ShowGameCompleteGiftIcon() {
+    UIManager* ui = Interface();
+    UIGameComplete* view = ui ? ui->GetUIView<UIGameComplete>() : nullptr;
+    if (!view) return;
+    ShowGiftIconOn(view->uiPanel, [](engine::Node* n) {
+        constexpr float kScale = 0.68f, kInset = 72.0f;  // the icon's centre from the corner
+        n->anchorMin = n->anchorMax = {0.0f, 0.0f};
+        n->localScale = {kScale, kScale};
+        n->anchoredPosition = {kInset, kInset};
+    });
 }
 
 }  // namespace
@@ -74,6 +100,7 @@ void AddAdPlacements(TableAdHooks& ads, const DataRemoteConfig* remoteValues) {
         return remoteValues ? remoteValues->ShowIntiAfterTheme : 0;
     };
     ads.showGiftIcon = ShowOptionsGiftIcon;
+    ads.showGameCompleteGiftIcon = ShowGameCompleteGiftIcon;
     ads.closeSelfAdDialog = [] {
         if (BackKeyToShownAd()) return true;
         KX::AdLogicManager* bootstrap = Bootstrap();

@@ -305,6 +305,9 @@ UIGameCompleteHooks GameCompleteHooks(GameManager* manager, const Managers& m) {
         if (!UIRate::Show(onClosed) && onClosed) onClosed();
     };
     g.showInterstitial = InterstitialGate(m);
+    g.showGiftIcon = [ads = m.ads] {
+        if (ads.showGameCompleteGiftIcon) ads.showGameCompleteGiftIcon();
+    };
     g.reportStep = [a = m.analytics](int step) {
         if (a) a->FunnelStep(step);
     };

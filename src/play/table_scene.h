@@ -44,8 +44,9 @@ struct TableAdHooks {
     std::function<void()> requestInterstitial;
     std::function<int()> showIntiAfterOption;
     std::function<int()> showIntiAfterTheme;
-    // The options dialog's self-promotion gift icon.
+    // The self-promotion gift icons of the options dialog and of the win screen.
     std::function<void()> showGiftIcon;
+    std::function<void()> showGameCompleteGiftIcon;
     // Closes an open self-promotion view; true when one closed (the back key asks it first).
     std::function<bool()> closeSelfAdDialog;
     // The more-games panel's store and the opener of its links.

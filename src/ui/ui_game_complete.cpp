@@ -196,6 +196,8 @@ void UIGameComplete::Layout() {
                                            isLandscape ? kWinImageYLandscape : kWinImageYPortrait};
         winImageTrans->z = 0.0f;
     }
+    // What the gift icon may show depends on the orientation (Refresh asks on every showing).
+    if (IsActive() && hooks.showGiftIcon) hooks.showGiftIcon();
 }
 
 void UIGameComplete::Active() {
@@ -235,6 +237,7 @@ void UIGameComplete::Refresh() {
     } else if (nomalBtns) {
         nomalBtns->SetActive(true);
     }
+    if (hooks.showGiftIcon) hooks.showGiftIcon();
 }
 
 void UIGameComplete::Hide() {

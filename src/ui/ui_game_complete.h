@@ -60,6 +60,9 @@ struct UIGameCompleteHooks {
     std::function<bool(const engine::CivilTime& day)> dailySolved;
     std::function<int(int year, int month)> dailySolvedCount;
     std::function<void(const engine::CivilTime& day, int score)> dailyStoreScore;
+    // The screen's self-promotion gift icon: asked to show its ad icon on every showing, and
+    // again when the window turns while the screen is up.
+    std::function<void()> showGiftIcon;
 };
 
 class UIGameComplete : public UIView {

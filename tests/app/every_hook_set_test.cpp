@@ -178,7 +178,7 @@ TEST_F(EveryHookSet, TheAppsSceneWiresEveryHookOfEveryScreenAndManager) {
     ExpectAllSet("UIGameCompleteHooks", complete->hooks,
                  {"shouldAskRating", "showRating", "showInterstitial", "reportStep",
                   "setGameStateUnStart", "currentGameType", "resetGameScore", "dailySolved",
-                  "dailySolvedCount", "dailyStoreScore"});
+                  "dailySolvedCount", "dailyStoreScore", "showGiftIcon"});
 }
 
 }  // namespace

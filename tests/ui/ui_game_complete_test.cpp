@@ -291,6 +291,35 @@ TEST_F(GameCompleteTest, LayoutPlacesPanelAndPictureForTheOrientation) {
     EXPECT_EQ(view->winImageTrans->anchoredPosition, engine::Vec2(0, 326));
 }
 
+// Like the options dialog's: the gift icon is asked on every showing, of either game type, and
+// again when the window turns while the screen is up (an icon that offers campaigns only in the
+// portrait layout then goes); a turn while the screen is hidden asks nothing.
+TEST_F(GameCompleteTest, TheGiftIconIsAskedOnEveryShowingAndWhenTheWindowTurns) {
+    engine::Node* icon = nullptr;
+    int asks = 0;
+    hooks.showGiftIcon = [this, &icon, &asks] {
+        ++asks;
+        UIGameComplete* shown = manager_->GetUIView<UIGameComplete>();
+        if (!icon) icon = shown->uiPanel->AddChild("GiftIcon");
+        icon->SetActive(!manager_->isLandscape);
+    };
+    Show(Result(0));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(asks, 1);
+    EXPECT_TRUE(icon->activeInHierarchy());
+    manager_->ChangeUIOrientation(true);
+    head_.Run(1);
+    EXPECT_EQ(asks, 2);
+    EXPECT_FALSE(icon->activeSelf()) << "the portrait-only icon stayed up in landscape";
+    view->Hide();
+    head_.Run(30);
+    manager_->ChangeUIOrientation(false);
+    EXPECT_EQ(asks, 2);
+    Show(Result(UIGameComplete::kDailyType));
+    EXPECT_EQ(asks, 3);
+    EXPECT_TRUE(icon->activeInHierarchy());
+}
+
 TEST_F(GameCompleteTest, DataOfAnotherKindShowsAnEmptyResult) {
     view = dynamic_cast<UIGameComplete*>(manager_->Show("UIGameComplete", 42));
     ASSERT_NE(view, nullptr);
