@@ -26,6 +26,8 @@
 #include "engine/preferences.h"
 #include "engine/text_render.h"
 #include "engine/wall_clock.h"
+#include "foundation/event_manager.h"
+#include "foundation/msg_type.h"
 #include "foundation/prefs_key.h"
 #include "play/game_logic.h"
 #include "play/game_manager.h"
@@ -589,10 +591,18 @@ void AddAdShots(engine::Engine& engine, std::vector<Shot>& shots) {
     shots.insert(marks, std::make_move_iterator(ads.begin()), std::make_move_iterator(ads.end()));
 }
 
-// The win screen closes the game it shows: it comes last in each orientation.
-Shot GameCompleteShot(UIManager* ui) {
+// The win screen closes the game it shows: it comes last in each orientation. It is staged as
+// the table stages a win: the menu bar slides away, every card is put away, and the winnable
+// mark says nothing (a won game has nothing left to win).
+Shot GameCompleteShot(TableScene& scene) {
     return {"game_complete",
-            [ui] {
+            [ui = scene.ui, board = scene.board, help = scene.solverHelp] {
+                if (help && help->Mark())
+                    help->Mark()->state = [] { return UIWinMark::State::kNothing; };
+                if (EventManager* bus = EventManager::Instance())
+                    bus->PostMessageData(MsgType::UI_Menu_State, false);
+                for (Card* c : board->cards)
+                    if (c) c->node()->SetActive(false);
                 UDGameScore result;
                 result.score = 1185;
                 result.steps = 104;
@@ -706,7 +716,7 @@ GalleryResult RunGallery(engine::Engine& engine, TableScene& scene, const Galler
     };
     std::vector<Shot> shots = Shots(engine, scene);
     AddAdShots(engine, shots);
-    const Shot win = GameCompleteShot(scene.ui);
+    const Shot win = GameCompleteShot(scene);
     for (const Shot& shot : shots) {
         if (!result.failure.empty()) return result;
         take(shot, "portrait");
