@@ -29,7 +29,17 @@ struct LineShape {
     int titleFont, font, namesFont;
     float namesShare;
 };
-constexpr LineShape kPortraitLines{84.0f, 80.0f, 24, 30, 25, 0.36f};
+// The figures' lines share the panel's height down to the Reset button, with the grid's gap
+// above it as well as below the top bar.
+constexpr int kFigureCount = 8;
+constexpr float kGridBottomGap = kGridTopGap;
+constexpr float FigureLine(float panelHeight, float title) {
+    return (panelHeight - kTopBarHeight - kGridTopGap - title - kGridBottomGap -
+            kResetButtonBottom - kResetButtonSize.y) /
+           kFigureCount;
+}
+constexpr LineShape kPortraitLines{
+    84.0f, FigureLine(UIStatistics::kPortraitSize.y, 84.0f), 24, 30, 25, 0.36f};
 constexpr LineShape kLandscapeLines{64.0f, 44.0f, 20, 26, 23, 0.38f};
 constexpr float kPortraitLine = kPortraitLines.line;
 constexpr int kPortraitFont = kPortraitLines.font;
@@ -44,8 +54,9 @@ constexpr std::array<const char*, 8> kFigureKeys = {
     "statistice.played",    "statistice.won",       "statistice.streak",     "statistice.winRate",
     "statistice.bestSteps", "statistice.bestScore", "statistice.totalScore", "statistice.bestTime",
 };
+static_assert(kFigureKeys.size() == kFigureCount);
 // The title line comes first, then the figures.
-constexpr int kLineCount = 1 + static_cast<int>(kFigureKeys.size());
+constexpr int kLineCount = 1 + kFigureCount;
 
 engine::Text* AddLine(engine::Node* column, std::string name, int index, float lineHeight,
                       engine::Color color, engine::TextAnchor alignment) {

@@ -1,6 +1,7 @@
 // The statistics dialog: the three columns with the sum record, the reset behind its yes/no
 // question, and the panel of each orientation.
 
+#include <algorithm>
 #include <map>
 
 #include "ui/ui_message_box.h"
@@ -130,6 +131,29 @@ TEST_F(StatisticsTest, PanelTakesEachOrientationsPlace) {
     manager_->ChangeUIOrientation(true);
     EXPECT_EQ(view->uiPanel->RectSize(), UIStatistics::kLandscapeSize);
     EXPECT_EQ(view->uiPanel->anchoredPosition, UIStatistics::kLandscapePos);
+}
+
+// The figures' lines reach down to the Reset button in either orientation: no band of empty
+// panel under the last line, and the line clear of the button.
+TEST_F(StatisticsTest, TheLinesFillThePanelDownToTheResetButton) {
+    UIStatistics* view = Open();
+    for (bool landscape : {false, true}) {
+        SCOPED_TRACE(landscape ? "landscape" : "portrait");
+        manager_->ChangeUIOrientation(landscape);
+        const float scale = view->uiPanel->WorldRect().w / view->uiPanel->RectSize().x;
+        const engine::Rect grid = view->gridTrans->WorldRect();
+        const engine::Rect reset = view->resetButton->node()->WorldRect();
+        // y grows downwards or upwards depending on the engine: measure the gap either way.
+        const float gap = std::max(grid.yMin() - reset.yMax(), reset.yMin() - grid.yMax()) / scale;
+        EXPECT_GE(gap, 10.0f);
+        EXPECT_LE(gap, 40.0f);
+        const engine::Node* names = view->gridTrans->Find("Names");
+        ASSERT_NE(names, nullptr);
+        for (const auto& line : names->children()) {
+            const engine::Rect r = line->WorldRect();
+            EXPECT_FALSE(r.yMin() < reset.yMax() && reset.yMin() < r.yMax()) << line->name;
+        }
+    }
 }
 
 }  // namespace
