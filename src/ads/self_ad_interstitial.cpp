@@ -34,27 +34,31 @@ constexpr float kCloseInset = 18.0f;
 constexpr engine::Vec2 kTagSize{64.0f, 34.0f};
 
 // A text drawn over a picture that carries none: its box as fractions of the picture (from
-// the bottom left), its size as a fraction of the picture's height, and its look.
+// the bottom left), its size as a fraction of the picture's height in a portrait window and in
+// a landscape one (where the portrait picture is drawn about half as tall, and the texts would
+// be too small to read at the portrait share), and its look.
 struct PictureText {
     const char* name;
     engine::Vec2 min, max;
-    float size;
+    float size, landscapeSize;
     engine::Color color;
     bool bold;
     bool wrap;
 };
 constexpr engine::Color kDarkInk = engine::Color::FromRGBA8(40, 48, 58);
 const PictureText kPictureTexts[] = {
-    {"Title", {0.08f, 0.82f}, {0.92f, 0.94f}, 0.075f, engine::Color::White(), true, false},
+    {"Title", {0.08f, 0.82f}, {0.92f, 0.94f}, 0.075f, 0.075f, engine::Color::White(), true, false},
+    // Down to just above the cards, so a tagline drawn larger may take two lines.
     {"Desc",
-     {0.08f, 0.775f},
+     {0.08f, 0.715f},
      {0.92f, 0.835f},
      0.03f,
+     0.042f,
      engine::Color::FromRGBA8(255, 255, 255, 230),
      false,
      true},
     // On the button the picture draws near its foot.
-    {"Action", {0.22f, 0.118f}, {0.78f, 0.197f}, 0.036f, kDarkInk, true, false},
+    {"Action", {0.22f, 0.118f}, {0.78f, 0.197f}, 0.036f, 0.046f, kDarkInk, true, false},
 };
 
 }  // namespace
@@ -88,6 +92,9 @@ SelfAdInterstitial* SelfAdInterstitial::Create(engine::Node* canvas, SelfAdViewH
         n->sizeDelta = {0.0f, 0.0f};
         text->bold = spec.bold;
         text->wrap = spec.wrap;  // a line that does not wrap is drawn smaller to fit
+        // A text that may wrap hangs from the top of its box: its first line stays under the
+        // title, and a second one goes below.
+        if (spec.wrap) text->alignment = engine::TextAnchor::UpperCenter;
         n->SetActive(false);
         texts.push_back(text);
     }
@@ -219,12 +226,13 @@ void SelfAdInterstitial::Layout() {
     const float scale = std::min((area.x - 2 * kMargin) / size.x, (area.y - 2 * kMargin) / size.y);
     picture->node()->SetSize({size.x * scale, size.y * scale});
     // The drawn texts grow with the picture.
+    const bool landscape = area.x > area.y;
     engine::Text* const labels[] = {titleText, descText, actionText};
     for (size_t i = 0; i < std::size(labels); ++i) {
         engine::Text* label = labels[i];
         if (!label) continue;
-        label->fontSize =
-            std::max(1, static_cast<int>(std::lround(kPictureTexts[i].size * size.y * scale)));
+        const float share = landscape ? kPictureTexts[i].landscapeSize : kPictureTexts[i].size;
+        label->fontSize = std::max(1, static_cast<int>(std::lround(share * size.y * scale)));
         label->minFontSize = std::max(1, label->fontSize * 6 / 10);
     }
 }
