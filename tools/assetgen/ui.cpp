@@ -263,6 +263,21 @@ void CrownPath(cairo_t* cr, double x, double y, double w, double h) {
     cairo_close_path(cr);
 }
 
+// A golden crown of CrownPath's shape, outlined, with a red jewel on its middle point and a
+// blue and a green one on its outer points.
+void GoldCrown(cairo_t* cr, double x, double y, double w, double h) {
+    CrownPath(cr, x, y, w, h);
+    FillVertical(cr, y, y + h, Hex(0xFFE06A), Hex(0xE09A12));
+    Stroke(cr, Hex(0x9A6400), 4);
+    const double side = y + h * 0.2;
+    for (auto [jx, jy, c] : {std::tuple{x + w * 0.5, y, 0xE23B3Bu},
+                             {x - w * 0.04, side, 0x2F7FD6u},
+                             {x + w * 1.04, side, 0x2FA443u}}) {
+        cairo_arc(cr, jx, jy, 8, 0, 2 * M_PI);
+        Fill(cr, Hex(c));
+    }
+}
+
 void Medal(cairo_t* cr, const Rgba& metal, const std::string& label) {
     const double s = kIcon;
     // Ribbon.
@@ -530,32 +545,17 @@ std::vector<SpriteJob> UiSpriteJobs() {
         Stroke(cr, Hex(0xFFF6C8, 0.7), 3);
     }));
     jobs.push_back(Drawn("Crown", kIcon, kIcon, [](cairo_t* cr) {
-        CrownPath(cr, 18, 26, 92, 70);
-        FillVertical(cr, 26, 96, Hex(0xFFE06A), Hex(0xE09A12));
-        Stroke(cr, Hex(0x9A6400), 4);
+        GoldCrown(cr, 18, 26, 92, 70);
+        // The band across its foot.
         RoundedRect(cr, 16, 92, 96, 16, 5);
         FillVertical(cr, 92, 108, Hex(0xF5C33A), Hex(0xC88400));
         Stroke(cr, Hex(0x9A6400), 4);
-        for (auto [x, y, c] : {std::tuple{64.0, 26.0, 0xE23B3Bu},
-                               {15.0, 40.0, 0x2F7FD6u},
-                               {113.0, 40.0, 0x2FA443u}}) {
-            cairo_arc(cr, x, y, 8, 0, 2 * M_PI);
-            Fill(cr, Hex(c));
-        }
     }));
     jobs.push_back(GameIcon("Game-Queen", [](cairo_t* cr) {
         GameIconGround(cr, Hex(0x8A4AD6), Hex(0x4A1F8A));
         TiltedCard(cr, 12, 2, 150, 182, -0.06, 1.5);
         // The crown sits over the top of the queen's card.
-        CrownPath(cr, 96, 22, 108, 62);
-        FillVertical(cr, 22, 84, Hex(0xFFE06A), Hex(0xE09A12));
-        Stroke(cr, Hex(0x9A6400), 4);
-        for (auto [x, y, c] : {std::tuple{150.0, 22.0, 0xE23B3Bu},
-                               {92.0, 34.0, 0x2F7FD6u},
-                               {208.0, 34.0, 0x2FA443u}}) {
-            cairo_arc(cr, x, y, 8, 0, 2 * M_PI);
-            Fill(cr, Hex(c));
-        }
+        GoldCrown(cr, 96, 22, 108, 62);
     }));
     jobs.push_back(GameIcon("Game-Spider", [](cairo_t* cr) {
         GameIconGround(cr, Hex(0x4CC25C), Hex(0x1B6E2B));
