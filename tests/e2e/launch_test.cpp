@@ -270,8 +270,9 @@ TEST(Launch, LeavingInAnyOfTheCoversFirstFramesKeepsTheStoredGame) {
             SceneRun run(dir / "prefs.db", &deals, 720, 1280, true);
             run.Frames(frames);
             ASSERT_TRUE(run.Scene().loading->IsShow());
-            if (frames == 1)
+            if (frames == 1) {
                 EXPECT_EQ(run.Board().currentGame, nullptr) << "the first frame is the cover's";
+            }
             run.Headless()->SetPaused(true);
         }
         SceneRun run(dir / "prefs.db", &deals, 720, 1280, true);
