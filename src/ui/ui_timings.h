@@ -24,9 +24,10 @@ inline constexpr float kTipBoxClose = 0.25f;
 
 // Loading cover: the logo appears this long after the cover starts ...
 inline constexpr float kLogoDelay = 0.3f;
-// ... and its clip runs this long (appear, then hold) before loading begins.
-inline constexpr float kLogoAppear = 0.6f;
-inline constexpr float kLogoHold = 0.4f;
+// ... and its clip runs this long (appear, then hold) before loading begins: 0.3 s in all, so
+// the logo greets the player without holding up the table.
+inline constexpr float kLogoAppear = 0.2f;
+inline constexpr float kLogoHold = 0.1f;
 // After "15%" the cover waits this long; after "100%" this long before it hides.
 inline constexpr float kLoadingAfter15 = 0.1f;
 inline constexpr float kLoadingAfter100 = 0.5f;
