@@ -15,11 +15,11 @@
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "foundation/msg_type.h"
+#include "keys_fixture.h"
 #include "play/game_logic.h"
 #include "play/keyboard_play.h"
 #include "play/solver_at_table.h"
 #include "play/table_demo.h"
-#include "scene_fixture.h"
 #include "table/auto_complete.h"
 #include "table/klondike_rules.h"
 #include "ui/ui_deal_number.h"
@@ -33,34 +33,18 @@
 
 namespace {
 
-// A deal the solver wins, so that the demo has a line to play.
-constexpr unsigned kWinnableSeed = 11;
-
-class ScreenKeys : public ::testing::Test {
+class ScreenKeys : public KeysAtTable {
 protected:
+    ScreenKeys() : KeysAtTable("kx-e2e-screen-keys") {}
     void SetUp() override {
-        ASSERT_TRUE(std::filesystem::is_directory(kAssets)) << kAssets << " (build the assets)";
-        run_ =
-            std::make_unique<SceneRun>(dir_ / "prefs.db", &deals_, 720, 1280, false, &resources_);
-        ASSERT_TRUE(run_->Settle(20));
-        for (int i = 0; i < 4 && Ui()->CloseTop(); ++i) run_->Headless().RunFor(2.0);
-        run_->Headless().RunFor(1.0);
-        focus_ = Ui()->node()->GetComponent<UIFocus>();
-        keys_ = run_->Scene().keys;
-        demo_ = run_->Scene().demo;
-        ASSERT_TRUE(focus_ && keys_ && demo_);
-        ASSERT_TRUE(run_->Manager()->Logic()->IsGamePlayStete());
+        KeysAtTable::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(Open().empty()) << "a screen is still open over the table";
     }
     void TearDown() override {
         for (auto& [name, id] : listeners_) EventManager::Create()->RemoveListener(name, id);
     }
 
-    UIManager* Ui() const { return UIManager::Instance(); }
-    void Key(SDL_Keycode key, uint16_t mod = 0) {
-        run_->Headless()->GetInput().QueueKeyDown(key, mod, false);
-        run_->Headless().Run(2);
-    }
     // The screens open over the table, bottom first (the start box last).
     std::vector<const UIView*> Open() const {
         std::vector<const UIView*> open;
@@ -70,26 +54,12 @@ protected:
             open.push_back(box);
         return open;
     }
-    bool OnMenuBar(const engine::Component* c) const {
-        const UIMenu* menu = Ui()->GetUIView<UIMenu>();
-        for (const engine::Node* n = c ? c->node() : nullptr; n && menu; n = n->parent())
-            if (n == menu->node()) return true;
-        return false;
-    }
     void Hear(const char* message) {
         listeners_.emplace_back(
             message, EventManager::Create()->AddListener(
                          message, [this](const Message& m) { heard_.push_back(m.name); }));
     }
 
-    const std::filesystem::path kAssets = std::filesystem::path(KX_BINARY_DIR) / "assets";
-    engine::Resources resources_{{kAssets}};
-    FixedDeals deals_{SeededOrder(kWinnableSeed)};
-    kxtest::TempDir dir_{"kx-e2e-screen-keys"};
-    std::unique_ptr<SceneRun> run_;
-    UIFocus* focus_ = nullptr;
-    KeyboardPlay* keys_ = nullptr;
-    TableDemo* demo_ = nullptr;
     std::vector<std::string> heard_;
     std::vector<std::pair<std::string, int>> listeners_;
 };

@@ -13,10 +13,10 @@
 #include "common/temp_dir.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
+#include "keys_fixture.h"
 #include "play/game_logic.h"
 #include "play/keyboard_play.h"
 #include "play/table_demo.h"
-#include "scene_fixture.h"
 #include "ui/ui_deal_number.h"
 #include "ui/ui_focus.h"
 #include "ui/ui_manager.h"
@@ -24,32 +24,10 @@
 
 namespace {
 
-// A deal the solver wins, so that the demo has a line to play.
-constexpr unsigned kWinnableSeed = 11;
-
-class SpentKeys : public ::testing::Test {
+class SpentKeys : public KeysAtTable {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(std::filesystem::is_directory(kAssets)) << kAssets << " (build the assets)";
-        run_ =
-            std::make_unique<SceneRun>(dir_ / "prefs.db", &deals_, 720, 1280, false, &resources_);
-        ASSERT_TRUE(run_->Settle(20));
-        for (int i = 0; i < 4 && Ui()->CloseTop(); ++i) run_->Headless().RunFor(2.0);
-        run_->Headless().RunFor(1.0);
-        focus_ = Ui()->node()->GetComponent<UIFocus>();
-        keys_ = run_->Scene().keys;
-        demo_ = run_->Scene().demo;
-        ASSERT_TRUE(focus_ && keys_ && demo_);
-        ASSERT_TRUE(run_->Manager()->Logic()->IsGamePlayStete());
-    }
+    SpentKeys() : KeysAtTable("kx-e2e-spent-keys") {}
 
-    UIManager* Ui() const { return UIManager::Instance(); }
-    // A key as the keyboard gives it: the press, then the text it types (if any).
-    void Key(SDL_Keycode key, uint16_t mod = 0, const char* text = nullptr) {
-        run_->Headless()->GetInput().QueueKeyDown(key, mod, false);
-        if (text) run_->Headless()->GetInput().QueueText(text);
-        run_->Headless().Run(2);
-    }
     UIDealNumber* OpenDealNumber() {
         Key(SDLK_d, KMOD_LCTRL);
         run_->Headless().RunFor(0.6);
@@ -60,21 +38,6 @@ protected:
         const UIDealNumber* box = Ui()->GetUIView<UIDealNumber>();
         return box && box->IsActive();
     }
-    bool OnMenuBar(const engine::Component* c) const {
-        const UIMenu* menu = Ui()->GetUIView<UIMenu>();
-        for (const engine::Node* n = c ? c->node() : nullptr; n && menu; n = n->parent())
-            if (n == menu->node()) return true;
-        return false;
-    }
-
-    const std::filesystem::path kAssets = std::filesystem::path(KX_BINARY_DIR) / "assets";
-    engine::Resources resources_{{kAssets}};
-    FixedDeals deals_{SeededOrder(kWinnableSeed)};
-    kxtest::TempDir dir_{"kx-e2e-spent-keys"};
-    std::unique_ptr<SceneRun> run_;
-    UIFocus* focus_ = nullptr;
-    KeyboardPlay* keys_ = nullptr;
-    TableDemo* demo_ = nullptr;
 };
 
 TEST_F(SpentKeys, AKeyThatClosedTheDealBoxOrStoppedTheDemoWakesNoRingAndMovesNoCard) {
